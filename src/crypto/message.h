@@ -1,0 +1,41 @@
+#pragma once
+
+#include "crypto/VCblockciphers.h"
+#include "crypto/VCsha512.h"
+
+#include <random>
+#include <string>
+#include <string_view>
+
+/** The text cut into pieces of n characters joined by one CR. */
+std::string SplitToLines(std::string_view text, std::size_t n);
+
+/** The bytes before the first zero byte, or "" when a control byte other than tab, LF, CR comes first. */
+std::string CheckDecryptedText(std::string_view bytes);
+
+/** Base64 of cipher bytes in lines of 80 characters joined by CR: the printable cipher text. */
+std::string PrintableCipherText(std::string_view cipherBytes);
+
+struct EncryptOutcome
+{
+    bool ok = false;
+    std::string printable; ///< printable cipher text, lines joined by CR
+    std::string message;   ///< what the user is told when ok is false
+};
+
+struct DecryptOutcome
+{
+    bool ok = false;
+    std::string plain;   ///< the found text, when ok
+    std::string message; ///< the message box text, success included
+};
+
+/**
+ * Enciphers plain block by block under the first 8 bytes of digest (64-bit key, no IV,
+ * no chaining). Pad bytes after the terminator come from rng.
+ */
+EncryptOutcome EncryptMessage(TVC_blockcipher128& cipher, const Digest& digest, std::string_view plain,
+                              std::mt19937& rng);
+
+/** Reads printable cipher text leniently and deciphers it; checks in the order the user sees them. */
+DecryptOutcome DecryptMessage(TVC_blockcipher128& cipher, const Digest& digest, std::string_view printable);

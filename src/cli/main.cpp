@@ -1,4 +1,16 @@
-int main()
+#include "cli/command.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+
+int main(int argc, char* argv[])
 {
-    return 0;
+    // Qt's image plugins are found through the application object; no window system is needed.
+    QCoreApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliIO io{std::cin, std::cout, std::cerr};
+    const int rc = RunCli(args, io);
+    std::cout.flush();
+    return rc;
 }

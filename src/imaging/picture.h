@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+/**
+ * The working picture: W x H pixel words, rows top to bottom, blue in bits 0-7, green 8-15,
+ * red 16-23, the top byte without colour. Copying a Picture copies its pixels.
+ */
+class Picture
+{
+public:
+    Picture() = default;
+    Picture(int32_t width, int32_t height, uint32_t fill = 0);
+
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
+    /** No picture is loaded while either side is 0. */
+    bool IsEmpty() const { return m_width == 0 || m_height == 0; }
+
+    uint32_t* ScanLine(int32_t y) { return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
+    const uint32_t* ScanLine(int32_t y) const
+    {
+        return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
+    uint32_t& At(int32_t x, int32_t y) { return ScanLine(y)[x]; }
+    uint32_t At(int32_t x, int32_t y) const { return ScanLine(y)[x]; }
+
+    std::vector<uint32_t>& Words() { return m_words; }
+    const std::vector<uint32_t>& Words() const { return m_words; }
+
+    /** The address of each row's first word, rows 0 .. H-1. */
+    std::vector<uint32_t*> RowTable();
+
+    bool operator==(const Picture& other) const = default;
+
+private:
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<uint32_t> m_words;
+};
+
+/** The carrier value of a pixel: bit 0 from red's lowest bit, bit 1 from green's, bit 2 from blue's. */
+constexpr uint32_t ReadCarrierBits(uint32_t pixel)
+{
+    return ((pixel >> 16) & 1u) | (((pixel >> 8) & 1u) << 1) | ((pixel & 1u) << 2);
+}
+
+/** The pixel with its carrier bits replaced by the low three bits of c; all other bits kept. */
+constexpr uint32_t WriteCarrierBits(uint32_t pixel, uint32_t c)
+{
+    return (pixel & 0xFFFEFEFEu) | ((c & 1u) << 16) | (((c >> 1) & 1u) << 8) | ((c >> 2) & 1u);
+}
+
+constexpr uint32_t PlaneMask(bool selected, int shift)
+{
+    return selected ? (1u << shift) : 0u;
+}

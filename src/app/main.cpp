@@ -1,3 +1,5 @@
+#include "app/quitonsignal.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -8,5 +10,6 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Velbrant"));
     window.resize(600, 514);
     window.show();
+    QuitOnTerminationSignals(&app);
     return app.exec();
 }

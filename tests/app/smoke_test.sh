@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb: its window appears, is drawn, and the program ends cleanly when asked.
+set -euo pipefail
+prog=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# Settings of the run stay in the scratch folder.
+export HOME=$tmp XDG_CONFIG_HOME=$tmp/config
+unset QT_QPA_PLATFORM
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    prog=$1; tmp=$2
+    "$prog" &
+    pid=$!
+    for _ in $(seq 1 150); do
+        if xdotool search --onlyvisible --name "^Velbrant$" >/dev/null 2>&1; then break; fi
+        sleep 0.1
+    done
+    xdotool search --onlyvisible --name "^Velbrant$" >/dev/null || { echo "no window titled Velbrant appeared"; kill -9 $pid; exit 1; }
+    sleep 1
+    xwd -root -silent > "$tmp/shot.xwd"
+    kill -TERM $pid
+    rc=0
+    wait $pid || rc=$?
+    echo "exit status $rc"
+    exit $rc
+' smoke "$prog" "$tmp"
+
+# The screenshot is not blank: a drawn window has many distinct colours.
+python3 - "$tmp/shot.xwd" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header_size = struct.unpack(">I", data[:4])[0]
+ncolors = struct.unpack(">I", data[76:80])[0]
+pixels = data[header_size + 12 * ncolors:]
+distinct = len(set(pixels[i:i + 4] for i in range(0, len(pixels), 4)))
+print("distinct colours in the screenshot:", distinct)
+sys.exit(0 if distinct >= 8 else 1)
+PY

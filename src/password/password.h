@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,17 @@ std::string CalendarPart(double dayNumber, char dateSeparator);
 /** Common phrase, optional date part, then the codes of ticked boxes and the spin-edit texts in component order. */
 std::string BuildPasswordText(const DiaryValues& diary, const StateLines& state, char dateSeparator);
 
+/** The three forms of one password. */
+struct PasswordResult
+{
+    Digest digest{};      ///< SHA-512 of the password text
+    std::string password; ///< 32 alphabet characters
+    std::string hex;      ///< 64 upper-case hex digits
+};
+
+/** Hashes BuildPasswordText and derives the password and its hex form. */
+PasswordResult CalculatePassword(const DiaryValues& diary, const StateLines& state, char dateSeparator);
+
 /** 32 characters: alphabet entry of digest byte k modulo 74, k = 0..31. */
 std::string PasswordFromDigest(const Digest& digest);
 
@@ -60,10 +72,23 @@ std::string PasswordHexFromDigest(const Digest& digest);
 /** Bit set of the ticked boxes of a diary page, one bit per tab position. */
 int32_t PageChecksum(int page, const DiaryValues& diary);
 
+/**
+ * A spin edit's value from a state text: optional sign and decimal digits, surrounding spaces ignored,
+ * clamped into minimum..maximum. nullopt when the text is not an integer.
+ */
+std::optional<int> ParseSpinValue(std::string_view text, int minimum, int maximum);
+
 double CelsiusToFahrenheit(double x);
 double FahrenheitToCelsius(double x);
 
-/** Days since 30 December 1899, the time of day as the fraction. */
+/** Day numbers of dates in years 1..9999 lie strictly between these two. */
+constexpr double kDayNumberLowerBound = -693594.0;
+constexpr double kDayNumberUpperBound = 2958466.0;
+
+/**
+ * Days since 30 December 1899, the time of day as the fraction. Before that day the fraction still
+ * counts forwards from midnight: 29 December 1899 06:00 is -1.25.
+ */
 double DayNumberFromDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                              int msec = 0);
 
@@ -71,12 +96,20 @@ struct CivilDateTime
 {
     int year, month, day, hour, minute, second, msec;
 };
+/** Rounded to the millisecond; a value outside years 1..9999 (or not finite) gives the nearer end. */
 CivilDateTime DateTimeFromDayNumber(double dayNumber);
+
+/** The day number of the local date and time now. */
+double CurrentDayNumber();
 
 /** General format, 15 significant digits, the given decimal separator. */
 std::string FormatDayNumber(double dayNumber, char decimalSeparator);
 
-/** Reads a day number written with the given decimal separator; raises EConvertError otherwise. */
+/**
+ * Reads a day number written with the given decimal separator, spaces around it allowed. Raises
+ * EConvertError "'<text>' is not a valid floating point value" for anything else (the empty text too),
+ * and "'<text>' is not a valid date" for a number outside years 1..9999.
+ */
 double ParseDayNumber(std::string_view text, char decimalSeparator);
 
 /** The state text of the diary; codes are looked up in the previous state. */

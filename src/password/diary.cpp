@@ -1,0 +1,152 @@
+#include "password/diary.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+constexpr int kHowManyMin = 0;
+constexpr int kHowManyMax = 10000;
+
+const int kFahrenheitIndex = FindPasswordItem("Fahrenheit");
+
+int clampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+} // namespace
+
+DiaryModel::DiaryModel() = default;
+
+void DiaryModel::startUp(double nowDayNumber)
+{
+    m_stateList.clear();
+    m_calendar = nowDayNumber;
+    makeDefaultState();
+    // The default state ticks nothing, so no day number is read and the separator plays no part.
+    applyState('.');
+}
+
+void DiaryModel::setChecked(int index, bool checked)
+{
+    if (index < 0 || index >= kPasswordItemCount ||
+        kPasswordItems[static_cast<std::size_t>(index)].kind != ItemKind::CheckBox)
+        throw std::invalid_argument("DiaryModel::setChecked: item " + std::to_string(index) + " is not a check box");
+    bool& ticked = m_ticked[static_cast<std::size_t>(index)];
+    if (ticked == checked)
+        return;
+    ticked = checked;
+    if (index == kFahrenheitIndex)
+        fahrenheitChange();
+}
+
+bool DiaryModel::isChecked(int index) const
+{
+    return index >= 0 && index < kPasswordItemCount && m_ticked[static_cast<std::size_t>(index)];
+}
+
+void DiaryModel::setTemperature(int value)
+{
+    m_temperature = clampInt(value, m_temperatureMin, m_temperatureMax);
+}
+
+const char* DiaryModel::temperatureScale() const
+{
+    return m_ticked[static_cast<std::size_t>(kFahrenheitIndex)] ? "\u00B0F" : "\u00B0C";
+}
+
+void DiaryModel::setHowMany(int value)
+{
+    m_howMany = clampInt(value, kHowManyMin, kHowManyMax);
+}
+
+// A spin edit pulls its maximum up to a new minimum, and its minimum down to a new maximum.
+void DiaryModel::setTemperatureRange(int minimum, int maximum)
+{
+    m_temperatureMin = minimum;
+    if (m_temperatureMax < minimum)
+        m_temperatureMax = minimum;
+    setTemperature(m_temperature);
+    m_temperatureMax = maximum;
+    if (m_temperatureMin > maximum)
+        m_temperatureMin = maximum;
+    setTemperature(m_temperature);
+}
+
+void DiaryModel::fahrenheitChange()
+{
+    const int v = m_temperature;
+    if (m_ticked[static_cast<std::size_t>(kFahrenheitIndex)]) {
+        setTemperatureRange(-94, 158);
+        setTemperature(static_cast<int>(std::lround(CelsiusToFahrenheit(v))));
+    } else {
+        setTemperatureRange(-70, 70);
+        setTemperature(static_cast<int>(std::lround(FahrenheitToCelsius(v))));
+    }
+}
+
+void DiaryModel::buildStateText(char decimalSeparator)
+{
+    m_stateList = BuildStateText(values(), m_stateList, decimalSeparator);
+}
+
+void DiaryModel::makeDefaultState()
+{
+    m_stateList = MakeDefaultState(std::to_string(m_temperature), std::to_string(m_howMany));
+}
+
+void DiaryModel::applyState(char decimalSeparator)
+{
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
+        if (item.kind == ItemKind::CheckBox)
+            setChecked(i, LookupStateValue(m_stateList, "_" + std::string(item.name)) == "1");
+    }
+    if (m_ticked[static_cast<std::size_t>(FindPasswordItem("UseCalendar"))])
+        m_calendar = ParseDayNumber(LookupStateValue(m_stateList, "Calendar"), decimalSeparator);
+
+    const std::string temperature = LookupStateValue(m_stateList, "_Temperature");
+    if (!temperature.empty()) {
+        if (const auto v = ParseSpinValue(temperature, m_temperatureMin, m_temperatureMax))
+            m_temperature = *v;
+    }
+    const std::string howMany = LookupStateValue(m_stateList, "_HowMany");
+    if (!howMany.empty()) {
+        if (const auto v = ParseSpinValue(howMany, kHowManyMin, kHowManyMax))
+            m_howMany = *v;
+    }
+    std::string phrase = LookupStateValue(m_stateList, "CommonPhrase");
+    if (!phrase.empty())
+        m_commonPhrase = std::move(phrase);
+    std::string caption = LookupStateValue(m_stateList, "ProgramCaption");
+    if (!caption.empty())
+        m_caption = std::move(caption);
+}
+
+void DiaryModel::loadState(StateLines lines, char decimalSeparator)
+{
+    m_stateList = std::move(lines);
+    applyState(decimalSeparator);
+}
+
+void DiaryModel::resetToDefaultState()
+{
+    makeDefaultState();
+    applyState('.');
+}
+
+DiaryValues DiaryModel::values() const
+{
+    DiaryValues v;
+    v.ticked = m_ticked;
+    v.temperatureText = std::to_string(m_temperature);
+    v.howManyText = std::to_string(m_howMany);
+    v.commonPhrase = m_commonPhrase;
+    v.calendar = m_calendar;
+    v.caption = m_caption;
+    return v;
+}
+
+PasswordResult DiaryModel::password(char dateSeparator) const
+{
+    return CalculatePassword(values(), m_stateList, dateSeparator);
+}

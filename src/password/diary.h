@@ -1,0 +1,78 @@
+#pragma once
+
+#include "password/password.h"
+
+#include <string>
+#include <string_view>
+
+/**
+ * The password controls of the window without a window: the check boxes, the two spin edits, the calendar,
+ * the common phrase, the caption and StateList. Setting a value follows the same rules as the controls, so
+ * the same steps give the same password here as in the window.
+ */
+class DiaryModel
+{
+public:
+    DiaryModel();
+
+    /** What the window does when it is created: MakeDefaultState, then ApplyState. */
+    void startUp(double nowDayNumber);
+
+    /** index into kPasswordItems; must name a check box. Flipping Fahrenheit converts the temperature. */
+    void setChecked(int index, bool checked);
+    bool isChecked(int index) const;
+
+    /** Clamped into the current range, as a spin edit does. */
+    void setTemperature(int value);
+    int temperature() const { return m_temperature; }
+    int temperatureMinimum() const { return m_temperatureMin; }
+    int temperatureMaximum() const { return m_temperatureMax; }
+    /** "°C" or "°F". */
+    const char* temperatureScale() const;
+
+    /** Clamped into 0..10000. */
+    void setHowMany(int value);
+    int howMany() const { return m_howMany; }
+
+    void setCommonPhrase(std::string text) { m_commonPhrase = std::move(text); }
+    const std::string& commonPhrase() const { return m_commonPhrase; }
+
+    void setCalendar(double dayNumber) { m_calendar = dayNumber; }
+    double calendar() const { return m_calendar; }
+
+    const std::string& caption() const { return m_caption; }
+
+    /** StateList := the state text of the current controls. */
+    void buildStateText(char decimalSeparator);
+    /** StateList := the default state text. */
+    void makeDefaultState();
+    /**
+     * Sets the controls from StateList: ticks, calendar, numbers, common phrase, caption. A bad "Calendar"
+     * value raises EConvertError after the ticks are set; the later steps are then skipped.
+     */
+    void applyState(char decimalSeparator);
+    /** What "Load state" does: take the lines as StateList, then applyState. */
+    void loadState(StateLines lines, char decimalSeparator);
+    /** What "Default state" does: makeDefaultState, then applyState. */
+    void resetToDefaultState();
+
+    const StateLines& stateLines() const { return m_stateList; }
+    void setStateLines(StateLines lines) { m_stateList = std::move(lines); }
+
+    DiaryValues values() const;
+    PasswordResult password(char dateSeparator) const;
+
+private:
+    void fahrenheitChange();
+    void setTemperatureRange(int minimum, int maximum);
+
+    std::array<bool, kPasswordItemCount> m_ticked{};
+    int m_temperature = 21;
+    int m_temperatureMin = -150;
+    int m_temperatureMax = 200;
+    int m_howMany = 0;
+    std::string m_commonPhrase = "velbrant";
+    double m_calendar = 0;
+    std::string m_caption = "Velbrant";
+    StateLines m_stateList;
+};

@@ -2,6 +2,9 @@
 
 #include "crypto/VCblockciphers.h"
 
+#include <array>
+#include <cstdint>
+
 class TVC_serpent final : public TVC_blockcipher128
 {
 public:
@@ -21,5 +24,6 @@ protected:
     void ExpandKey(const void* key, uint32_t sizeBits) override;
 
 private:
-    // key schedule fields go here
+    // K0..K32, each as the four words mixed into the four state words.
+    std::array<std::array<uint32_t, 4>, 33> m_roundKeys{};
 };

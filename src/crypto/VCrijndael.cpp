@@ -28,10 +28,22 @@ inline void Store32(uint8_t* p, uint32_t w)
     p[3] = static_cast<uint8_t>(w >> 24);
 }
 
-inline uint32_t Byte0(uint32_t w) { return w & 0xFF; }
-inline uint32_t Byte1(uint32_t w) { return (w >> 8) & 0xFF; }
-inline uint32_t Byte2(uint32_t w) { return (w >> 16) & 0xFF; }
-inline uint32_t Byte3(uint32_t w) { return w >> 24; }
+inline uint32_t Byte0(uint32_t w)
+{
+    return w & 0xFF;
+}
+inline uint32_t Byte1(uint32_t w)
+{
+    return (w >> 8) & 0xFF;
+}
+inline uint32_t Byte2(uint32_t w)
+{
+    return (w >> 16) & 0xFF;
+}
+inline uint32_t Byte3(uint32_t w)
+{
+    return w >> 24;
+}
 
 inline uint32_t SubWord(uint32_t w)
 {

@@ -11,6 +11,7 @@
 
 namespace rijndael {
 
+// clang-format off
 // S-box, FIPS-197 §5.1.1 (Figure 7).
 alignas(64) inline constexpr uint8_t kSbox[256] = {
     0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
@@ -474,5 +475,6 @@ alignas(64) inline constexpr uint32_t kInvMixKey[4][256] = {
 
 // Round constants of the key expansion, FIPS-197 §5.2: x^(i-1) in GF(2^8), in the row-0 byte of Rcon[i].
 inline constexpr uint8_t kRcon[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1b, 0x36};
+// clang-format on
 
 } // namespace rijndael

@@ -74,8 +74,7 @@ TEST(Rijndael, KnownAnswers)
          "d8 f5 32 53 82 89 ef 7d 06 b5 06 a4 fd 5b e9 c9"},
         {192, "a0 a1 a2 a3 a5 a6 a7 a8 aa ab ac ad af b0 b1 b2 b4 b5 b6 b7 b9 ba bb bc",
          "4f 1c 76 9d 1e 5b 05 52 c7 ec a8 4d ea 26 a5 49", "f3 84 72 10 d5 39 1e 23 60 60 8e 5a cb 56 05 81"},
-        {256,
-         "00 01 02 03 05 06 07 08 0a 0b 0c 0d 0f 10 11 12 14 15 16 17 19 1a 1b 1c 1e 1f 20 21 23 24 25 26",
+        {256, "00 01 02 03 05 06 07 08 0a 0b 0c 0d 0f 10 11 12 14 15 16 17 19 1a 1b 1c 1e 1f 20 21 23 24 25 26",
          "5e 25 ca 78 f0 de 55 80 25 24 d3 8d a3 fe 44 56", "e8 b7 2b 4e 8b e2 43 43 8c 9f ff 1f 0e 20 58 72"},
         {128, "00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f", "00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff",
          "69 c4 e0 d8 6a 7b 04 30 d8 cd b7 80 70 b4 c5 5a"},
@@ -122,7 +121,8 @@ void PrintTo(const KeyRule& r, std::ostream* os)
 }
 
 class RijndaelKeyRule : public ::testing::TestWithParam<KeyRule>
-{};
+{
+};
 
 // Each pair has its own random 32-byte key buffer, so bytes beyond the key size are random and
 // must not leak into the schedule. Decryption is checked against the oracle's cipher text.
@@ -156,24 +156,26 @@ TEST_P(RijndaelKeyRule, MatchesLibgcrypt)
     EXPECT_EQ(decryptMismatches, 0) << "of " << rule.pairs << " pairs; first bad pair " << firstBad;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rijndael, RijndaelKeyRule,
-                         ::testing::Values(
-                             // The program's own key: 8 digest bytes, then 8 zero bytes.
-                             KeyRule{64, 8, GCRY_CIPHER_AES128, 10000},
-                             KeyRule{128, 16, GCRY_CIPHER_AES128, 10000},
-                             KeyRule{192, 24, GCRY_CIPHER_AES192, 10000},
-                             KeyRule{256, 32, GCRY_CIPHER_AES256, 10000},
-                             // Below 8 bits no whole byte is left: the all-zero key.
-                             KeyRule{4, 0, GCRY_CIPHER_AES128, 50},
-                             KeyRule{12, 1, GCRY_CIPHER_AES128, 200},
-                             // Only whole bytes count: 68 bits is the 64-bit cipher.
-                             KeyRule{68, 8, GCRY_CIPHER_AES128, 1000},
-                             KeyRule{132, 16, GCRY_CIPHER_AES128, 1000},
-                             KeyRule{136, 17, GCRY_CIPHER_AES192, 1000},
-                             KeyRule{188, 23, GCRY_CIPHER_AES192, 200},
-                             KeyRule{196, 24, GCRY_CIPHER_AES192, 200},
-                             KeyRule{200, 25, GCRY_CIPHER_AES256, 1000},
-                             KeyRule{252, 31, GCRY_CIPHER_AES256, 200}),
+const KeyRule kKeyRules[] = {
+    // The program's own key: 8 digest bytes, then 8 zero bytes.
+    KeyRule{64, 8, GCRY_CIPHER_AES128, 10000},
+    KeyRule{128, 16, GCRY_CIPHER_AES128, 10000},
+    KeyRule{192, 24, GCRY_CIPHER_AES192, 10000},
+    KeyRule{256, 32, GCRY_CIPHER_AES256, 10000},
+    // Below 8 bits no whole byte is left: the all-zero key.
+    KeyRule{4, 0, GCRY_CIPHER_AES128, 50},
+    KeyRule{12, 1, GCRY_CIPHER_AES128, 200},
+    // Only whole bytes count: 68 bits is the 64-bit cipher.
+    KeyRule{68, 8, GCRY_CIPHER_AES128, 1000},
+    KeyRule{132, 16, GCRY_CIPHER_AES128, 1000},
+    KeyRule{136, 17, GCRY_CIPHER_AES192, 1000},
+    KeyRule{188, 23, GCRY_CIPHER_AES192, 200},
+    KeyRule{196, 24, GCRY_CIPHER_AES192, 200},
+    KeyRule{200, 25, GCRY_CIPHER_AES256, 1000},
+    KeyRule{252, 31, GCRY_CIPHER_AES256, 200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rijndael, RijndaelKeyRule, ::testing::ValuesIn(kKeyRules),
                          [](const ::testing::TestParamInfo<KeyRule>& info) {
                              return "bits" + std::to_string(info.param.sizeBits);
                          });

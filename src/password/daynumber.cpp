@@ -10,7 +10,7 @@ constexpr long long kMsecPerDay = 86400000;
 
 // Days from 1 January 1970 in the proleptic Gregorian calendar (H. Hinnant, "chrono-Compatible Low-Level
 // Date Algorithms", days_from_civil).
-long long daysFromCivil(long long y, unsigned m, unsigned d)
+constexpr long long daysFromCivil(long long y, unsigned m, unsigned d)
 {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -33,7 +33,8 @@ void civilFromDays(long long z, int& year, int& month, int& day)
     year = static_cast<int>(static_cast<long long>(yoe) + era * 400 + (month <= 2));
 }
 
-const long long kEpochOffset = daysFromCivil(1899, 12, 30);
+// constexpr: day numbers are computed during the static initialisation of other units too.
+constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30);
 
 [[noreturn]] void notAFloat(std::string_view text)
 {

@@ -7,7 +7,17 @@ namespace {
 constexpr int kHowManyMin = 0;
 constexpr int kHowManyMax = 10000;
 
-const int kFahrenheitIndex = FindPasswordItem("Fahrenheit");
+int fahrenheitIndex()
+{
+    static const int index = FindPasswordItem("Fahrenheit");
+    return index;
+}
+
+int useCalendarIndex()
+{
+    static const int index = FindPasswordItem("UseCalendar");
+    return index;
+}
 
 int clampInt(int v, int lo, int hi)
 {
@@ -35,7 +45,7 @@ void DiaryModel::setChecked(int index, bool checked)
     if (ticked == checked)
         return;
     ticked = checked;
-    if (index == kFahrenheitIndex)
+    if (index == fahrenheitIndex())
         fahrenheitChange();
 }
 
@@ -51,7 +61,7 @@ void DiaryModel::setTemperature(int value)
 
 const char* DiaryModel::temperatureScale() const
 {
-    return m_ticked[static_cast<std::size_t>(kFahrenheitIndex)] ? "\u00B0F" : "\u00B0C";
+    return m_ticked[static_cast<std::size_t>(fahrenheitIndex())] ? "\u00B0F" : "\u00B0C";
 }
 
 void DiaryModel::setHowMany(int value)
@@ -75,7 +85,7 @@ void DiaryModel::setTemperatureRange(int minimum, int maximum)
 void DiaryModel::fahrenheitChange()
 {
     const int v = m_temperature;
-    if (m_ticked[static_cast<std::size_t>(kFahrenheitIndex)]) {
+    if (m_ticked[static_cast<std::size_t>(fahrenheitIndex())]) {
         setTemperatureRange(-94, 158);
         setTemperature(static_cast<int>(std::lround(CelsiusToFahrenheit(v))));
     } else {
@@ -101,7 +111,7 @@ void DiaryModel::applyState(char decimalSeparator)
         if (item.kind == ItemKind::CheckBox)
             setChecked(i, LookupStateValue(m_stateList, "_" + std::string(item.name)) == "1");
     }
-    if (m_ticked[static_cast<std::size_t>(FindPasswordItem("UseCalendar"))])
+    if (m_ticked[static_cast<std::size_t>(useCalendarIndex())])
         m_calendar = ParseDayNumber(LookupStateValue(m_stateList, "Calendar"), decimalSeparator);
 
     const std::string temperature = LookupStateValue(m_stateList, "_Temperature");

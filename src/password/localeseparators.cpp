@@ -8,13 +8,17 @@ namespace {
 bool usableSeparator(char c)
 {
     // A byte of a multi-byte character would put a broken character into the password text.
-    return c > ' ' && c < 0x7F;
+    return c >= ' ' && c < 0x7F;
 }
 } // namespace
 
 char LocaleDateSeparator()
 {
-    const char* format = nl_langinfo(D_FMT);
+    return DateSeparatorFromFormat(nl_langinfo(D_FMT));
+}
+
+char DateSeparatorFromFormat(const char* format)
+{
     const char* p = format ? std::strchr(format, '%') : nullptr;
     if (!p)
         return '/';
@@ -35,7 +39,7 @@ char LocaleDateSeparator()
 char LocaleDecimalSeparator()
 {
     const char* radix = nl_langinfo(RADIXCHAR);
-    if (!radix || std::strlen(radix) != 1 || !usableSeparator(radix[0]))
+    if (!radix || std::strlen(radix) != 1 || radix[0] == ' ' || !usableSeparator(radix[0]))
         return '.';
     return radix[0];
 }

@@ -5,3 +5,6 @@ char LocaleDateSeparator();
 
 /** The decimal separator of the C library's LC_NUMERIC. */
 char LocaleDecimalSeparator();
+
+/** The character after the first conversion of a strftime date format; "/" when there is no usable one. */
+char DateSeparatorFromFormat(const char* format);

@@ -1,0 +1,151 @@
+#include "password/statefile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TEST(ParseStateBytes, AcceptsUtf8TextWithAnyLineEnds)
+{
+    const struct
+    {
+        std::string bytes;
+        StateLines lines;
+    } cases[] = {
+        {"", {}},
+        {"[PasswordState]\r_Cold=1\rCommonPhrase=x\r", {"[PasswordState]", "_Cold=1", "CommonPhrase=x"}},
+        {"a=1\r\nb=2\nc=3", {"a=1", "b=2", "c=3"}},
+        {"CommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD",
+         {"CommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"}},
+        {"\xEF\xBB\xBF_Cold=1\n", {"_Cold=1"}}, // a byte-order mark is not part of the first key
+        {"tab\there\n", {"tab\there"}},
+    };
+    for (const auto& c : cases) {
+        const StateTextResult r = ParseStateBytes(c.bytes, "x.txt");
+        EXPECT_TRUE(r.ok) << testing::PrintToString(c.bytes) << ": " << r.error;
+        EXPECT_EQ(r.lines, c.lines);
+        EXPECT_EQ(r.error, "");
+    }
+}
+
+TEST(ParseStateBytes, RefusesWhatIsNotUtf8Text)
+{
+    const std::string cases[] = {
+        "caf\xE9",                // Latin-1
+        "\x80",                   // lone continuation byte
+        "\xC0\xAF",               // overlong "/"
+        "\xC1\xBF",               // overlong
+        "\xE0\x80\xAF",           // overlong three-byte form
+        "\xF0\x80\x80\xAF",       // overlong four-byte form
+        "\xED\xA0\x80",           // surrogate U+D800
+        "\xED\xBF\xBF",           // surrogate U+DFFF
+        "\xF4\x90\x80\x80",       // above U+10FFFF
+        "\xF5\x80\x80\x80",       // no such lead byte
+        "\xFF\xFE_\x00C\x00",     // UTF-16
+        "ok\xE2\x82",             // cut short at the end
+        "\xE2\x82x",              // cut short inside
+        std::string("a\0b", 3),   // NUL byte
+    };
+    for (const std::string& bytes : cases) {
+        const StateTextResult r = ParseStateBytes(bytes, "x.txt");
+        EXPECT_FALSE(r.ok) << testing::PrintToString(bytes);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_EQ(r.error, "The state file \"x.txt\" is not UTF-8 text.");
+    }
+}
+
+TEST(ParseStateBytes, OneMebibyteAtMost)
+{
+    std::string bytes(kMaxStateFileBytes, 'a');
+    EXPECT_TRUE(ParseStateBytes(bytes, "big.txt").ok);
+    bytes.push_back('a');
+    const StateTextResult r = ParseStateBytes(bytes, "big.txt");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "The state file \"big.txt\" is larger than 1 MiB.");
+}
+
+class StateFile : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/velbrant-statefile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string write(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(StateFile, ReadsAndSplitsAFile)
+{
+    const StateTextResult r = ReadStateFile(write("s.txt", "[PasswordState]\r\n_Cold=1\r\n"));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.lines, (StateLines{"[PasswordState]", "_Cold=1"}));
+
+    const StateTextResult empty = ReadStateFile(write("empty.txt", ""));
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.lines.empty());
+}
+
+TEST_F(StateFile, ErrorsNameTheFileAndTheReason)
+{
+    const std::string missing = (dir / "missing.txt").string();
+    const std::string big = write("big.txt", std::string(3 * kMaxStateFileBytes, 'x'));
+    const std::string binary = write("picture.png", "\x89PNG\r\n\x1A\n");
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct
+    {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {missing, "The state file \"" + missing + "\" does not exist."},
+        {dir.string(), "The state file \"" + dir.string() + "\" is a folder, not a file."},
+        {big, "The state file \"" + big + "\" is larger than 1 MiB."},
+        {binary, "The state file \"" + binary + "\" is not UTF-8 text."},
+        {fifo, "The state file \"" + fifo + "\" is not a regular file."},
+        {(dir / "big.txt" / "x").string(), "The state file \"" + (dir / "big.txt" / "x").string() +
+                                               "\" cannot be read: Not a directory."},
+    };
+    for (const auto& c : cases) {
+        const StateTextResult r = ReadStateFile(c.path);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(r.lines.empty());
+    }
+}
+
+TEST_F(StateFile, UnreadableFile)
+{
+    const std::string path = write("locked.txt", "_Cold=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string expected = "The state file \"" + path + "\" cannot be read: permission denied.";
+    // Root reads any file, so the reading is done by a child that has given up root.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        const StateTextResult r = ReadStateFile(path);
+        _exit(!r.ok && r.error == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong result, 2: could not drop root";
+}

@@ -1,5 +1,7 @@
 #include "imaging/picture.h"
 
+#include "imaging/wordkernels.h"
+
 Picture::Picture(int32_t width, int32_t height, uint32_t fill)
     : m_width(width > 0 && height > 0 ? width : 0), m_height(width > 0 && height > 0 ? height : 0),
       m_words(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), fill)
@@ -12,4 +14,29 @@ std::vector<uint32_t*> Picture::RowTable()
     for (int32_t y = 0; y < m_height; ++y)
         rows[static_cast<std::size_t>(y)] = ScanLine(y);
     return rows;
+}
+
+Picture Picture::Unfilled(int32_t width, int32_t height)
+{
+    Picture result;
+    if (width <= 0 || height <= 0)
+        return result;
+    result.m_width = width;
+    result.m_height = height;
+    pixelwords_detail::t_skipInit = true;
+    try {
+        result.m_words.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (...) {
+        pixelwords_detail::t_skipInit = false;
+        throw;
+    }
+    pixelwords_detail::t_skipInit = false;
+    return result;
+}
+
+Picture MaskedCopy(const Picture& source, uint32_t keep)
+{
+    return Picture::Derived(source, [keep](const uint32_t* from, uint32_t* to, std::size_t count) {
+        MaskWords(from, to, count, keep);
+    });
 }

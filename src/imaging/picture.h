@@ -1,11 +1,15 @@
 #pragma once
 
+#include "imaging/pixelwords.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 /**
  * The working picture: W x H pixel words, rows top to bottom, blue in bits 0-7, green 8-15,
- * red 16-23, the top byte without colour. Copying a Picture copies its pixels.
+ * red 16-23, the top byte without colour. Copying a Picture copies its pixels. The rows lie
+ * back to back, so the words of the whole picture form one run of W x H words.
  */
 class Picture
 {
@@ -17,6 +21,8 @@ public:
     int32_t Height() const { return m_height; }
     /** No picture is loaded while either side is 0. */
     bool IsEmpty() const { return m_width == 0 || m_height == 0; }
+    /** W x H. */
+    std::size_t PixelCount() const { return m_words.size(); }
 
     uint32_t* ScanLine(int32_t y) { return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
     const uint32_t* ScanLine(int32_t y) const
@@ -26,19 +32,36 @@ public:
     uint32_t& At(int32_t x, int32_t y) { return ScanLine(y)[x]; }
     uint32_t At(int32_t x, int32_t y) const { return ScanLine(y)[x]; }
 
-    std::vector<uint32_t>& Words() { return m_words; }
-    const std::vector<uint32_t>& Words() const { return m_words; }
+    PixelWords& Words() { return m_words; }
+    const PixelWords& Words() const { return m_words; }
 
     /** The address of each row's first word, rows 0 .. H-1. */
     std::vector<uint32_t*> RowTable();
 
+    /**
+     * A picture of source's size whose every word fill(sourceWords, newWords, W x H) writes from
+     * the source's words: a copy and a pass over it in one sweep through memory.
+     */
+    template <class Fill> static Picture Derived(const Picture& source, Fill&& fill)
+    {
+        Picture result = Unfilled(source.m_width, source.m_height);
+        fill(source.m_words.data(), result.m_words.data(), result.m_words.size());
+        return result;
+    }
+
     bool operator==(const Picture& other) const = default;
 
 private:
+    /** The words are left for the caller to write. */
+    static Picture Unfilled(int32_t width, int32_t height);
+
     int32_t m_width = 0;
     int32_t m_height = 0;
-    std::vector<uint32_t> m_words;
+    PixelWords m_words;
 };
+
+/** A copy in which every word is ANDed with keep. */
+Picture MaskedCopy(const Picture& source, uint32_t keep);
 
 /** The carrier value of a pixel: bit 0 from red's lowest bit, bit 1 from green's, bit 2 from blue's. */
 constexpr uint32_t ReadCarrierBits(uint32_t pixel)

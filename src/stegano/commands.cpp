@@ -1,0 +1,143 @@
+#include "stegano/commands.h"
+
+#include "stegano/percentage.h"
+
+namespace {
+
+const char* const kLoadFirst = "Please load an image first.";
+const char* const kEmpty = "Message is empty. There is nothing to insert into an image.";
+const char* const kTooBig = "Message is too big to fit into an image.";
+const char* const kNothingFound = "Image does not contain any message or a password is required.";
+
+// The width of the frame's length field.
+constexpr int64_t kLongestMessage = 0xFFFFFF;
+// Fused copy: ClearMarks right after attaching only removes what the copy never gets.
+constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
+
+int32_t CapacityFor(const Picture& picture, SteganoMethod method)
+{
+    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(picture.Width(), picture.Height())
+                                          : TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+}
+
+std::string Share(int64_t part, int32_t capacity, char decimalSeparator)
+{
+    const float percentage = static_cast<float>(part) * 100.0f / static_cast<float>(capacity);
+    return PercentageText(percentage, decimalSeparator);
+}
+
+} // namespace
+
+int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
+{
+    const int32_t capacity = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
+                                                            : TRandomXStegano::CapacityFor(width, height);
+    const int64_t largest = int64_t{capacity} - 8;
+    return largest < 0 ? 0 : (largest > kLongestMessage ? kLongestMessage : largest);
+}
+
+InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator)
+{
+    InsertOutcome outcome;
+    if (picture.IsEmpty()) {
+        outcome.message = kLoadFirst;
+        return outcome;
+    }
+    // The checks depend only on the size, so a refused message costs no copy.
+    const auto n = static_cast<int64_t>(message.size());
+    if (n == 0) {
+        outcome.message = kEmpty;
+        return outcome;
+    }
+    const int32_t cap = CapacityFor(picture, method);
+    if (cap == 0) {
+        outcome.message = kLoadFirst;
+        return outcome;
+    }
+    if (n + 7 >= int64_t{cap} || n > kLongestMessage) {
+        outcome.message = kTooBig;
+        return outcome;
+    }
+
+    const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+    const auto flagBits = static_cast<uint32_t>(flag);
+    int32_t used = 0;
+    Picture copy;
+    if (method == SteganoMethod::Naive) {
+        copy = picture;
+        TNaiveStegano engine;
+        engine.Attach(copy);
+        used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
+    } else {
+        copy = MaskedCopy(picture, kWithoutMarks);
+        TRandomXStegano engine;
+        engine.AttachKeyed(copy, key);
+        engine.KeepTrail(static_cast<std::size_t>(TStegano::FramePixels(n)));
+        used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
+        // Only a key whose generators cannot reach enough pixels gets here.
+        if (engine.Exhausted()) {
+            outcome.message = kTooBig;
+            return outcome;
+        }
+        engine.ClearOwnMarks();
+    }
+    outcome.ok = true;
+    outcome.picture = std::move(copy);
+    outcome.message = "Message has been succesfully inserted.\rMessage occupies " +
+                      Share(used, cap, decimalSeparator) + "% of an image.";
+    return outcome;
+}
+
+ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                 char decimalSeparator)
+{
+    ExtractAttempt attempt;
+    uint32_t flag = 0;
+    int32_t cap = 0;
+    if (method == SteganoMethod::Naive) {
+        // Reading in plain order writes nothing, so this attempt needs no copy.
+        TNaiveStegano engine;
+        engine.Attach(const_cast<Picture&>(picture));
+        cap = engine.Capacity();
+        attempt.text = engine.ExtractMessage(flag);
+    } else {
+        Picture copy = MaskedCopy(picture, kWithoutMarks);
+        TRandomXStegano engine;
+        engine.AttachKeyed(copy, key);
+        cap = engine.Capacity();
+        attempt.text = engine.ExtractMessage(flag);
+    }
+    attempt.flag = static_cast<int>(flag);
+    if (attempt.text.empty())
+        return attempt;
+    const char* word = flag == 0 ? "Plaintext" : (flag == 1 ? "Encrypted" : "");
+    attempt.foundMessage = std::string("Secret message has been found.\r") + word + " message is " +
+                           std::to_string(attempt.text.size()) + " bytes long.\rMessage occupies " +
+                           Share(static_cast<int64_t>(attempt.text.size()), cap, decimalSeparator) +
+                           "% of an image.";
+    return attempt;
+}
+
+ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator)
+{
+    ExtractOutcome outcome;
+    if (picture.IsEmpty()) {
+        if (!quiet)
+            outcome.messages.push_back(kLoadFirst);
+        return outcome;
+    }
+    ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, randomXKey, decimalSeparator);
+    if (attempt.text.empty())
+        attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey, decimalSeparator);
+    outcome.flag = attempt.flag;
+    if (attempt.text.empty()) {
+        if (!quiet)
+            outcome.messages.push_back(kNothingFound);
+        return outcome;
+    }
+    outcome.found = true;
+    outcome.text = std::move(attempt.text);
+    outcome.messages.push_back(std::move(attempt.foundMessage));
+    return outcome;
+}

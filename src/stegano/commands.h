@@ -1,0 +1,49 @@
+#pragma once
+
+#include "imaging/picture.h"
+#include "stegano/stegano.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class SteganoMethod { Naive = 0, RandomX = 1 };
+
+struct InsertOutcome
+{
+    bool ok = false;
+    Picture picture;     ///< the picture with the message, when ok
+    std::string message; ///< the message box text, success included
+};
+
+/**
+ * Hides message with flag (0 plain text, 1 encrypted) in a copy of picture. Checks in the order
+ * the user sees them; a refusal returns no picture.
+ */
+InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator);
+
+struct ExtractAttempt
+{
+    std::string text;         ///< the message bytes, "" when nothing was found
+    int flag = 0;
+    std::string foundMessage; ///< the found-message box text, "" when nothing was found
+};
+
+/** One extraction attempt with one method; picture is never changed. */
+ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                 char decimalSeparator);
+
+struct ExtractOutcome
+{
+    bool found = false;
+    std::string text;
+    int flag = 0;
+    std::vector<std::string> messages; ///< every box to show, in order
+};
+
+/** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */
+ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator);
+
+/** The largest message, in bytes, that Insert admits into a picture of this size. */
+int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);

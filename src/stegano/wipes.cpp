@@ -1,0 +1,73 @@
+#include "stegano/wipes.h"
+
+#include "imaging/lowbits.h"
+#include "stegano/xorshift.h"
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+const char* const kNoImage = "There is no image to clear\rPlease load an image first.";
+
+void SeedFrom(std::mt19937& rng, Xorshift128& generator)
+{
+    uint8_t bytes[16];
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(rng() & 0xFFu);
+    generator.Seed(bytes);
+}
+
+} // namespace
+
+WipeOutcome ClearToZeroCommand(const Picture& picture)
+{
+    WipeOutcome outcome;
+    if (picture.IsEmpty()) {
+        outcome.message = kNoImage;
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.picture = WithoutLowBits(picture);
+    return outcome;
+}
+
+WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng)
+{
+    WipeOutcome outcome;
+    if (picture.IsEmpty()) {
+        outcome.message = kNoImage;
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.picture = picture;
+    RandomizeLowBits(outcome.picture, rng);
+    return outcome;
+}
+
+void RandomizeLowBits(Picture& picture, std::mt19937& rng)
+{
+    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
+    RandomizeLowBitsFromSeed(picture, rng, static_cast<std::mt19937::result_type>(now));
+}
+
+void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937::result_type seed)
+{
+    if (picture.IsEmpty())
+        return;
+    const int64_t n = int64_t{picture.Width()} * int64_t{picture.Height()} * 20 / 100;
+    rng.seed(seed);
+    Xorshift128 columns;
+    Xorshift128 rows;
+    SeedFrom(rng, columns);
+    SeedFrom(rng, rows);
+    const auto width = static_cast<uint32_t>(picture.Width());
+    const auto height = static_cast<uint32_t>(picture.Height());
+    for (int64_t k = 0; k <= n; ++k) {
+        const uint32_t x = columns.Next() % width;
+        const uint32_t y = rows.Next() % height;
+        const uint32_t v = rng() & 7u;
+        uint32_t& pixel = picture.ScanLine(static_cast<int32_t>(y))[x];
+        pixel = WriteCarrierBits(pixel, v);
+    }
+}

@@ -69,16 +69,12 @@ void DiaryModel::setHowMany(int value)
     m_howMany = clampInt(value, kHowManyMin, kHowManyMax);
 }
 
-// A spin edit pulls its maximum up to a new minimum, and its minimum down to a new maximum.
+// Minimum first, then maximum, each clamping the value as a spin edit does.
 void DiaryModel::setTemperatureRange(int minimum, int maximum)
 {
     m_temperatureMin = minimum;
-    if (m_temperatureMax < minimum)
-        m_temperatureMax = minimum;
     setTemperature(m_temperature);
     m_temperatureMax = maximum;
-    if (m_temperatureMin > maximum)
-        m_temperatureMin = maximum;
     setTemperature(m_temperature);
 }
 

@@ -23,6 +23,13 @@ TEST(PasswordAlphabet, HoldsPrintableCharactersWithoutSpaceOrEquals)
     EXPECT_GT(distinct.size(), 62u);
 }
 
+TEST(PasswordAlphabet, NeverChanges)
+{
+    // Every password and code a user has ever used was drawn through this table.
+    EXPECT_EQ(std::string(kPasswordAlphabet.begin(), kPasswordAlphabet.end()),
+              "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#%+-?@_kR4w");
+}
+
 TEST(PasswordAlphabet, DigestBytesMapModulo74)
 {
     Digest d{};

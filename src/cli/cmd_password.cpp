@@ -1,0 +1,45 @@
+#include "cli/clio.h"
+#include "cli/command.h"
+#include "cli/stateoption.h"
+#include "password/localeseparators.h"
+
+#include <ostream>
+
+namespace {
+class PasswordCommand final : public Command
+{
+public:
+    std::string name() const override { return "password"; }
+    std::string summary() const override { return "print the password of a diary state"; }
+    std::string help() const override
+    {
+        return "Usage: velbrant-cli password [--state FILE] [--date-separator C]\n"
+               "Prints the password (line 1) and the password hex (line 2) of the diary in FILE, a state text\n"
+               "as the Settings page shows it; without --state, the diary as the program starts.\n"
+               "  --state FILE         state text to load, as \"Load state\" does\n"
+               "  --date-separator C   date separator of the calendar part (default: the locale's)\n";
+    }
+    int execute(const std::vector<std::string>& args, CliIO& io) override
+    {
+        OptionParser options(name(), {}, {"--state", "--date-separator"});
+        if (!options.parse(args, io))
+            return kExitUsage;
+        if (!options.positional().empty())
+            return options.usageError(io, "unexpected argument '" + options.positional()[0] + "'");
+        char dateSeparator = LocaleDateSeparator();
+        if (const auto sep = options.value("--date-separator")) {
+            if (sep->size() != 1 || static_cast<unsigned char>((*sep)[0]) >= 0x80)
+                return options.usageError(io, "--date-separator takes one ASCII character");
+            dateSeparator = (*sep)[0];
+        }
+        const std::optional<DiaryModel> diary = DiaryForStateOption(options.value("--state"), io);
+        if (!diary)
+            return kExitFailed;
+        const PasswordResult result = diary->password(dateSeparator);
+        io.out << result.password << '\n' << result.hex << '\n';
+        return kExitOk;
+    }
+};
+} // namespace
+
+VELBRANT_REGISTER_COMMAND(PasswordCommand);

@@ -23,9 +23,9 @@ public:
         if (!options.parse(args, io))
             return kExitUsage;
         if (options.positional().size() != 1 || options.positional()[0] != "default")
-            return options.usageError(io, options.positional().empty() ? "missing action 'default'"
-                                                                       : "unknown action '" +
-                                                                             options.positional()[0] + "'");
+            return options.usageError(io, options.positional().empty()
+                                              ? "missing action 'default'"
+                                              : "unknown action '" + options.positional()[0] + "'");
         io.out << JoinStateText(MakeDefaultState("21", "0"));
         return kExitOk;
     }

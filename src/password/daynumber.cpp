@@ -44,8 +44,7 @@ constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30);
 
 double DayNumberFromDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    const long long days =
-        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
+    const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kEpochOffset;
     const double time = ((hour * 60.0 + minute) * 60.0 + second + msec / 1000.0) / 86400.0;
     return days < 0 ? static_cast<double>(days) - time : static_cast<double>(days) + time;
 }

@@ -31,7 +31,7 @@ struct DiaryValues
     std::string temperatureText = "21";
     std::string howManyText = "0";
     std::string commonPhrase = "velbrant";
-    double calendar = 0;            ///< day number of the calendar's date and time
+    double calendar = 0;              ///< day number of the calendar's date and time
     std::string caption = "Velbrant"; ///< window caption, kept in the state text
 
     bool isTicked(std::string_view name) const;
@@ -89,8 +89,7 @@ constexpr double kDayNumberUpperBound = 2958466.0;
  * Days since 30 December 1899, the time of day as the fraction. Before that day the fraction still
  * counts forwards from midnight: 29 December 1899 06:00 is -1.25.
  */
-double DayNumberFromDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                             int msec = 0);
+double DayNumberFromDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int msec = 0);
 
 struct CivilDateTime
 {

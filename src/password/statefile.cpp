@@ -109,7 +109,7 @@ StateTextResult ReadStateFile(const std::string& path)
             return failure(path, "cannot be read: permission denied.");
         return failure(path, cannotRead(error));
     }
-    struct stat info{};
+    struct stat info = {};
     if (::fstat(fd.get(), &info) != 0)
         return failure(path, cannotRead(errno));
     if (S_ISDIR(info.st_mode))

@@ -141,13 +141,13 @@ TEST_F(PasswordCli, BadStateFilesFailWithOneLine)
 
 TEST(PasswordCliUsage, WrongUsageExitsWith2)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"password", "extra"},
-             {"password", "--state"},
-             {"password", "--date-separator", ""},
-             {"password", "--date-separator", "ab"},
-             {"password", "--date-separator", "\xC2\xB7"},
-             {"password", "--calendar", "x"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"password", "extra"},
+                                               {"password", "--state"},
+                                               {"password", "--date-separator", ""},
+                                               {"password", "--date-separator", "ab"},
+                                               {"password", "--date-separator", "\xC2\xB7"},
+                                               {"password", "--calendar", "x"}}) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.rc, 2) << args.back();
         EXPECT_EQ(r.out, "");

@@ -101,15 +101,8 @@ TEST(DefaultPasswordCode, RegressionValues)
 TEST(LookupStateValue, FollowsTheKeyRules)
 {
     const StateLines state = {
-        "[PasswordState]",
-        "no equals sign here",
-        "_Cold=1",
-        "_cold=0",
-        "Empty=",
-        "Formula=a=b=c",
-        "=nameless",
-        "[Cold=x]",
-        "Spaced =1",
+        "[PasswordState]", "no equals sign here", "_Cold=1",  "_cold=0",   "Empty=",
+        "Formula=a=b=c",   "=nameless",           "[Cold=x]", "Spaced =1",
     };
     const struct
     {
@@ -124,8 +117,7 @@ TEST(LookupStateValue, FollowsTheKeyRules)
         {"[PasswordState]", ""}, // section lines never match
         {"[Cold", "x]"},         // a line with "=" is a key line wherever it stands
         {"Spaced", ""},          // names are not trimmed
-        {"Spaced ", "1"},
-        {"Missing", ""},
+        {"Spaced ", "1"},        {"Missing", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LookupStateValue(state, c.key), c.value) << "key '" << c.key << "'";

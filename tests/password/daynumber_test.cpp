@@ -12,27 +12,20 @@ TEST(DayNumber, FromAndToCivilDateTime)
         CivilDateTime t;
         double day;
     } cases[] = {
-        {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-        {{1899, 12, 31, 0, 0, 0, 0}, 1.0},
-        {{1899, 12, 30, 18, 0, 0, 0}, 0.75},
-        {{1899, 12, 29, 0, 0, 0, 0}, -1.0},
+        {{1899, 12, 30, 0, 0, 0, 0}, 0.0},          {{1899, 12, 31, 0, 0, 0, 0}, 1.0},
+        {{1899, 12, 30, 18, 0, 0, 0}, 0.75},        {{1899, 12, 29, 0, 0, 0, 0}, -1.0},
         {{1899, 12, 29, 6, 0, 0, 0}, -1.25}, // before the epoch the fraction still counts forwards
-        {{1899, 12, 28, 12, 0, 0, 0}, -2.5},
-        {{1900, 3, 1, 0, 0, 0, 0}, 61.0}, // 1900 is no leap year
-        {{2000, 1, 1, 0, 0, 0, 0}, 36526.0},
-        {{2000, 2, 29, 0, 0, 0, 0}, 36585.0},
-        {{2026, 12, 22, 13, 30, 0, 0}, 46378.5625},
-        {{2026, 12, 22, 0, 0, 0, 0}, 46378.0},
-        {{1, 1, 1, 0, 0, 0, 0}, -693593.0},
-        {{9999, 12, 31, 0, 0, 0, 0}, 2958465.0},
+        {{1899, 12, 28, 12, 0, 0, 0}, -2.5},        {{1900, 3, 1, 0, 0, 0, 0}, 61.0}, // 1900 is no leap year
+        {{2000, 1, 1, 0, 0, 0, 0}, 36526.0},        {{2000, 2, 29, 0, 0, 0, 0}, 36585.0},
+        {{2026, 12, 22, 13, 30, 0, 0}, 46378.5625}, {{2026, 12, 22, 0, 0, 0, 0}, 46378.0},
+        {{1, 1, 1, 0, 0, 0, 0}, -693593.0},         {{9999, 12, 31, 0, 0, 0, 0}, 2958465.0},
     };
     for (const auto& c : cases) {
         const CivilDateTime& t = c.t;
         EXPECT_DOUBLE_EQ(DayNumberFromDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second, t.msec), c.day)
             << t.year << "-" << t.month << "-" << t.day;
         const CivilDateTime back = DateTimeFromDayNumber(c.day);
-        EXPECT_EQ((std::array<int, 7>{back.year, back.month, back.day, back.hour, back.minute, back.second,
-                                      back.msec}),
+        EXPECT_EQ((std::array<int, 7>{back.year, back.month, back.day, back.hour, back.minute, back.second, back.msec}),
                   (std::array<int, 7>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.msec}))
             << c.day;
     }
@@ -92,9 +85,17 @@ TEST(ParseDayNumber, ReadsNumbersWithTheGivenSeparator)
         char sep;
         double value;
     } cases[] = {
-        {"46378.5625", '.', 46378.5625}, {"46378,5625", ',', 46378.5625}, {"46378", ',', 46378.0}, {"  46378.5 ", '.', 46378.5},
-        {"-1.25", '.', -1.25},           {"+2", '.', 2.0},                {".5", '.', 0.5}, {"5.", '.', 5.0},
-        {"1E-5", '.', 0.00001},          {"4.6e4", '.', 46000.0},         {"0", '.', 0.0},
+        {"46378.5625", '.', 46378.5625},
+        {"46378,5625", ',', 46378.5625},
+        {"46378", ',', 46378.0},
+        {"  46378.5 ", '.', 46378.5},
+        {"-1.25", '.', -1.25},
+        {"+2", '.', 2.0},
+        {".5", '.', 0.5},
+        {"5.", '.', 5.0},
+        {"1E-5", '.', 0.00001},
+        {"4.6e4", '.', 46000.0},
+        {"0", '.', 0.0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ParseDayNumber(c.text, c.sep), c.value) << c.text;

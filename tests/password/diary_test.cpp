@@ -107,8 +107,8 @@ TEST_F(Diary, FahrenheitConvertsTheTemperatureBothWays)
         int fahrenheit;
         int celsiusAgain;
     } cases[] = {
-        {21, 70, 21}, {22, 72, 22}, {-40, -40, -40}, {0, 32, 0}, {37, 99, 37},
-        {100, 158, 70}, // 212 is beyond the new range; 158 degrees F are 70 degrees C
+        {21, 70, 21},   {22, 72, 22},     {-40, -40, -40},
+        {0, 32, 0},     {37, 99, 37},     {100, 158, 70}, // 212 is beyond the new range; 158 degrees F are 70 degrees C
         {200, 158, 70}, {-150, -94, -70},
     };
     for (const auto& c : cases) {
@@ -151,11 +151,25 @@ TEST(ParseSpinValue, DecimalIntegerClampedIntoTheRange)
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"21", 21},      {"  -7  ", -7},   {"+5", 5},           {"007", 7},
-        {"250", 200},    {"-999", -150},   {"99999999999999999999999", 200}, {"-99999999999999999999999", -150},
-        {"", {}},        {"  ", {}},       {"-", {}},           {"1.5", {}},
-        {"12a", {}},     {"--3", {}},      {"+-3", {}},         {"0x1F", {}},
-        {"\t5", {}},     {"1 2", {}},      {"\xD9\xA3", {}}, // Arabic-Indic digit three
+        {"21", 21},
+        {"  -7  ", -7},
+        {"+5", 5},
+        {"007", 7},
+        {"250", 200},
+        {"-999", -150},
+        {"99999999999999999999999", 200},
+        {"-99999999999999999999999", -150},
+        {"", {}},
+        {"  ", {}},
+        {"-", {}},
+        {"1.5", {}},
+        {"12a", {}},
+        {"--3", {}},
+        {"+-3", {}},
+        {"0x1F", {}},
+        {"\t5", {}},
+        {"1 2", {}},
+        {"\xD9\xA3", {}}, // Arabic-Indic digit three
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseSpinValue(c.text, -150, 200), c.value) << "'" << c.text << "'";
@@ -168,7 +182,7 @@ TEST_F(Diary, ApplyStateTicksOnlyExactlyOne)
         const char* line;
         bool ticked;
     } cases[] = {
-        {"_Cold=1", true}, {"_cold=1", true},  {"_COLD=1", true}, {"_Cold=true", false}, {"_Cold=01", false},
+        {"_Cold=1", true},   {"_cold=1", true}, {"_COLD=1", true}, {"_Cold=true", false}, {"_Cold=01", false},
         {"_Cold= 1", false}, {"_Cold=", false}, {"Cold=1", false}, {"_Cold =1", false},
     };
     for (const auto& c : cases) {
@@ -276,8 +290,8 @@ TEST_F(Diary, BadCalendarKeepsTheTicksAndSkipsTheLaterSteps)
 
 TEST_F(Diary, DefaultStateResetsBoxesPhraseCaptionAndCodesOnly)
 {
-    diary.loadState({"_Cold=1", "_UseCalendar=1", "Calendar=46000", "_HowMany=7", "_Temperature=-3",
-                     "CommonPhrase=x", "ProgramCaption=Y", "Cold=custom"},
+    diary.loadState({"_Cold=1", "_UseCalendar=1", "Calendar=46000", "_HowMany=7", "_Temperature=-3", "CommonPhrase=x",
+                     "ProgramCaption=Y", "Cold=custom"},
                     '.');
     diary.resetToDefaultState();
     for (int i = 0; i < kPasswordItemCount; ++i)

@@ -11,10 +11,10 @@ TEST(DateSeparatorFromFormat, CharacterAfterTheFirstField)
         const char* format;
         char separator;
     } cases[] = {
-        {"%m/%d/%y", '/'},  {"%d.%m.%Y", '.'},  {"%Y-%m-%d", '-'},   {"%d/%m/%Y", '/'},
+        {"%m/%d/%y", '/'},    {"%d.%m.%Y", '.'}, {"%Y-%m-%d", '-'},   {"%d/%m/%Y", '/'},
         {"%Y. %m. %d.", '.'}, {"%e-%b-%Y", '-'}, {"%-d.%-m.%Y", '.'}, {"%Ey/%m/%d", '/'},
-        {"%d %m %Y", ' '},  {"%F", '-'},        {"%D", '/'},         {"%Y\xE5\xB9\xB4%m", '/'},
-        {"%d%m%Y", '/'},    {"%d", '/'},        {"", '/'},           {"dd.mm", '/'},
+        {"%d %m %Y", ' '},    {"%F", '-'},       {"%D", '/'},         {"%Y\xE5\xB9\xB4%m", '/'},
+        {"%d%m%Y", '/'},      {"%d", '/'},       {"", '/'},           {"dd.mm", '/'},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DateSeparatorFromFormat(c.format), c.separator) << "'" << c.format << "'";

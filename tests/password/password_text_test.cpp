@@ -44,7 +44,9 @@ TEST(BuildPasswordText, ComposesPhraseDateCodesAndSpinTexts)
          '/',
          "210"},
         {"codes in component order, spin texts at their places",
-         [] { return Ticked({"Charity", "Hot", "FeelFine", "Fahrenheit"}); },
+         [] {
+             return Ticked({"Charity", "Hot", "FeelFine", "Fahrenheit"});
+         },
          {},
          '/',
          "velbrant" + Code("FeelFine") + Code("Hot") + "21" + Code("Fahrenheit") + "0" + Code("Charity")},
@@ -80,8 +82,11 @@ TEST(BuildPasswordText, ComposesPhraseDateCodesAndSpinTexts)
          {"[PasswordCodes]", "Cold=My own code"},
          '/',
          "velbrantMy own code210"},
-        {"state code of an unticked box contributes nothing", [] { return DiaryValues{}; },
-         {"Cold=My own code"}, '/', "velbrant210"},
+        {"state code of an unticked box contributes nothing",
+         [] { return DiaryValues{}; },
+         {"Cold=My own code"},
+         '/',
+         "velbrant210"},
         {"spin texts as shown",
          [] {
              DiaryValues d;

@@ -8,7 +8,7 @@
 TEST(MakeDefaultState, ListsNumbersPhraseCaptionAndEveryDefaultCode)
 {
     const StateLines state = MakeDefaultState("21", "0");
-    const StateLines head = {"[PasswordState]", "_Temperature=21", "_HowMany=0", "CommonPhrase=velbrant",
+    const StateLines head = {"[PasswordState]", "_Temperature=21",         "_HowMany=0",     "CommonPhrase=velbrant",
                              "[Misc]",          "ProgramCaption=Velbrant", "[PasswordCodes]"};
     ASSERT_EQ(state.size(), head.size() + 110);
     EXPECT_EQ(StateLines(state.begin(), state.begin() + 7), head);
@@ -51,10 +51,18 @@ TEST(BuildStateText, TickedBoxesAndSpinEditsInComponentOrder)
     const StateLines previous = {"[PasswordCodes]", "cold=frosty", "Warm=", "Hot=first", "Hot=second"};
 
     const StateLines state = BuildStateText(d, previous, ',');
-    const StateLines head = {
-        "[PasswordState]", "_Hot=1",     "_Temperature=70",     "_Fahrenheit=1", "_UseCalendar=1",
-        "_HowMany=12",     "_Charity=1", "Calendar=46378,5625", "CommonPhrase=a = b", "[Misc]",
-        "ProgramCaption=My diary", "[PasswordCodes]"};
+    const StateLines head = {"[PasswordState]",
+                             "_Hot=1",
+                             "_Temperature=70",
+                             "_Fahrenheit=1",
+                             "_UseCalendar=1",
+                             "_HowMany=12",
+                             "_Charity=1",
+                             "Calendar=46378,5625",
+                             "CommonPhrase=a = b",
+                             "[Misc]",
+                             "ProgramCaption=My diary",
+                             "[PasswordCodes]"};
     ASSERT_EQ(state.size(), head.size() + 110);
     EXPECT_EQ(StateLines(state.begin(), state.begin() + static_cast<long>(head.size())), head);
     // Codes that stood in the old text stay, under the control's own spelling.

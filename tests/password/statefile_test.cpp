@@ -37,20 +37,20 @@ TEST(ParseStateBytes, AcceptsUtf8TextWithAnyLineEnds)
 TEST(ParseStateBytes, RefusesWhatIsNotUtf8Text)
 {
     const std::string cases[] = {
-        "caf\xE9",                // Latin-1
-        "\x80",                   // lone continuation byte
-        "\xC0\xAF",               // overlong "/"
-        "\xC1\xBF",               // overlong
-        "\xE0\x80\xAF",           // overlong three-byte form
-        "\xF0\x80\x80\xAF",       // overlong four-byte form
-        "\xED\xA0\x80",           // surrogate U+D800
-        "\xED\xBF\xBF",           // surrogate U+DFFF
-        "\xF4\x90\x80\x80",       // above U+10FFFF
-        "\xF5\x80\x80\x80",       // no such lead byte
-        "\xFF\xFE_\x00C\x00",     // UTF-16
-        "ok\xE2\x82",             // cut short at the end
-        "\xE2\x82x",              // cut short inside
-        std::string("a\0b", 3),   // NUL byte
+        "caf\xE9",              // Latin-1
+        "\x80",                 // lone continuation byte
+        "\xC0\xAF",             // overlong "/"
+        "\xC1\xBF",             // overlong
+        "\xE0\x80\xAF",         // overlong three-byte form
+        "\xF0\x80\x80\xAF",     // overlong four-byte form
+        "\xED\xA0\x80",         // surrogate U+D800
+        "\xED\xBF\xBF",         // surrogate U+DFFF
+        "\xF4\x90\x80\x80",     // above U+10FFFF
+        "\xF5\x80\x80\x80",     // no such lead byte
+        "\xFF\xFE_\x00C\x00",   // UTF-16
+        "ok\xE2\x82",           // cut short at the end
+        "\xE2\x82x",            // cut short inside
+        std::string("a\0b", 3), // NUL byte
     };
     for (const std::string& bytes : cases) {
         const StateTextResult r = ParseStateBytes(bytes, "x.txt");
@@ -118,8 +118,8 @@ TEST_F(StateFile, ErrorsNameTheFileAndTheReason)
         {big, "The state file \"" + big + "\" is larger than 1 MiB."},
         {binary, "The state file \"" + binary + "\" is not UTF-8 text."},
         {fifo, "The state file \"" + fifo + "\" is not a regular file."},
-        {(dir / "big.txt" / "x").string(), "The state file \"" + (dir / "big.txt" / "x").string() +
-                                               "\" cannot be read: Not a directory."},
+        {(dir / "big.txt" / "x").string(),
+         "The state file \"" + (dir / "big.txt" / "x").string() + "\" cannot be read: Not a directory."},
     };
     for (const auto& c : cases) {
         const StateTextResult r = ReadStateFile(c.path);

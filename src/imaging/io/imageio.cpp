@@ -1,0 +1,359 @@
+#include "imaging/io/imageio.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPixelFormat>
+#include <QSaveFile>
+
+#include <functional>
+#include <new>
+
+namespace {
+
+constexpr uint32_t ColourMask = 0x00FFFFFFu;
+constexpr qint64 MB = 1024 * 1024;
+
+// Qt's format key for each extension we accept; the rest are refused even when Qt could read them.
+QByteArray ReaderFormatFor(const QString& extension)
+{
+    static const QList<std::pair<const char*, const char*>> table = {
+        {"bmp", "bmp"}, {"png", "png"},  {"jpeg", "jpeg"}, {"jpg", "jpeg"},  {"jpe", "jpeg"}, {"jfif", "jpeg"},
+        {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"pbm", "pbm"},   {"pgm", "pgm"},  {"ppm", "ppm"},
+        {"xpm", "xpm"}, {"ico", "ico"},  {"cur", "cur"},   {"icns", "icns"},
+    };
+    for (const auto& [ext, format] : table)
+        if (extension == QLatin1String(ext))
+            return format;
+    return {};
+}
+
+bool IsAcceptedContent(const QByteArray& format)
+{
+    return !format.isEmpty() && !ReaderFormatFor(QString::fromLatin1(format)).isEmpty();
+}
+
+QString Extension(const QString& name)
+{
+    return FileExtension(name).mid(1).toLower();
+}
+
+QString LoadError(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Cannot load picture \"%1\": %2.").arg(name, reason);
+}
+
+QString SaveError(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Cannot save picture \"%1\": %2.").arg(name, reason);
+}
+
+// The working picture needs 4 bytes a pixel whatever the file holds, so it counts as well as the reader's own form.
+qint64 DecodedBytes(QSize size, QImage::Format format)
+{
+    const int readerBits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bits = std::max(readerBits, 32);
+    return (qint64(size.width()) * bits + 31) / 32 * 4 * qint64(size.height());
+}
+
+QString TooBig(QSize size, qint64 bytes)
+{
+    return QStringLiteral("it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((bytes + MB - 1) / MB)
+        .arg(QImageReader::allocationLimit());
+}
+
+struct Decoded
+{
+    QImage image;
+    QString reason;
+    bool final = false; // no other reader should be tried
+};
+
+Decoded Decode(QIODevice* device, const QByteArray& format)
+{
+    Decoded result;
+    device->seek(0);
+    QImageReader reader(device, format);
+    reader.setAutoDetectImageFormat(false);
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    const QSize size = reader.size();
+    if (limit > 0 && size.isValid()) {
+        const qint64 bytes = DecodedBytes(size, reader.imageFormat());
+        if (bytes > limit) {
+            result.reason = TooBig(size, bytes);
+            result.final = true;
+            return result;
+        }
+    }
+    if (!reader.read(&result.image)) {
+        result.image = QImage();
+        result.reason = QStringLiteral("the %1 reader says \"%2\"")
+                            .arg(QString::fromLatin1(format).toUpper(), reader.errorString());
+        return result;
+    }
+    // A reader that could not tell its size in advance is held to the limit now, before the working copy.
+    const qint64 bytes = DecodedBytes(result.image.size(), result.image.format());
+    if (limit > 0 && bytes > limit) {
+        result.reason = TooBig(result.image.size(), bytes);
+        result.image = QImage();
+        result.final = true;
+    }
+    return result;
+}
+
+LoadResult LoadFromDevice(QIODevice* device, const QString& name)
+{
+    LoadResult result;
+    if (!device->isSequential() && device->size() == 0) {
+        result.error = LoadError(name, QStringLiteral("the file is empty"));
+        return result;
+    }
+
+    const QString extension = Extension(name);
+    QByteArray format;
+    if (extension.isEmpty()) {
+        format = QImageReader::imageFormat(device);
+        if (!IsAcceptedContent(format)) {
+            result.error = LoadError(name, QStringLiteral("the name has no extension and the content is not "
+                                                          "a known picture format"));
+            return result;
+        }
+    } else {
+        format = ReaderFormatFor(extension);
+        if (format.isEmpty()) {
+            result.error = LoadError(name, QStringLiteral("no reader for the extension \".%1\"").arg(extension));
+            return result;
+        }
+    }
+
+    Decoded decoded = Decode(device, format);
+    if (decoded.image.isNull() && !decoded.final) {
+        // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
+        device->seek(0);
+        const QByteArray content = QImageReader::imageFormat(device);
+        if (IsAcceptedContent(content) && content != format)
+            decoded = Decode(device, content);
+    }
+    if (decoded.image.isNull()) {
+        result.error = LoadError(name, decoded.reason);
+        return result;
+    }
+
+    try {
+        result.picture = FromQImage(decoded.image);
+    } catch (const std::bad_alloc&) {
+        result.error = LoadError(name, QStringLiteral("there is not enough memory for %1 x %2 pixels")
+                                           .arg(decoded.image.width())
+                                           .arg(decoded.image.height()));
+        return result;
+    }
+    if (result.picture.IsEmpty()) {
+        result.error = LoadError(name, QStringLiteral("the picture could not be converted to 8-bit RGB"));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// Qt treats RGB32's top byte as 0xFF by contract; the PNG and BMP writers never read it, so the working words can be
+// handed over as they are instead of being copied.
+QImage WrapForWriting(const Picture& picture)
+{
+    return QImage(reinterpret_cast<const uchar*>(picture.Words().data()), picture.Width(), picture.Height(),
+                  qsizetype(picture.Width()) * 4, QImage::Format_RGB32);
+}
+
+QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format)
+{
+    const QString what = QString::fromLatin1(format).toUpper();
+    if (image.isNull())
+        return QStringLiteral("there is no picture to save");
+    if (device == nullptr || !device->isWritable())
+        return QStringLiteral("the %1 writer has no open device to write to").arg(what);
+    QImageWriter writer(device, format);
+    const bool written = writer.write(image);
+    QString deviceError;
+    if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)
+        deviceError = file->errorString();
+    if (written && deviceError.isEmpty())
+        return {};
+    QString reason = QStringLiteral("writing %1 failed").arg(what);
+    if (!written)
+        reason += QStringLiteral(" (%1)").arg(writer.errorString());
+    if (!deviceError.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(deviceError);
+    return reason;
+}
+
+QByteArray WriterFormat(ImageFormat format)
+{
+    return format == ImageFormat::Png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp");
+}
+
+SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write)
+{
+    SaveResult result;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    if (!folder.exists()) {
+        result.error = SaveError(path, QStringLiteral("the folder \"%1\" does not exist").arg(folder.path()));
+        return result;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = SaveError(path, file.errorString());
+        return result;
+    }
+    const QString reason = write(&file);
+    if (!reason.isEmpty()) {
+        file.cancelWriting(); // the destructor then discards the temporary file
+        result.error = SaveError(path, reason);
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = SaveError(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+void ConfigureImageReaders()
+{
+    QImageReader::setAllocationLimit(ImageAllocationLimitMB);
+}
+
+LoadResult LoadPicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("it is a folder"));
+        return result;
+    }
+    if (!info.exists()) {
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("the file does not exist"));
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        return result;
+    }
+    return LoadFromDevice(&file, path);
+}
+
+LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadFromDevice(&buffer, fileNameForFormat);
+}
+
+SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
+{
+    SaveResult result;
+    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format));
+    result.ok = result.error.isEmpty();
+    return result;
+}
+
+SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format)
+{
+    if (picture.IsEmpty()) // refused before a save file would replace anything
+        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
+    return SaveThrough(path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; });
+}
+
+SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
+{
+    const QString extension = Extension(path);
+    if (extension == QLatin1String("png"))
+        return SavePicture(picture, path, ImageFormat::Png);
+    if (extension == QLatin1String("bmp"))
+        return SavePicture(picture, path, ImageFormat::Bmp);
+
+    QByteArray format = extension.toLatin1();
+    if (format == "jpe" || format == "jfif")
+        format = "jpeg";
+    if (extension.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
+        const QString reason = extension.isEmpty()
+                                   ? QStringLiteral("the name has no extension to choose a writer by")
+                                   : QStringLiteral("no writer for the extension \".%1\"").arg(extension);
+        return SaveResult{false, SaveError(path, reason)};
+    }
+    if (picture.IsEmpty())
+        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
+    // Other writers may take RGB32's top byte for alpha, so they get a proper display copy.
+    const QImage image = ToQImage(picture);
+    return SaveThrough(path, [&](QIODevice* device) { return WriteImage(image, device, format); });
+}
+
+QImage ToQImage(const Picture& picture)
+{
+    if (picture.IsEmpty())
+        return {};
+    QImage image(picture.Width(), picture.Height(), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    const int32_t width = picture.Width();
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        const uint32_t* source = picture.ScanLine(y);
+        auto* target = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int32_t x = 0; x < width; ++x)
+            target[x] = source[x] | ~ColourMask;
+    }
+    return image;
+}
+
+Picture FromQImage(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QImage words;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        words = image;
+        break;
+    default:
+        // Qt drops straight alpha and divides premultiplied colours back out: the colours stay, nothing is blended.
+        words = image.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+    if (words.isNull())
+        return {};
+    Picture picture(words.width(), words.height());
+    const int32_t width = picture.Width();
+    for (int32_t y = 0; y < picture.Height(); ++y) {
+        const auto* source = reinterpret_cast<const uint32_t*>(words.constScanLine(y));
+        uint32_t* target = picture.ScanLine(y);
+        for (int32_t x = 0; x < width; ++x)
+            target[x] = source[x] & ColourMask;
+    }
+    return picture;
+}
+
+QString FileExtension(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? name.mid(dot) : QString();
+}
+
+QString PngNameFor(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > slash ? name.left(dot) : name) + QStringLiteral(".png");
+}

@@ -1,0 +1,288 @@
+#include "crypto/VCsha512.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// FIPS 180-4 §4.2.3
+constexpr uint64_t K[80] = {
+    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
+    0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
+    0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
+    0xc19bf174cf692694, 0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
+    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5, 0x983e5152ee66dfab,
+    0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4, 0xc6e00bf33da88fc2, 0xd5a79147930aa725,
+    0x06ca6351e003826f, 0x142929670a0e6e70, 0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed,
+    0x53380d139d95b3df, 0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
+    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30, 0xd192e819d6ef5218,
+    0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8, 0x19a4c116b8d2d0c8, 0x1e376c085141ab53,
+    0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8, 0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373,
+    0x682e6ff3d6b2b8a3, 0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
+    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b, 0xca273eceea26619c,
+    0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178, 0x06f067aa72176fba, 0x0a637dc5a2c898a6,
+    0x113f9804bef90dae, 0x1b710b35131c471b, 0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc,
+    0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
+};
+
+// FIPS 180-4 §5.3.5
+constexpr uint64_t kInitialHash[8] = {
+    0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
+    0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
+};
+
+// The stored self-test messages and their digests (FIPS 180-4 examples, SHA-512).
+constexpr const char* kSelfTestText[2] = {
+    "abc",
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+};
+constexpr uint8_t kSelfTestDigest[2][64] = {
+    {0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae, 0x20, 0x41, 0x31,
+     0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e, 0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a,
+     0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1, 0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd,
+     0x45, 0x4d, 0x44, 0x23, 0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f},
+    {0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14, 0xfc, 0x14, 0x3f,
+     0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99, 0xae, 0xad, 0xb6, 0x88, 0x90, 0x18,
+     0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7, 0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a,
+     0xc7, 0xd3, 0x29, 0xee, 0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09},
+};
+
+inline uint64_t LoadBigEndian(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+inline void StoreBigEndian(uint8_t* p, uint64_t v)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Volatile stores, so that a wipe of memory about to die is not optimised away.
+template <class T> inline void Wipe(T* p, std::size_t n)
+{
+    volatile T* v = p;
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = T{};
+}
+
+inline uint64_t BigSigma0(uint64_t x)
+{
+    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+}
+inline uint64_t BigSigma1(uint64_t x)
+{
+    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+}
+
+// Two schedule words side by side. The schedule then runs on the vector unit beside the rounds,
+// which keep the integer unit busy; where there is no vector unit the compiler splits the pair.
+using Pair = uint64_t __attribute__((vector_size(16)));
+
+// sigma0 and sigma1 regrouped so that no shift is done twice (a rotate is two shifts here).
+[[gnu::always_inline]] inline Pair SmallSigma0(Pair x)
+{
+    const Pair s = x >> 7;
+    return (((x ^ s) >> 1) ^ s) ^ (((x << 7) ^ x) << 56);
+}
+[[gnu::always_inline]] inline Pair SmallSigma1(Pair x)
+{
+    return (((((x >> 42) ^ x) >> 13) ^ x) >> 6) ^ (((x << 42) ^ x) << 3);
+}
+
+// The ring x holds W[t-16..t-1] as eight pairs; slot J (W[t-16], W[t-15]) becomes W[t], W[t+1].
+template <int J> [[gnu::always_inline]] inline void NextPair(Pair* x)
+{
+    const Pair w15 = __builtin_shufflevector(x[J], x[(J + 1) & 7], 1, 2);
+    const Pair w7 = __builtin_shufflevector(x[(J + 4) & 7], x[(J + 5) & 7], 1, 2);
+    x[J] += SmallSigma1(x[(J + 7) & 7]) + w7 + SmallSigma0(w15);
+}
+
+// One round with the working variables in the roles the caller passes: instead of moving a..h,
+// the next round is called with them rotated by one place. bc carries b ^ c, which is a ^ b of
+// the round before, so Maj costs three operations.
+[[gnu::always_inline]] inline void Round(uint64_t a, uint64_t b, [[maybe_unused]] uint64_t c, uint64_t& d, uint64_t e,
+                                         uint64_t f, uint64_t g, uint64_t& h, uint64_t& bc, uint64_t wk)
+{
+    h += wk + BigSigma1(e) + (g ^ (e & (f ^ g)));
+    d += h;
+    const uint64_t ab = a ^ b;
+    h += BigSigma0(a) + (b ^ (ab & bc));
+    bc = ab;
+}
+
+struct Working
+{
+    uint64_t a, b, c, d, e, f, g, h, bc;
+};
+
+// Two rounds on pair J of the ring; Expand first turns it into the next two schedule words.
+template <int J, bool Expand>
+[[gnu::always_inline]] inline void TwoRounds(Pair* x, const uint64_t* k, uint64_t a, uint64_t b, uint64_t& c,
+                                             uint64_t& d, uint64_t e, uint64_t f, uint64_t& g, uint64_t& h,
+                                             uint64_t& bc)
+{
+    if constexpr (Expand)
+        NextPair<J>(x);
+    Pair kp;
+    std::memcpy(&kp, k + 2 * J, sizeof kp);
+    const Pair wk = x[J] + kp;
+    Round(a, b, c, d, e, f, g, h, bc, wk[0]);
+    Round(h, a, b, c, d, e, f, g, bc, wk[1]);
+}
+
+template <bool Expand> [[gnu::always_inline]] inline void SixteenRounds(Pair* x, const uint64_t* k, Working& v)
+{
+    auto& [a, b, c, d, e, f, g, h, bc] = v;
+    TwoRounds<0, Expand>(x, k, a, b, c, d, e, f, g, h, bc);
+    TwoRounds<1, Expand>(x, k, g, h, a, b, c, d, e, f, bc);
+    TwoRounds<2, Expand>(x, k, e, f, g, h, a, b, c, d, bc);
+    TwoRounds<3, Expand>(x, k, c, d, e, f, g, h, a, b, bc);
+    TwoRounds<4, Expand>(x, k, a, b, c, d, e, f, g, h, bc);
+    TwoRounds<5, Expand>(x, k, g, h, a, b, c, d, e, f, bc);
+    TwoRounds<6, Expand>(x, k, e, f, g, h, a, b, c, d, bc);
+    TwoRounds<7, Expand>(x, k, c, d, e, f, g, h, a, b, bc);
+}
+
+// FIPS 180-4 §6.4.2, one 128-byte block. Rounds 16 to 79 run as a loop over one sixteen-round
+// body: written out eighty times the code outgrows the decoded-instruction cache and measured
+// slower, while sixteen rounds bring the ring of schedule pairs back to the same slots.
+void CompressBlock(uint64_t* hash, const uint8_t* block)
+{
+    Pair x[8];
+    for (int j = 0; j < 8; ++j)
+        x[j] = Pair{LoadBigEndian(block + 16 * j), LoadBigEndian(block + 16 * j + 8)};
+
+    Working v{hash[0], hash[1], hash[2], hash[3], hash[4], hash[5], hash[6], hash[7], hash[1] ^ hash[2]};
+    SixteenRounds<false>(x, K, v);
+    for (int t = 16; t < 80; t += 16)
+        SixteenRounds<true>(x, K + t, v);
+    hash[0] += v.a;
+    hash[1] += v.b;
+    hash[2] += v.c;
+    hash[3] += v.d;
+    hash[4] += v.e;
+    hash[5] += v.f;
+    hash[6] += v.g;
+    hash[7] += v.h;
+
+    Wipe(x, 8);
+}
+
+} // namespace
+
+TVC_sha512base::~TVC_sha512base()
+{
+    // Stores into an object that is going away may be dropped by the optimiser; these may not.
+    Wipe(m_hash, 8);
+    Wipe(m_buffer, sizeof m_buffer);
+    m_hashReady = false;
+}
+
+void TVC_sha512base::WipeState()
+{
+    m_bitCountHigh = 0;
+    m_bitCountLow = 0;
+    m_bufferIndex = 0;
+    std::memset(m_hash, 0, sizeof m_hash);
+    std::memset(m_buffer, 0, sizeof m_buffer);
+    m_hashReady = false;
+}
+
+void TVC_sha512base::Compress()
+{
+    m_bufferIndex = 0;
+    CompressBlock(m_hash, m_buffer);
+    std::memset(m_buffer, 0, sizeof m_buffer);
+}
+
+void TVC_sha512base::HashBytes(const void* data, uint32_t count)
+{
+    if (!m_hashReady)
+        throw EVC_hash("Hash not initialized");
+    const uint64_t bits = uint64_t{count} * 8;
+    m_bitCountLow += bits;
+    if (m_bitCountLow < bits)
+        ++m_bitCountHigh;
+    if (count == 0)
+        return;
+
+    auto* p = static_cast<const uint8_t*>(data);
+    uint32_t left = count;
+    if (m_bufferIndex > 0) {
+        const uint32_t take = std::min<uint32_t>(left, sizeof m_buffer - m_bufferIndex);
+        std::memcpy(m_buffer + m_bufferIndex, p, take);
+        m_bufferIndex += take;
+        p += take;
+        left -= take;
+        if (m_bufferIndex < sizeof m_buffer)
+            return;
+        Compress();
+    }
+    // Whole blocks straight from the caller's bytes: same result as going through the buffer.
+    for (; left >= sizeof m_buffer; left -= sizeof m_buffer, p += sizeof m_buffer)
+        CompressBlock(m_hash, p);
+    if (left > 0) {
+        std::memcpy(m_buffer, p, left);
+        m_bufferIndex = left;
+    }
+}
+
+void TVC_sha512::StartHash()
+{
+    WipeState();
+    std::memcpy(m_hash, kInitialHash, sizeof m_hash);
+    m_hashReady = true;
+}
+
+void TVC_sha512::FinishHash(void* digest)
+{
+    if (!m_hashReady)
+        throw EVC_hash("Hash not initialized");
+    // FIPS 180-4 §5.1.2; the bytes after the index are zero already.
+    m_buffer[m_bufferIndex] = 0x80;
+    if (m_bufferIndex >= 112)
+        Compress();
+    StoreBigEndian(m_buffer + 112, m_bitCountHigh);
+    StoreBigEndian(m_buffer + 120, m_bitCountLow);
+    Compress();
+    auto* out = static_cast<uint8_t*>(digest);
+    for (int i = 0; i < 8; ++i)
+        StoreBigEndian(out + 8 * i, m_hash[i]);
+    WipeState();
+}
+
+bool TVC_sha512::RunSelfTest()
+{
+    TVC_sha512 hash;
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        uint8_t digest[64];
+        hash.StartHash();
+        hash.HashText(kSelfTestText[i]);
+        hash.FinishHash(digest);
+        ok = ok && std::memcmp(digest, kSelfTestDigest[i], sizeof digest) == 0;
+    }
+    return ok;
+}
+
+Digest CalculateDigest(std::string_view text)
+{
+    TVC_sha512 hash;
+    Digest digest;
+    hash.StartHash();
+    // HashBytes counts in 32 bits; pieces give the same digest as one call.
+    do {
+        const auto piece = static_cast<uint32_t>(std::min<std::size_t>(text.size(), 1u << 30));
+        hash.HashBytes(text.data(), piece);
+        text.remove_prefix(piece);
+    } while (!text.empty());
+    hash.FinishHash(digest.data());
+    return digest;
+}

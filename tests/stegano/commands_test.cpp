@@ -1,0 +1,391 @@
+#include "fixtures.h"
+#include "stegano/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using fixtures::NoisyPicture;
+using fixtures::RandomBytes;
+using fixtures::RandomKey;
+
+const std::string kLoadFirst = "Please load an image first.";
+const std::string kEmpty = "Message is empty. There is nothing to insert into an image.";
+const std::string kTooBig = "Message is too big to fit into an image.";
+const std::string kNothing = "Image does not contain any message or a password is required.";
+
+std::string Inserted(const std::string& percentage)
+{
+    return "Message has been succesfully inserted.\rMessage occupies " + percentage + "% of an image.";
+}
+
+KeyMaterial TestKey()
+{
+    std::mt19937 rng(1234);
+    return RandomKey(rng);
+}
+
+struct RefusalCase
+{
+    const char* name;
+    int32_t w, h;
+    std::size_t n;
+    SteganoMethod method;
+    std::string message;
+};
+
+TEST(InsertCommand, RefusesInTheOrderTheUserSeesAndChangesNothing)
+{
+    const RefusalCase cases[] = {
+        {"no picture", 0, 0, 5, SteganoMethod::Naive, kLoadFirst},
+        {"no picture and no message", 0, 0, 0, SteganoMethod::RandomX, kLoadFirst},
+        {"no message", 10, 10, 0, SteganoMethod::Naive, kEmpty},
+        {"no message, capacity 0", 1, 2, 0, SteganoMethod::Naive, kEmpty},
+        {"capacity 0 with Naive", 1, 2, 1, SteganoMethod::Naive, kLoadFirst},
+        {"capacity 0 with Random X", 2, 2, 1, SteganoMethod::RandomX, kLoadFirst},
+        {"993 bytes at capacity 1000, Naive", 3000, 1, 993, SteganoMethod::Naive, kTooBig},
+        {"993 bytes at capacity 1000, Random X", 4286, 1, 993, SteganoMethod::RandomX, kTooBig},
+        {"16 bytes at Random X capacity 23", 10, 10, 16, SteganoMethod::RandomX, kTooBig},
+        {"capacity 1: nothing fits", 1, 5, 1, SteganoMethod::RandomX, kTooBig},
+    };
+    std::mt19937 rng(11);
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const InsertOutcome outcome =
+            InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_TRUE(outcome.picture.IsEmpty());
+    }
+}
+
+TEST(InsertCommand, AdmitsUpToCapacityLessEight)
+{
+    const struct
+    {
+        int32_t w, h;
+        std::size_t n;
+        SteganoMethod method;
+        const char* percentage;
+        bool largest;
+    } cases[] = {
+        {3000, 1, 992, SteganoMethod::Naive, "1E2", true},
+        {4286, 1, 992, SteganoMethod::RandomX, "1E2", true},
+        {10, 10, 15, SteganoMethod::RandomX, "91", true},
+        {10, 10, 25, SteganoMethod::Naive, "94", true},
+        {1000, 1000, 10, SteganoMethod::Naive, "0.0048", false},
+    };
+    std::mt19937 rng(12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.message, Inserted(c.percentage));
+        if (c.largest) {
+            EXPECT_EQ(LargestMessage(c.w, c.h, c.method), static_cast<int64_t>(c.n));
+        }
+    }
+}
+
+TEST(InsertCommand, HelloInA100By100PictureWithNaive)
+{
+    std::mt19937 rng(13);
+    const Picture picture = NoisyPicture(100, 100, rng);
+    for (int flag : {0, 1}) {
+        const InsertOutcome outcome = InsertCommand(picture, "Hello", flag, SteganoMethod::Naive, TestKey(), '.');
+        ASSERT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.message, Inserted("0.33"));
+        const Picture& p = outcome.picture;
+        EXPECT_EQ(ReadCarrierBits(p.At(0, 0)), 5u);
+        for (int32_t x = 1; x < 8; ++x)
+            EXPECT_EQ(ReadCarrierBits(p.At(x, 0)), 0u);
+        EXPECT_EQ(ReadCarrierBits(p.At(8, 0)), static_cast<uint32_t>(flag));
+
+        const ExtractOutcome found = RunExtract(p, TestKey(), true, '.');
+        EXPECT_TRUE(found.found);
+        EXPECT_EQ(found.text, "Hello");
+        EXPECT_EQ(found.flag, flag);
+        const std::string word = flag == 0 ? "Plaintext" : "Encrypted";
+        ASSERT_EQ(found.messages.size(), 1u);
+        EXPECT_EQ(found.messages[0], "Secret message has been found.\r" + word +
+                                         " message is 5 bytes long.\rMessage occupies 0.15% of an image.");
+    }
+}
+
+TEST(InsertCommand, DecimalSeparatorReachesBothBoxes)
+{
+    std::mt19937 rng(14);
+    const Picture picture = NoisyPicture(100, 100, rng);
+    const InsertOutcome outcome = InsertCommand(picture, "Hello", 0, SteganoMethod::Naive, TestKey(), ',');
+    EXPECT_EQ(outcome.message, Inserted("0,33"));
+    const ExtractAttempt attempt = ExtractWithMethod(outcome.picture, SteganoMethod::Naive, TestKey(), ',');
+    EXPECT_NE(attempt.foundMessage.find("Message occupies 0,15% of an image."), std::string::npos);
+}
+
+TEST(InsertCommand, NaiveChangesOnlyTheFirstFramePixels)
+{
+    std::mt19937 rng(15);
+    const Picture picture = NoisyPicture(4, 8, rng);
+    const InsertOutcome outcome = InsertCommand(picture, "Z", 0, SteganoMethod::Naive, TestKey(), '.');
+    ASSERT_TRUE(outcome.ok);
+    // 3 x 1 + 17 = 20 pixels: rows 0 to 4 of a 4-pixel-wide picture.
+    for (std::size_t k = 0; k < picture.PixelCount(); ++k) {
+        const uint32_t before = picture.Words()[k], after = outcome.picture.Words()[k];
+        if (k >= 20)
+            EXPECT_EQ(after, before) << "pixel " << k;
+        else
+            EXPECT_EQ(after & 0xFFFEFEFEu, before & 0xFFFEFEFEu) << "pixel " << k;
+    }
+    EXPECT_EQ(RunExtract(outcome.picture, TestKey(), true, '.').text, "Z");
+}
+
+// After the marks are cleared, the frame's pixels differ only in their carrier bits and all others
+// only lose their top byte, whatever top bytes the picture had.
+TEST(InsertCommand, RandomXLeavesNoMarksAndTouchesOnlyTheFrame)
+{
+    std::mt19937 rng(16);
+    const KeyMaterial key = RandomKey(rng);
+    Picture picture(60, 50);
+    for (uint32_t& w : picture.Words())
+        w = rng();
+    const std::string message = RandomBytes(200, rng);
+    const InsertOutcome outcome = InsertCommand(picture, message, 1, SteganoMethod::RandomX, key, '.');
+    ASSERT_TRUE(outcome.ok);
+    const std::vector<std::size_t> frame = fixtures::RandomXPositions(60, 50, key, 3 * 200 + 17);
+    std::vector<bool> inFrame(picture.PixelCount());
+    for (std::size_t k : frame)
+        inFrame[k] = true;
+    int changedCarriers = 0;
+    for (std::size_t k = 0; k < picture.PixelCount(); ++k) {
+        const uint32_t before = picture.Words()[k], after = outcome.picture.Words()[k];
+        ASSERT_EQ(after >> 24, 0u);
+        if (inFrame[k]) {
+            ASSERT_EQ(after & 0x00FEFEFEu, before & 0x00FEFEFEu);
+            changedCarriers += ReadCarrierBits(after) != ReadCarrierBits(before);
+        } else {
+            ASSERT_EQ(after, before & 0x00FFFFFFu) << "pixel " << k;
+        }
+    }
+    EXPECT_GT(changedCarriers, 0);
+    const ExtractOutcome found = RunExtract(outcome.picture, key, false, '.');
+    EXPECT_TRUE(found.found);
+    EXPECT_EQ(found.text, message);
+    EXPECT_EQ(found.flag, 1);
+}
+
+// The commands copy, clear marks and mark pixels in fewer passes than the plain steps; these are the plain steps.
+Picture PlainRandomXInsert(const Picture& picture, const std::string& message, uint32_t flag, const KeyMaterial& key)
+{
+    Picture copy = picture;
+    TRandomXStegano engine;
+    engine.AttachKeyed(copy, key);
+    engine.ClearMarks();
+    engine.InsertMessage(reinterpret_cast<const uint8_t*>(message.data()), static_cast<int32_t>(message.size()), flag);
+    engine.ClearMarks();
+    return copy;
+}
+
+TEST(InsertCommand, EqualsThePlainStepsBitForBit)
+{
+    const unsigned seed = 17;
+    std::printf("InsertCommand plain-steps seed %u\n", seed);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t w = 7 + static_cast<int32_t>(rng() % 60), h = 6 + static_cast<int32_t>(rng() % 60);
+        Picture picture(w, h);
+        for (uint32_t& word : picture.Words())
+            word = rng();
+        const KeyMaterial key = RandomKey(rng);
+        const int64_t largest = LargestMessage(w, h, SteganoMethod::RandomX);
+        if (largest == 0)
+            continue;
+        const std::string message = RandomBytes(1 + rng() % static_cast<uint32_t>(largest), rng);
+        const InsertOutcome outcome = InsertCommand(picture, message, 0, SteganoMethod::RandomX, key, '.');
+        ASSERT_TRUE(outcome.ok);
+        ASSERT_EQ(outcome.picture, PlainRandomXInsert(picture, message, 0, key)) << w << "x" << h;
+    }
+}
+
+struct RoundTrip
+{
+    int32_t w, h;
+    std::size_t n; // 0: the largest message admitted
+    SteganoMethod method;
+};
+
+TEST(RunExtract, FindsWhatInsertHidForBothMethodsAndFlags)
+{
+    const RoundTrip cases[] = {
+        {3, 13, 0, SteganoMethod::Naive},      {39, 1, 0, SteganoMethod::RandomX},
+        {7, 6, 0, SteganoMethod::RandomX},     {100, 100, 0, SteganoMethod::Naive},
+        {100, 100, 0, SteganoMethod::RandomX}, {300, 300, 3000, SteganoMethod::Naive},
+        {300, 300, 3000, SteganoMethod::RandomX}, {1, 400, 50, SteganoMethod::RandomX},
+    };
+    std::mt19937 rng(18);
+    for (const RoundTrip& c : cases)
+        for (int flag : {0, 1}) {
+            SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " flag " + std::to_string(flag));
+            const Picture picture = NoisyPicture(c.w, c.h, rng);
+            const KeyMaterial key = RandomKey(rng);
+            const std::size_t n = c.n != 0 ? c.n : static_cast<std::size_t>(LargestMessage(c.w, c.h, c.method));
+            // 0xFF bytes push the checksum past 24 bits for the long messages.
+            const std::string message = c.n >= 3000 ? std::string(n, '\xFF') : RandomBytes(n, rng);
+            const InsertOutcome outcome = InsertCommand(picture, message, flag, c.method, key, '.');
+            ASSERT_TRUE(outcome.ok) << outcome.message;
+            const ExtractOutcome found = RunExtract(outcome.picture, key, true, '.');
+            EXPECT_TRUE(found.found);
+            EXPECT_EQ(found.text, message);
+            EXPECT_EQ(found.flag, flag);
+        }
+}
+
+TEST(RunExtract, RandomXNeedsTheKeyItWasHiddenWith)
+{
+    std::mt19937 rng(19);
+    const KeyMaterial key = RandomKey(rng);
+    const Picture picture = NoisyPicture(120, 80, rng);
+    const InsertOutcome outcome = InsertCommand(picture, "under the old oak", 0, SteganoMethod::RandomX, key, '.');
+    ASSERT_TRUE(outcome.ok);
+    for (std::size_t byte : {0u, 17u, 40u}) {
+        KeyMaterial other = key;
+        other[byte] ^= 1;
+        const ExtractOutcome missed = RunExtract(outcome.picture, other, false, '.');
+        EXPECT_FALSE(missed.found) << "key byte " << byte;
+        EXPECT_EQ(missed.messages, std::vector<std::string>{kNothing});
+    }
+    // Bytes 48-63 seed nothing.
+    KeyMaterial tail = key;
+    tail[60] ^= 0xFF;
+    EXPECT_EQ(RunExtract(outcome.picture, tail, true, '.').text, "under the old oak");
+    EXPECT_EQ(RunExtract(outcome.picture, key, true, '.').text, "under the old oak");
+}
+
+TEST(RunExtract, ReportsAbsenceUnlessQuiet)
+{
+    std::mt19937 rng(20);
+    const Picture empty;
+    Picture cleared = NoisyPicture(50, 50, rng);
+    for (uint32_t& w : cleared.Words())
+        w &= 0x00FEFEFEu;
+    const struct
+    {
+        const Picture* picture;
+        bool quiet;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {&empty, false, {kLoadFirst}},
+        {&empty, true, {}},
+        {&cleared, false, {kNothing}},
+        {&cleared, true, {}},
+    };
+    for (const auto& c : cases) {
+        const ExtractOutcome outcome = RunExtract(*c.picture, TestKey(), c.quiet, '.');
+        EXPECT_FALSE(outcome.found);
+        EXPECT_TRUE(outcome.text.empty());
+        EXPECT_EQ(outcome.messages, c.messages);
+    }
+}
+
+TEST(RunExtract, OnlyTheLastOfTwoNaiveInsertionsIsFound)
+{
+    std::mt19937 rng(21);
+    const Picture picture = NoisyPicture(40, 40, rng);
+    const InsertOutcome first = InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome second = InsertCommand(first.picture, "second", 0, SteganoMethod::Naive, TestKey(), '.');
+    EXPECT_EQ(RunExtract(second.picture, TestKey(), true, '.').text, "second");
+}
+
+TEST(ExtractWithMethod, NeverChangesThePicture)
+{
+    std::mt19937 rng(22);
+    Picture picture(30, 30);
+    for (uint32_t& w : picture.Words())
+        w = rng();
+    const InsertOutcome hidden = InsertCommand(picture, "abc", 0, SteganoMethod::Naive, TestKey(), '.');
+    Picture withTopBytes = hidden.picture;
+    for (uint32_t& w : withTopBytes.Words())
+        w |= 0x7F000000u;
+    for (const Picture* p : {&picture, &withTopBytes}) {
+        const Picture before = *p;
+        for (SteganoMethod m : {SteganoMethod::Naive, SteganoMethod::RandomX})
+            ExtractWithMethod(*p, m, TestKey(), '.');
+        RunExtract(*p, TestKey(), false, '.');
+        EXPECT_EQ(*p, before);
+    }
+    EXPECT_EQ(ExtractWithMethod(withTopBytes, SteganoMethod::Naive, TestKey(), '.').text, "abc");
+}
+
+// A frame may carry flag 2 or 3 only if written outside Insert; the box then has no word.
+TEST(ExtractWithMethod, UnknownFlagsGetNoWord)
+{
+    for (uint32_t flag : {2u, 3u, 6u}) {
+        Picture p(20, 20);
+        TNaiveStegano writer;
+        writer.Attach(p);
+        writer.InsertMessage(reinterpret_cast<const uint8_t*>("xyz"), 3, flag);
+        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey(), '.');
+        EXPECT_EQ(attempt.text, "xyz");
+        EXPECT_EQ(attempt.flag, static_cast<int>(flag & 3));
+        EXPECT_EQ(attempt.foundMessage,
+                  "Secret message has been found.\r message is 3 bytes long.\rMessage occupies 2.3% of an image.");
+    }
+}
+
+// Lengths within the capacity whose frame would run past the last pixel (10 x 10: capacity 33, 100 pixels).
+TEST(ExtractWithMethod, NaiveFrameMustLieWithinThePicture)
+{
+    const struct
+    {
+        int32_t n;
+        bool found;
+    } cases[] = {{27, true}, {28, false}, {33, false}};
+    for (const auto& c : cases) {
+        Picture p(10, 10);
+        TNaiveStegano writer;
+        writer.Attach(p);
+        const std::string message(static_cast<std::size_t>(c.n), 'q');
+        writer.InsertMessage(reinterpret_cast<const uint8_t*>(message.data()), c.n, 0);
+        EXPECT_EQ(writer.Exhausted(), !c.found);
+        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey(), '.');
+        EXPECT_EQ(attempt.text, c.found ? message : "") << "n " << c.n;
+    }
+}
+
+// Key bytes 0-15 all zero: the column generator stays at 0 and only ten pixels can ever be drawn.
+TEST(RandomX, AKeyThatCannotReachEnoughPixelsIsRefusedAndReadsNothing)
+{
+    KeyMaterial key{};
+    for (std::size_t i = 16; i < 64; ++i)
+        key[i] = static_cast<uint8_t>(3 * i + 5);
+    std::mt19937 rng(23);
+    const Picture picture = NoisyPicture(10, 10, rng);
+    const InsertOutcome outcome = InsertCommand(picture, "A", 0, SteganoMethod::RandomX, key, '.');
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.message, kTooBig);
+    EXPECT_TRUE(outcome.picture.IsEmpty());
+    EXPECT_TRUE(ExtractWithMethod(picture, SteganoMethod::RandomX, key, '.').text.empty());
+}
+
+TEST(InsertCommand, LongestLengthFieldIsTheLimit)
+{
+    // 7100 x 7100 has a Naive capacity of 16 803 333, beyond what 24 bits can say.
+    const Picture picture(7100, 7100);
+    EXPECT_EQ(LargestMessage(7100, 7100, SteganoMethod::Naive), 16777215);
+    const std::string tooLong(16777216, 'x');
+    const InsertOutcome refused = InsertCommand(picture, tooLong, 0, SteganoMethod::Naive, TestKey(), '.');
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, kTooBig);
+
+    const std::string longest(16777215, 'x');
+    const InsertOutcome admitted = InsertCommand(picture, longest, 0, SteganoMethod::Naive, TestKey(), '.');
+    ASSERT_TRUE(admitted.ok);
+    const ExtractOutcome found = RunExtract(admitted.picture, TestKey(), true, '.');
+    EXPECT_EQ(found.text.size(), longest.size());
+    EXPECT_TRUE(found.text == longest);
+}
+
+} // namespace

@@ -10,28 +10,37 @@ namespace {
 // Key-schedule constant: the fractional part of the golden ratio (Serpent AES submission, key schedule).
 constexpr uint32_t kPhi = 0x9e3779b9;
 
-using Words = std::array<std::array<uint32_t, 4>, 33>;
-
 // Byte i of a block or key is bits 8i..8i+7 of Serpent's number, on any host.
 inline uint32_t LoadLe(const uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof(v));
+        return v;
+    }
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
 inline void StoreLe(uint8_t* p, uint32_t v)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, sizeof(v));
+        return;
+    }
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+using Words = std::array<uint32_t, 4>;
+
 struct State
 {
     uint32_t x0, x1, x2, x3;
 
-    void Mix(const std::array<uint32_t, 4>& k)
+    void Mix(const Words& k)
     {
         x0 ^= k[0];
         x1 ^= k[1];
@@ -39,52 +48,68 @@ struct State
         x3 ^= k[3];
     }
 
-    void Linear()
+    // The linear transformation followed by the next round key, given as EncryptKey() made it:
+    // words 0 and 2 are mixed in before their last rotation, next to operands ready early.
+    void LinearMix(const Words& e)
     {
         x0 = std::rotl(x0, 13);
         x2 = std::rotl(x2, 3);
-        x1 ^= x0 ^ x2;
-        x3 ^= x2 ^ (x0 << 3);
-        x1 = std::rotl(x1, 1);
-        x3 = std::rotl(x3, 7);
-        x0 ^= x1 ^ x3;
-        x2 ^= x3 ^ (x1 << 7);
-        x0 = std::rotl(x0, 5);
-        x2 = std::rotl(x2, 22);
+        const uint32_t y1 = std::rotl(x1 ^ x0 ^ x2, 1);
+        const uint32_t y3 = std::rotl(x3 ^ x2 ^ (x0 << 3), 7);
+        x0 = std::rotl(x0 ^ e[0] ^ y1 ^ y3, 5);
+        x2 = std::rotl(x2 ^ e[2] ^ y3 ^ (y1 << 7), 22);
+        x1 = y1 ^ e[1];
+        x3 = y3 ^ e[3];
     }
 
-    void InvLinear()
+    // A round key followed by the inverse linear transformation. The transformation is linear, so
+    // the key's share is a constant per word, injected where DecryptKey() says.
+    void MixInvLinear(const Words& d)
     {
-        x2 = std::rotr(x2, 22);
-        x0 = std::rotr(x0, 5);
-        x2 ^= x3 ^ (x1 << 7);
-        x0 ^= x1 ^ x3;
-        x3 = std::rotr(x3, 7);
-        x1 = std::rotr(x1, 1);
-        x3 ^= x2 ^ (x0 << 3);
-        x1 ^= x0 ^ x2;
-        x2 = std::rotr(x2, 3);
-        x0 = std::rotr(x0, 13);
+        const uint32_t y2 = std::rotr(x2, 22) ^ (x3 ^ (x1 << 7) ^ d[2]);
+        const uint32_t y0 = std::rotr(x0, 5) ^ (x1 ^ x3 ^ d[0]);
+        x3 = std::rotr(x3, 7) ^ d[3] ^ y2 ^ (y0 << 3);
+        x1 = std::rotr(x1, 1) ^ d[1] ^ y0 ^ y2;
+        x2 = std::rotr(y2, 3);
+        x0 = std::rotr(y0, 13);
     }
 
-    template <int Box> void Sbox() { serpent::kCircuit[Box](x0, x1, x2, x3); }
-    template <int Box> void InvSbox() { serpent::kInvCircuit[Box](x0, x1, x2, x3); }
+    template <int Box> void Sbox() { serpent::kSboxCore[Box](x0, x1, x2, x3); }
+    template <int Box> void InvSbox() { serpent::kInvSboxCore[Box](x0, x1, x2, x3); }
 
-    // Round r of a pass uses S-box r; the linear step follows every round but the cipher's last.
-    template <int Box> void Round(const std::array<uint32_t, 4>& k)
-    {
-        Mix(k);
-        Sbox<Box>();
-        Linear();
-    }
-
-    template <int Box> void InvRound(const std::array<uint32_t, 4>& k)
-    {
-        InvLinear();
-        InvSbox<Box>();
-        Mix(k);
-    }
+    Words ToWords() const { return {x0, x1, x2, x3}; }
 };
+
+Words Xor(Words a, const Words& b)
+{
+    for (int j = 0; j < 4; ++j)
+        a[j] ^= b[j];
+    return a;
+}
+
+Words Ones(uint8_t mask)
+{
+    using serpent::MaskWord;
+    return {MaskWord(mask, 0), MaskWord(mask, 1), MaskWord(mask, 2), MaskWord(mask, 3)};
+}
+
+Words Linear(const Words& v)
+{
+    State s{v[0], v[1], v[2], v[3]};
+    s.LinearMix({});
+    return s.ToWords();
+}
+
+Words EncryptKey(const Words& k)
+{
+    return {std::rotr(k[0], 5), k[1], std::rotr(k[2], 22), k[3]};
+}
+
+Words DecryptKey(const Words& k)
+{
+    return {std::rotr(k[0], 5) ^ k[1] ^ k[3], std::rotr(k[1], 1), std::rotr(k[2], 22) ^ k[3] ^ (k[1] << 7),
+            std::rotr(k[3], 7)};
+}
 
 struct Vector
 {
@@ -126,7 +151,8 @@ TVC_serpent::~TVC_serpent()
 
 void TVC_serpent::WipeKey()
 {
-    SecureWipe(m_roundKeys.data(), sizeof(m_roundKeys), 0);
+    SecureWipe(m_encryptKeys.data(), sizeof(m_encryptKeys), 0);
+    SecureWipe(m_decryptKeys.data(), sizeof(m_decryptKeys), 0);
     TVC_blockcipher128::WipeKey();
 }
 
@@ -149,37 +175,62 @@ void TVC_serpent::ExpandKey(const void* key, uint32_t sizeBits)
         const uint32_t j = i + 8;
         w[j] = std::rotl(w[j - 8] ^ w[j - 5] ^ w[j - 3] ^ w[j - 1] ^ kPhi ^ i, 11);
     }
+    RoundKeys k;
     for (int i = 0; i < 33; ++i) {
-        auto& k = m_roundKeys[i];
         const uint32_t* src = w + 8 + 4 * i;
-        k = {src[0], src[1], src[2], src[3]};
-        serpent::kCircuit[(35 - i) % 8](k[0], k[1], k[2], k[3]);
+        k[i] = {src[0], src[1], src[2], src[3]};
+        serpent::Sbox((35 - i) % 8, k[i][0], k[i][1], k[i][2], k[i][3]);
     }
+
+    // Round r's core circuit sees the state complemented where the exact S-box would complement
+    // its input, and the previous core's missing output complements, carried through the linear
+    // transformation, which is linear.
+    const auto& sNot = serpent::kSboxNot;
+    m_encryptKeys[0] = Xor(k[0], Ones(sNot[0].in));
+    for (int r = 1; r < 32; ++r)
+        m_encryptKeys[r] = EncryptKey(Xor(Xor(k[r], Ones(sNot[r % 8].in)), Linear(Ones(sNot[(r - 1) % 8].out))));
+    m_encryptKeys[32] = Xor(k[32], Ones(sNot[7].out));
+
+    const auto& iNot = serpent::kInvSboxNot;
+    m_decryptKeys[32] = Xor(k[32], Ones(iNot[7].in));
+    for (int r = 1; r < 32; ++r)
+        m_decryptKeys[r] = DecryptKey(Xor(Xor(k[r], Ones(iNot[r % 8].out)), Linear(Ones(iNot[(r - 1) % 8].in))));
+    m_decryptKeys[0] = Xor(k[0], Ones(iNot[0].out));
+
+    SecureWipe(k.data(), sizeof(k));
     SecureWipe(w, sizeof(w));
     SecureWipe(prekey, sizeof(prekey));
 }
 
 void TVC_serpent::EncryptBlock(const void* in, void* out) const
 {
-    RequireKey();
+    if (!KeyReady())
+        RequireKey();
     const auto* src = static_cast<const uint8_t*>(in);
     State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
-    const Words& k = m_roundKeys;
+    const RoundKeys& e = m_encryptKeys;
+    s.Mix(e[0]);
     for (int r = 0;; r += 8) {
-        s.Round<0>(k[r]);
-        s.Round<1>(k[r + 1]);
-        s.Round<2>(k[r + 2]);
-        s.Round<3>(k[r + 3]);
-        s.Round<4>(k[r + 4]);
-        s.Round<5>(k[r + 5]);
-        s.Round<6>(k[r + 6]);
-        s.Mix(k[r + 7]);
+        s.Sbox<0>();
+        s.LinearMix(e[r + 1]);
+        s.Sbox<1>();
+        s.LinearMix(e[r + 2]);
+        s.Sbox<2>();
+        s.LinearMix(e[r + 3]);
+        s.Sbox<3>();
+        s.LinearMix(e[r + 4]);
+        s.Sbox<4>();
+        s.LinearMix(e[r + 5]);
+        s.Sbox<5>();
+        s.LinearMix(e[r + 6]);
+        s.Sbox<6>();
+        s.LinearMix(e[r + 7]);
         s.Sbox<7>();
         if (r == 24)
             break;
-        s.Linear();
+        s.LinearMix(e[r + 8]);
     }
-    s.Mix(k[32]);
+    s.Mix(e[32]);
     auto* dst = static_cast<uint8_t*>(out);
     StoreLe(dst, s.x0);
     StoreLe(dst + 4, s.x1);
@@ -189,25 +240,33 @@ void TVC_serpent::EncryptBlock(const void* in, void* out) const
 
 void TVC_serpent::DecryptBlock(const void* in, void* out) const
 {
-    RequireKey();
+    if (!KeyReady())
+        RequireKey();
     const auto* src = static_cast<const uint8_t*>(in);
     State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
-    const Words& k = m_roundKeys;
-    s.Mix(k[32]);
+    const RoundKeys& d = m_decryptKeys;
+    s.Mix(d[32]);
     for (int r = 24;; r -= 8) {
         s.InvSbox<7>();
-        s.Mix(k[r + 7]);
-        s.InvRound<6>(k[r + 6]);
-        s.InvRound<5>(k[r + 5]);
-        s.InvRound<4>(k[r + 4]);
-        s.InvRound<3>(k[r + 3]);
-        s.InvRound<2>(k[r + 2]);
-        s.InvRound<1>(k[r + 1]);
-        s.InvRound<0>(k[r]);
+        s.MixInvLinear(d[r + 7]);
+        s.InvSbox<6>();
+        s.MixInvLinear(d[r + 6]);
+        s.InvSbox<5>();
+        s.MixInvLinear(d[r + 5]);
+        s.InvSbox<4>();
+        s.MixInvLinear(d[r + 4]);
+        s.InvSbox<3>();
+        s.MixInvLinear(d[r + 3]);
+        s.InvSbox<2>();
+        s.MixInvLinear(d[r + 2]);
+        s.InvSbox<1>();
+        s.MixInvLinear(d[r + 1]);
+        s.InvSbox<0>();
         if (r == 0)
             break;
-        s.InvLinear();
+        s.MixInvLinear(d[r]);
     }
+    s.Mix(d[0]);
     auto* dst = static_cast<uint8_t*>(out);
     StoreLe(dst, s.x0);
     StoreLe(dst + 4, s.x1);

@@ -24,6 +24,11 @@ protected:
     void ExpandKey(const void* key, uint32_t sizeBits) override;
 
 private:
-    // K0..K32, each as the four words mixed into the four state words.
-    std::array<std::array<uint32_t, 4>, 33> m_roundKeys{};
+    using RoundKeys = std::array<std::array<uint32_t, 4>, 33>;
+
+    // The round keys K0..K32, each recast for the direction it serves: K1..K31 are mixed in inside
+    // the linear step next to them, off the rounds' critical path, and every key also carries the
+    // complements that the S-box circuits leave out.
+    RoundKeys m_encryptKeys{};
+    RoundKeys m_decryptKeys{};
 };

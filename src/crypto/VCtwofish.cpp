@@ -24,7 +24,8 @@ constexpr uint8_t Multiply(uint8_t a, uint8_t b, unsigned poly)
 
 // For each column j and byte x: MDS column j times the final q permutation of position j at x.
 // They do not depend on the key, so one set serves every object of the process.
-struct MdsTables {
+struct MdsTables
+{
     uint32_t t[4][256];
 
     MdsTables()
@@ -160,15 +161,21 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
     SecureWipe(sboxKey, sizeof sboxKey);
 }
 
-// g(x), and g(ROL(x, 8)) without the rotation.
+// Eight look-ups per round: g(x), and g(ROL(x, 8)) without the rotation.
 #define TF_G0(x) (s0[Byte(x, 0)] ^ s1[Byte(x, 1)] ^ s2[Byte(x, 2)] ^ s3[Byte(x, 3)])
 #define TF_G1(x) (s0[Byte(x, 3)] ^ s1[Byte(x, 0)] ^ s2[Byte(x, 1)] ^ s3[Byte(x, 2)])
+// g(ROR(v, 1)) with the bytes taken straight from v: the rotation at the end of an encryption round
+// then runs beside the next round's look-ups instead of before them.
+#define TF_G0R(v) (s0[Byte((v) >> 1, 0)] ^ s1[Byte((v) >> 9, 0)] ^ s2[Byte((v) >> 17, 0)] ^ s3[Byte(Rol(v, 7), 0)])
 
-#define TF_ENC_ROUND(a, b, c, d, r)                                                                                    \
+// x feeds G0 (the word itself, or its form before the last rotation for TF_G0R); cv keeps c before
+// its rotation for the next round.
+#define TF_ENC_ROUND(G0, x, b, c, cv, d, r)                                                                            \
     do {                                                                                                               \
-        const uint32_t t0 = TF_G0(a);                                                                                  \
+        const uint32_t t0 = G0(x);                                                                                     \
         const uint32_t t1 = TF_G1(b);                                                                                  \
-        c = Ror(c ^ (t0 + t1 + k[2 * (r) + 8]), 1);                                                                    \
+        cv = c ^ (t0 + t1 + k[2 * (r) + 8]);                                                                           \
+        c = Ror(cv, 1);                                                                                                \
         d = Rol(d, 1) ^ (t0 + 2 * t1 + k[2 * (r) + 9]);                                                                \
     } while (0)
 
@@ -182,7 +189,8 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
 
 void TVC_twofish::EncryptBlock(const void* in, void* out) const
 {
-    RequireKey();
+    if (!KeyReady())
+        RequireKey();
     const uint32_t* k = m_subkeys;
     const uint32_t* s0 = m_sbox[0];
     const uint32_t* s1 = m_sbox[1];
@@ -193,24 +201,26 @@ void TVC_twofish::EncryptBlock(const void* in, void* out) const
     uint32_t b = LoadLE(src + 4) ^ k[1];
     uint32_t c = LoadLE(src + 8) ^ k[2];
     uint32_t d = LoadLE(src + 12) ^ k[3];
+    uint32_t av;
+    uint32_t cv;
 
     // Each pair of rounds swaps the roles of the halves instead of moving the words.
-    TF_ENC_ROUND(a, b, c, d, 0);
-    TF_ENC_ROUND(c, d, a, b, 1);
-    TF_ENC_ROUND(a, b, c, d, 2);
-    TF_ENC_ROUND(c, d, a, b, 3);
-    TF_ENC_ROUND(a, b, c, d, 4);
-    TF_ENC_ROUND(c, d, a, b, 5);
-    TF_ENC_ROUND(a, b, c, d, 6);
-    TF_ENC_ROUND(c, d, a, b, 7);
-    TF_ENC_ROUND(a, b, c, d, 8);
-    TF_ENC_ROUND(c, d, a, b, 9);
-    TF_ENC_ROUND(a, b, c, d, 10);
-    TF_ENC_ROUND(c, d, a, b, 11);
-    TF_ENC_ROUND(a, b, c, d, 12);
-    TF_ENC_ROUND(c, d, a, b, 13);
-    TF_ENC_ROUND(a, b, c, d, 14);
-    TF_ENC_ROUND(c, d, a, b, 15);
+    TF_ENC_ROUND(TF_G0, a, b, c, cv, d, 0);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 1);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 2);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 3);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 4);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 5);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 6);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 7);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 8);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 9);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 10);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 11);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 12);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 13);
+    TF_ENC_ROUND(TF_G0R, av, b, c, cv, d, 14);
+    TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 15);
 
     auto* dst = static_cast<uint8_t*>(out);
     StoreLE(dst, c ^ k[4]);
@@ -221,7 +231,8 @@ void TVC_twofish::EncryptBlock(const void* in, void* out) const
 
 void TVC_twofish::DecryptBlock(const void* in, void* out) const
 {
-    RequireKey();
+    if (!KeyReady())
+        RequireKey();
     const uint32_t* k = m_subkeys;
     const uint32_t* s0 = m_sbox[0];
     const uint32_t* s1 = m_sbox[1];
@@ -259,6 +270,7 @@ void TVC_twofish::DecryptBlock(const void* in, void* out) const
 
 #undef TF_DEC_ROUND
 #undef TF_ENC_ROUND
+#undef TF_G0R
 #undef TF_G1
 #undef TF_G0
 

@@ -6,6 +6,7 @@
  * Twofish with 128-, 192- and 256-bit keys and fully precomputed key-dependent S-boxes.
  * A shorter key is padded with zero bytes up to the next of those lengths, the length being
  * chosen by the size in bits: a 64-bit key is the 128-bit key of its 8 bytes and 8 zero bytes.
+ * The rounds index tables with secret bytes, so their timing is not constant.
  */
 class TVC_twofish final : public TVC_blockcipher128
 {

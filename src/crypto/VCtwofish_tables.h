@@ -5,6 +5,8 @@
 // Constants of Twofish, from B. Schneier et al., "Twofish: A 128-Bit Block Cipher" (1998).
 namespace twofish_tables {
 
+// clang-format off
+
 // The fixed byte permutations q0 and q1 (§4.3.5), each built there from four 4-bit tables t0..t3.
 inline constexpr uint8_t kQ0[256] = {
     0xA9, 0x67, 0xB3, 0xE8, 0x04, 0xFD, 0xA3, 0x76, 0x9A, 0x92, 0x80, 0x78, 0xE4, 0xDD, 0xD1, 0x38,
@@ -62,9 +64,9 @@ inline constexpr uint8_t kRs[4][8] = {
 };
 inline constexpr unsigned kRsPoly = 0x14D;
 
-// The q permutation that each stage of h (§4.3.2) applies at byte position j, indexed by the
-// key word that stage adds: stage 3 runs first (256-bit keys only), stage 0 last. The final
-// permutation before the MDS matrix is kQFinal.
+// Which of q0 (0) and q1 (1) each stage of h (§4.3.2) applies at byte position j, indexed by the
+// key word the stage adds after it; the stages run from word k-1 down to word 0, and kQFinal
+// is the permutation in front of the MDS matrix.
 inline constexpr uint8_t kHStageQ[4][4] = {
     {0, 0, 1, 1},
     {0, 1, 0, 1},
@@ -72,5 +74,6 @@ inline constexpr uint8_t kHStageQ[4][4] = {
     {1, 0, 0, 1},
 };
 inline constexpr uint8_t kQFinal[4] = {1, 0, 1, 0};
+// clang-format on
 
 } // namespace twofish_tables

@@ -102,12 +102,12 @@ TEST(Twofish, KnownAnswers)
          "182b02d81497ea45f9daacdc29193a65"},
         {192, "0123456789abcdeffedcba98765432100011223344556677", "00000000000000000000000000000000",
          "cfd1d2e5a9be9cdf501f13b892bd2248"},
-        {256, "0000000000000000000000000000000000000000000000000000000000000000",
-         "00000000000000000000000000000000", "57ff739d4dc92c1bd7fc01700cc8216f"},
-        {256, "d43bb7556ea32e46f2a282b7d45b4e0d57ff739d4dc92c1bd7fc01700cc8216f",
-         "90afe91bb288544f2c32dc239b2635e6", "6cb4561c40bf0a9705931cb6d408e7fa"},
-        {256, "0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff",
-         "00000000000000000000000000000000", "37527be0052334b89f0cfccae87cfa20"},
+        {256, "0000000000000000000000000000000000000000000000000000000000000000", "00000000000000000000000000000000",
+         "57ff739d4dc92c1bd7fc01700cc8216f"},
+        {256, "d43bb7556ea32e46f2a282b7d45b4e0d57ff739d4dc92c1bd7fc01700cc8216f", "90afe91bb288544f2c32dc239b2635e6",
+         "6cb4561c40bf0a9705931cb6d408e7fa"},
+        {256, "0123456789abcdeffedcba987654321000112233445566778899aabbccddeeff", "00000000000000000000000000000000",
+         "37527be0052334b89f0cfccae87cfa20"},
     };
     TVC_twofish cipher;
     for (const auto& row : rows) {
@@ -138,7 +138,7 @@ struct KeyRule
 TEST(Twofish, ShortAndOddKeySizesFollowThePaddingRule)
 {
     const KeyRule rules[] = {
-        {4, 0, 128},   {8, 1, 128},    {60, 7, 128},   {64, 8, 128},   {68, 8, 128},
+        {4, 0, 128},    {8, 1, 128},    {60, 7, 128},   {64, 8, 128},   {68, 8, 128},
         {124, 15, 128}, {128, 16, 128}, {132, 16, 192}, {136, 17, 192}, {188, 23, 192},
         {192, 24, 192}, {196, 24, 256}, {200, 25, 256}, {252, 31, 256}, {256, 32, 256},
     };
@@ -189,7 +189,7 @@ TEST(Twofish, DecryptInvertsEncryptAndInPlaceMatchesForEveryKeySize)
 struct OracleCase
 {
     const char* name;
-    uint32_t sizeBits;   // what we key with
+    uint32_t sizeBits;       // what we key with
     std::size_t gcryptBytes; // key bytes handed to libgcrypt: ours, zero-padded
     int algo;
 };

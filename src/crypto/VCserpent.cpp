@@ -210,7 +210,9 @@ void TVC_serpent::EncryptBlock(const void* in, void* out) const
     State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
     const RoundKeys& e = m_encryptKeys;
     s.Mix(e[0]);
-    for (int r = 0;; r += 8) {
+    // Fully unrolled, the round keys become fixed offsets and the passes overlap.
+#pragma GCC unroll 4
+    for (int r = 0; r < 32; r += 8) {
         s.Sbox<0>();
         s.LinearMix(e[r + 1]);
         s.Sbox<1>();
@@ -246,7 +248,8 @@ void TVC_serpent::DecryptBlock(const void* in, void* out) const
     State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
     const RoundKeys& d = m_decryptKeys;
     s.Mix(d[32]);
-    for (int r = 24;; r -= 8) {
+#pragma GCC unroll 4
+    for (int r = 24; r >= 0; r -= 8) {
         s.InvSbox<7>();
         s.MixInvLinear(d[r + 7]);
         s.InvSbox<6>();

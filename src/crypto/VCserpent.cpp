@@ -182,9 +182,9 @@ void TVC_serpent::ExpandKey(const void* key, uint32_t sizeBits)
         serpent::Sbox((35 - i) % 8, k[i][0], k[i][1], k[i][2], k[i][3]);
     }
 
-    // Round r's core circuit sees the state complemented where the exact S-box would complement
-    // its input, and the previous core's missing output complements, carried through the linear
-    // transformation, which is linear.
+    // The core circuits leave out some complements at their inputs and outputs; the keys take them
+    // on instead. An output complement reaches the next key through the linear transformation,
+    // which maps it to a constant because the transformation is linear.
     const auto& sNot = serpent::kSboxNot;
     m_encryptKeys[0] = Xor(k[0], Ones(sNot[0].in));
     for (int r = 1; r < 32; ++r)

@@ -1,0 +1,49 @@
+# Desktop integration: the desktop entry, the icons, the AppStream metainfo and the man pages.
+include(GNUInstallDirs)
+
+set(VELBRANT_METAINFO_ID io.github.velbrant.velbrant)
+
+if(TARGET velbrant)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/velbrant.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/${VELBRANT_METAINFO_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${PROJECT_SOURCE_DIR}/data/velbrant.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+    # Drawn at build time rather than committed, so that every size follows the one design in the generator.
+    find_package(Python3 COMPONENTS Interpreter REQUIRED)
+    set(icon_files)
+    foreach(size 48 64 128 256)
+        set(icon ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps/velbrant.png)
+        add_custom_command(OUTPUT ${icon}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/hicolor/${size}x${size}/apps
+            COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_icon.py ${size} ${icon}
+            DEPENDS ${PROJECT_SOURCE_DIR}/tools/make_icon.py
+            COMMENT "Drawing the ${size}x${size} icon" VERBATIM)
+        list(APPEND icon_files ${icon})
+        install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+    add_custom_target(velbrant_icons ALL DEPENDS ${icon_files})
+endif()
+
+# -n keeps the file name and time out of the gzip header, so that two builds give the same package.
+function(velbrant_install_man page)
+    set(in ${PROJECT_SOURCE_DIR}/docs/${page})
+    set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"" sh ${in} ${out}
+        DEPENDS ${in}
+        COMMENT "Compressing the man page ${page}" VERBATIM)
+    string(REPLACE "." "_" target ${page})
+    add_custom_target(man_${target} ALL DEPENDS ${out})
+    install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+if(TARGET velbrant)
+    velbrant_install_man(velbrant.1)
+endif()
+if(TARGET velbrant-cli)
+    velbrant_install_man(velbrant-cli.1)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrant RENAME copyright)

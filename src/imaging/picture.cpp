@@ -8,6 +8,16 @@ Picture::Picture(int32_t width, int32_t height, uint32_t fill)
 {
 }
 
+// Through MaskWords: a plain vector copy keeps reading every destination line before overwriting it.
+Picture::Picture(const Picture& other) : Picture(MaskedCopy(other, 0xFFFFFFFFu)) {}
+
+Picture& Picture::operator=(const Picture& other)
+{
+    if (this != &other)
+        *this = MaskedCopy(other, 0xFFFFFFFFu);
+    return *this;
+}
+
 std::vector<uint32_t*> Picture::RowTable()
 {
     std::vector<uint32_t*> rows(static_cast<std::size_t>(m_height));
@@ -23,20 +33,12 @@ Picture Picture::Unfilled(int32_t width, int32_t height)
         return result;
     result.m_width = width;
     result.m_height = height;
-    pixelwords_detail::t_skipInit = true;
-    try {
-        result.m_words.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    } catch (...) {
-        pixelwords_detail::t_skipInit = false;
-        throw;
-    }
-    pixelwords_detail::t_skipInit = false;
+    result.m_words.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return result;
 }
 
 Picture MaskedCopy(const Picture& source, uint32_t keep)
 {
-    return Picture::Derived(source, [keep](const uint32_t* from, uint32_t* to, std::size_t count) {
-        MaskWords(from, to, count, keep);
-    });
+    return Picture::Derived(
+        source, [keep](const uint32_t* from, uint32_t* to, std::size_t count) { MaskWords(from, to, count, keep); });
 }

@@ -16,6 +16,10 @@ class Picture
 public:
     Picture() = default;
     Picture(int32_t width, int32_t height, uint32_t fill = 0);
+    Picture(const Picture& other);
+    Picture& operator=(const Picture& other);
+    Picture(Picture&&) noexcept = default;
+    Picture& operator=(Picture&&) noexcept = default;
 
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
@@ -24,7 +28,10 @@ public:
     /** W x H. */
     std::size_t PixelCount() const { return m_words.size(); }
 
-    uint32_t* ScanLine(int32_t y) { return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width); }
+    uint32_t* ScanLine(int32_t y)
+    {
+        return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);
+    }
     const uint32_t* ScanLine(int32_t y) const
     {
         return m_words.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width);

@@ -8,8 +8,6 @@
 
 namespace pixelwords_detail {
 
-thread_local bool t_skipInit = false;
-
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kHugeFrom = std::size_t{8} << 20;

@@ -9,13 +9,13 @@
 namespace pixelwords_detail {
 void* AllocateWords(std::size_t bytes);
 void FreeWords(void* p) noexcept;
-/** True while Picture fills a fresh buffer itself and the zeroing pass would be wasted. */
-extern thread_local bool t_skipInit;
 } // namespace pixelwords_detail
 
 /**
  * Allocator of picture words. Large buffers ask the kernel for transparent huge pages: with
- * 4 KiB pages, faulting in a fresh 96 MB copy costs several times the copy itself.
+ * 4 KiB pages, faulting in a fresh 96 MB copy costs several times the copy itself. Words are
+ * default-initialised: resize(n) without a value leaves the new words unset, so that a pass
+ * that writes every word of a new picture does not pay for zeroing it first.
  */
 template <class T> struct PixelAllocator
 {
@@ -27,13 +27,7 @@ template <class T> struct PixelAllocator
     T* allocate(std::size_t n) { return static_cast<T*>(pixelwords_detail::AllocateWords(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) noexcept { pixelwords_detail::FreeWords(p); }
 
-    template <class U> void construct(U* p)
-    {
-        if (pixelwords_detail::t_skipInit)
-            ::new (static_cast<void*>(p)) U;
-        else
-            ::new (static_cast<void*>(p)) U();
-    }
+    template <class U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);

@@ -32,8 +32,8 @@ std::size_t WordsToAlignment(const uint32_t* p, std::size_t alignment)
     return misalign == 0 ? 0 : (alignment - misalign) / sizeof(uint32_t);
 }
 
-__attribute__((target("avx2"))) void LookUpAvx2(const uint32_t* from, uint32_t* to, std::size_t count,
-                                                 uint32_t planes, const uint32_t* palette)
+__attribute__((target("avx2"))) void LookUpAvx2(const uint32_t* from, uint32_t* to, std::size_t count, uint32_t planes,
+                                                const uint32_t* palette)
 {
     // Eight palette entries fit one register; vpermd is then the table look-up of eight pixels.
     const __m256i table = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(palette));
@@ -51,9 +51,9 @@ __attribute__((target("avx2"))) void LookUpAvx2(const uint32_t* from, uint32_t* 
     }
     for (; k + 8 <= count; k += 8) {
         const __m256i v = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)), mask);
-        const __m256i index = _mm256_or_si256(
-            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 15), two), _mm256_and_si256(v, one)),
-            _mm256_and_si256(_mm256_srli_epi32(v, 6), four));
+        const __m256i index =
+            _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 15), two), _mm256_and_si256(v, one)),
+                            _mm256_and_si256(_mm256_srli_epi32(v, 6), four));
         const __m256i out = _mm256_permutevar8x32_epi32(table, index);
         if (stream)
             _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k), out);

@@ -1,5 +1,6 @@
 #include "stegano/commands.h"
 
+#include "stegano/frame.h"
 #include "stegano/percentage.h"
 
 namespace {
@@ -11,7 +12,7 @@ const char* const kNothingFound = "Image does not contain any message or a passw
 
 // The width of the frame's length field.
 constexpr int64_t kLongestMessage = 0xFFFFFF;
-// Fused copy: ClearMarks right after attaching only removes what the copy never gets.
+// Random X clears the marks of its copy first and last: the copy is made without them.
 constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
 
 int32_t CapacityFor(const Picture& picture, SteganoMethod method)
@@ -62,7 +63,7 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);
-    int32_t used = 0;
+    int32_t used = static_cast<int32_t>(n) + 6;
     Picture copy;
     if (method == SteganoMethod::Naive) {
         copy = picture;
@@ -71,21 +72,16 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
         used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
     } else {
         copy = MaskedCopy(picture, kWithoutMarks);
-        TRandomXStegano engine;
-        engine.AttachKeyed(copy, key);
-        engine.KeepTrail(static_cast<std::size_t>(TStegano::FramePixels(n)));
-        used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
-        // Only a key whose generators cannot reach enough pixels gets here.
-        if (engine.Exhausted()) {
+        // Only a key whose generators cannot reach enough pixels runs out of draws.
+        if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
             outcome.message = kTooBig;
             return outcome;
         }
-        engine.ClearOwnMarks();
     }
     outcome.ok = true;
     outcome.picture = std::move(copy);
-    outcome.message = "Message has been succesfully inserted.\rMessage occupies " +
-                      Share(used, cap, decimalSeparator) + "% of an image.";
+    outcome.message = "Message has been succesfully inserted.\rMessage occupies " + Share(used, cap, decimalSeparator) +
+                      "% of an image.";
     return outcome;
 }
 
@@ -94,28 +90,17 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
 {
     ExtractAttempt attempt;
     uint32_t flag = 0;
-    int32_t cap = 0;
-    if (method == SteganoMethod::Naive) {
-        // Reading in plain order writes nothing, so this attempt needs no copy.
-        TNaiveStegano engine;
-        engine.Attach(const_cast<Picture&>(picture));
-        cap = engine.Capacity();
-        attempt.text = engine.ExtractMessage(flag);
-    } else {
-        Picture copy = MaskedCopy(picture, kWithoutMarks);
-        TRandomXStegano engine;
-        engine.AttachKeyed(copy, key);
-        cap = engine.Capacity();
-        attempt.text = engine.ExtractMessage(flag);
-    }
+    const int32_t cap = CapacityFor(picture, method);
+    // Extraction discards its copy, so the frame is read from the picture itself.
+    attempt.text =
+        method == SteganoMethod::Naive ? ReadNaiveFrame(picture, flag) : ReadRandomXFrame(picture, key, flag);
     attempt.flag = static_cast<int>(flag);
     if (attempt.text.empty())
         return attempt;
     const char* word = flag == 0 ? "Plaintext" : (flag == 1 ? "Encrypted" : "");
     attempt.foundMessage = std::string("Secret message has been found.\r") + word + " message is " +
                            std::to_string(attempt.text.size()) + " bytes long.\rMessage occupies " +
-                           Share(static_cast<int64_t>(attempt.text.size()), cap, decimalSeparator) +
-                           "% of an image.";
+                           Share(static_cast<int64_t>(attempt.text.size()), cap, decimalSeparator) + "% of an image.";
     return attempt;
 }
 

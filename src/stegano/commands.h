@@ -25,7 +25,7 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
 
 struct ExtractAttempt
 {
-    std::string text;         ///< the message bytes, "" when nothing was found
+    std::string text; ///< the message bytes, "" when nothing was found
     int flag = 0;
     std::string foundMessage; ///< the found-message box text, "" when nothing was found
 };

@@ -163,8 +163,6 @@ void TRandomXStegano::AttachKeyed(Picture& picture, const KeyMaterial& key)
     ValueGenerator.Seed(m_key.data() + 32);
     m_draws = 0;
     m_handedOut = 0;
-    m_keepTrail = false;
-    m_trail.clear();
 }
 
 void TRandomXStegano::ClearMarks()
@@ -198,8 +196,6 @@ uint32_t& TRandomXStegano::NextPixel()
             continue;
         pixel |= kMark;
         ++m_handedOut;
-        if (m_keepTrail)
-            m_trail.push_back(&pixel);
         return pixel;
     }
     return Exhaust();
@@ -213,17 +209,4 @@ int32_t TRandomXStegano::CapacityFor(int32_t width, int32_t height)
 int32_t TRandomXStegano::Capacity() const
 {
     return CapacityFor(Width, Height);
-}
-
-void TRandomXStegano::KeepTrail(std::size_t expectedPixels)
-{
-    m_keepTrail = true;
-    m_trail.reserve(expectedPixels);
-}
-
-void TRandomXStegano::ClearOwnMarks()
-{
-    for (uint32_t* pixel : m_trail)
-        *pixel &= ~kMarkBits;
-    m_trail.clear();
 }

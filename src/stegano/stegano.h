@@ -127,14 +127,6 @@ public:
     static int32_t CapacityFor(int32_t width, int32_t height);
 
     /**
-     * Remembers every pixel NextPixel marks from now on, so that ClearOwnMarks can remove the
-     * marks without a pass over the whole picture. expectedPixels only reserves room.
-     */
-    void KeepTrail(std::size_t expectedPixels);
-    /** ClearMarks for a picture whose only marks are those made since KeepTrail. */
-    void ClearOwnMarks();
-
-    /**
      * Draws NextPixel may have made in total once it has handed out pixels pixels; beyond
      * them a frame counts as unreadable.
      */
@@ -146,6 +138,4 @@ private:
     KeyMaterial m_key{};
     int64_t m_draws = 0;
     int64_t m_handedOut = 0;
-    bool m_keepTrail = false;
-    std::vector<uint32_t*> m_trail;
 };

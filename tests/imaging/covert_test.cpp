@@ -113,13 +113,15 @@ TEST(CovertImage, OneSweepCopyEqualsCopyThenRenderAndLeavesTheSourceAlone)
             const bool red = options & 1, green = options & 2, blue = options & 4, colour = options & 8;
             Picture inPlace = source;
             RenderCovertImage(red, green, blue, colour, inPlace);
-            ASSERT_EQ(CovertImageOf(red, green, blue, colour, source), inPlace) << w << "x" << h << " options " << options;
+            ASSERT_EQ(CovertImageOf(red, green, blue, colour, source), inPlace)
+                << w << "x" << h << " options " << options;
         }
         // One spot check against the table itself, so that both paths cannot share a mistake.
         const Picture rendered = CovertImageOf(true, true, true, true, source);
         for (std::size_t k = 0; k < source.PixelCount(); k += 997) {
             const uint32_t s = source.Words()[k];
-            const uint32_t expected = ((s >> 16) & 1 ? 0xFF0000u : 0) | ((s >> 8) & 1 ? 0x00FF00u : 0) | (s & 1 ? 0xFFu : 0);
+            const uint32_t expected =
+                ((s >> 16) & 1 ? 0xFF0000u : 0) | ((s >> 8) & 1 ? 0x00FF00u : 0) | (s & 1 ? 0xFFu : 0);
             ASSERT_EQ(rendered.Words()[k], expected);
         }
         EXPECT_EQ(source, before);

@@ -18,8 +18,8 @@ struct CarrierWrite
 TEST(CarrierBits, WriteReplacesOnlyTheThreeLowColourBits)
 {
     const CarrierWrite cases[] = {
-        {0xFFFFFFFFu, 0, 0xFFFEFEFEu}, {0x00000000u, 7, 0x00010101u}, {0x00000000u, 1, 0x00010000u},
-        {0x00000000u, 2, 0x00000100u}, {0x00000000u, 4, 0x00000001u}, {0xAB123456u, 5, 0xAB133457u},
+        {0xFFFFFFFFu, 0, 0xFFFEFEFEu},     {0x00000000u, 7, 0x00010101u}, {0x00000000u, 1, 0x00010000u},
+        {0x00000000u, 2, 0x00000100u},     {0x00000000u, 4, 0x00000001u}, {0xAB123456u, 5, 0xAB133457u},
         {0x00000000u, 0xF8u, 0x00000000u}, // only the low three bits of c count
         {0x01FFFFFFu, 0x0Au, 0x01FEFFFEu},
     };

@@ -54,8 +54,7 @@ TEST(InsertCommand, RefusesInTheOrderTheUserSeesAndChangesNothing)
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Picture picture = NoisyPicture(c.w, c.h, rng);
-        const InsertOutcome outcome =
-            InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
+        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_TRUE(outcome.picture.IsEmpty());
@@ -72,10 +71,8 @@ TEST(InsertCommand, AdmitsUpToCapacityLessEight)
         const char* percentage;
         bool largest;
     } cases[] = {
-        {3000, 1, 992, SteganoMethod::Naive, "1E2", true},
-        {4286, 1, 992, SteganoMethod::RandomX, "1E2", true},
-        {10, 10, 15, SteganoMethod::RandomX, "91", true},
-        {10, 10, 25, SteganoMethod::Naive, "94", true},
+        {3000, 1, 992, SteganoMethod::Naive, "1E2", true},       {4286, 1, 992, SteganoMethod::RandomX, "1E2", true},
+        {10, 10, 15, SteganoMethod::RandomX, "91", true},        {10, 10, 25, SteganoMethod::Naive, "94", true},
         {1000, 1000, 10, SteganoMethod::Naive, "0.0048", false},
     };
     std::mt19937 rng(12);
@@ -220,9 +217,9 @@ struct RoundTrip
 TEST(RunExtract, FindsWhatInsertHidForBothMethodsAndFlags)
 {
     const RoundTrip cases[] = {
-        {3, 13, 0, SteganoMethod::Naive},      {39, 1, 0, SteganoMethod::RandomX},
-        {7, 6, 0, SteganoMethod::RandomX},     {100, 100, 0, SteganoMethod::Naive},
-        {100, 100, 0, SteganoMethod::RandomX}, {300, 300, 3000, SteganoMethod::Naive},
+        {3, 13, 0, SteganoMethod::Naive},         {39, 1, 0, SteganoMethod::RandomX},
+        {7, 6, 0, SteganoMethod::RandomX},        {100, 100, 0, SteganoMethod::Naive},
+        {100, 100, 0, SteganoMethod::RandomX},    {300, 300, 3000, SteganoMethod::Naive},
         {300, 300, 3000, SteganoMethod::RandomX}, {1, 400, 50, SteganoMethod::RandomX},
     };
     std::mt19937 rng(18);
@@ -294,7 +291,8 @@ TEST(RunExtract, OnlyTheLastOfTwoNaiveInsertionsIsFound)
 {
     std::mt19937 rng(21);
     const Picture picture = NoisyPicture(40, 40, rng);
-    const InsertOutcome first = InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome first =
+        InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey(), '.');
     const InsertOutcome second = InsertCommand(first.picture, "second", 0, SteganoMethod::Naive, TestKey(), '.');
     EXPECT_EQ(RunExtract(second.picture, TestKey(), true, '.').text, "second");
 }

@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "stegano/randomxwalk.h"
 #include "stegano/stegano.h"
 #include "stegano/xorshift.h"
 
@@ -212,9 +213,8 @@ TEST(Capacity, BothMethodsForTheDocumentedSizes)
 {
     // -1: the size is not among the documented examples of that method.
     const CapacityCase cases[] = {
-        {1, 2, 0, -1},    {3, 1, 1, -1},          {2, 2, -1, 0},
-        {1, 5, -1, 1},    {10, 10, 33, 23},       {100, 100, 3333, 2333},
-        {0, 0, 0, 0},     {1920, 1080, 691200, 483840},
+        {1, 2, 0, -1},    {3, 1, 1, -1},          {2, 2, -1, 0}, {1, 5, -1, 1},
+        {10, 10, 33, 23}, {100, 100, 3333, 2333}, {0, 0, 0, 0},  {1920, 1080, 691200, 483840},
     };
     for (const CapacityCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
@@ -306,25 +306,6 @@ TEST(RandomXStegano, MarksAreTopBytesAndClearMarksRemovesThemAll)
     EXPECT_EQ(p, before);
 }
 
-TEST(RandomXStegano, ClearOwnMarksEqualsClearMarksForAFreshlyClearedPicture)
-{
-    std::mt19937 rng(4);
-    const KeyMaterial key = fixtures::RandomKey(rng);
-    Picture a = fixtures::NoisyPicture(31, 17, rng);
-    Picture b = a;
-    TRandomXStegano full, own;
-    full.AttachKeyed(a, key);
-    own.AttachKeyed(b, key);
-    own.KeepTrail(100);
-    for (int k = 0; k < 300; ++k) {
-        full.NextPixel() ^= 0x10101u;
-        own.NextPixel() ^= 0x10101u;
-    }
-    full.ClearMarks();
-    own.ClearOwnMarks();
-    EXPECT_EQ(a, b);
-}
-
 // A key whose column generator is all zero only ever reaches column 0: the plain method would draw for ever.
 TEST(RandomXStegano, GivesUpWhenItsDrawsRunOut)
 {
@@ -344,6 +325,34 @@ TEST(RandomXStegano, GivesUpWhenItsDrawsRunOut)
     EXPECT_TRUE(engine.Exhausted());
     EXPECT_EQ(seen.count(&eleventh), 0u);
     EXPECT_TRUE(&eleventh < p.Words().data() || &eleventh >= p.Words().data() + p.PixelCount());
+}
+
+// The walk keeps its marks apart from the picture; it must still visit the same pixels and give up at the same draw.
+TEST(RandomXWalk, VisitsWhatTheEngineVisitsAndRunsOutWhereItDoes)
+{
+    std::mt19937 rng(77);
+    for (int trial = 0; trial < 60; ++trial) {
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 40), h = 1 + static_cast<int32_t>(rng() % 40);
+        KeyMaterial key = fixtures::RandomKey(rng);
+        if (trial % 10 == 0)
+            std::fill(key.begin(), key.begin() + 16, uint8_t{0});
+        if (trial % 10 == 5)
+            std::fill(key.begin() + 16, key.begin() + 32, uint8_t{0});
+        Picture p = fixtures::NoisyPicture(w, h, rng);
+        const Picture before = p;
+        TRandomXStegano engine;
+        engine.AttachKeyed(p, key);
+        RandomXWalk walk(before.Words().data(), w, h, key);
+        for (int64_t k = 0; k <= int64_t{w} * h; ++k) {
+            uint32_t* pixel = &engine.NextPixel();
+            const int64_t at = walk.Next();
+            ASSERT_EQ(at < 0, engine.Exhausted()) << w << "x" << h << " trial " << trial << " pixel " << k;
+            if (at < 0)
+                break;
+            ASSERT_EQ(pixel - p.Words().data(), at);
+        }
+        EXPECT_TRUE(engine.Exhausted()) << "every pixel taken, one more must fail";
+    }
 }
 
 TEST(RandomXStegano, EmptyPictureGivesNoPixel)

@@ -50,9 +50,8 @@ TEST(PercentageText, TwoSignificantDigitsInPlainOrExponentNotation)
 TEST(PercentageText, TiesRoundAwayFromZero)
 {
     const Case cases[] = {
-        {1.25f, '.', "1.3"},   {0.125f, '.', "0.13"}, {0.375f, '.', "0.38"},
-        {2.25f, '.', "2.3"},   {0.0625f, '.', "0.063"}, {1.75f, '.', "1.8"},
-        {12.5f, '.', "13"},    {-1.25f, '.', "-1.3"},
+        {1.25f, '.', "1.3"},     {0.125f, '.', "0.13"}, {0.375f, '.', "0.38"}, {2.25f, '.', "2.3"},
+        {0.0625f, '.', "0.063"}, {1.75f, '.', "1.8"},   {12.5f, '.', "13"},    {-1.25f, '.', "-1.3"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PercentageText(c.value, c.separator), c.text) << "value " << c.value;

@@ -113,8 +113,8 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
             const Frame f = DecodeAt(picture, at, method == SteganoMethod::RandomX ? &key : nullptr);
             ASSERT_EQ(f.n, got.text.size());
             ASSERT_EQ(f.bytes, got.text);
-            ASSERT_EQ(f.checksum, WeightedChecksum(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size()) &
-                                      0xFFFFFFu);
+            ASSERT_EQ(f.checksum,
+                      WeightedChecksum(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size()) & 0xFFFFFFu);
         }
 
         const ExtractOutcome outcome = RunExtract(picture, key, true, '.');

@@ -1,0 +1,153 @@
+#include "imaging/covert.h"
+#include "imaging/picture.h"
+#include "stegano/commands.h"
+#include "stegano/stegano.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+// Each case beside one memcpy of the same 24-megapixel picture into a buffer allocated once.
+
+namespace {
+
+constexpr int32_t Width = 6000;
+constexpr int32_t Height = 4000;
+
+// Smooth gradients with sensor-like noise: the carrier bits are as busy as in a photo.
+Picture PhotoLike()
+{
+    Picture picture(Width, Height);
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> noise(-3, 3);
+    auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
+    for (int32_t y = 0; y < Height; ++y) {
+        uint32_t* row = picture.ScanLine(y);
+        for (int32_t x = 0; x < Width; ++x) {
+            const int red = 40 + 180 * x / Width;
+            const int green = 30 + 160 * y / Height;
+            const int blue = 200 - 150 * (x + y) / (Width + Height);
+            row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+        }
+    }
+    return picture;
+}
+
+KeyMaterial BenchKey()
+{
+    KeyMaterial key{};
+    std::mt19937 random(64);
+    for (uint8_t& b : key)
+        b = static_cast<uint8_t>(random());
+    return key;
+}
+
+struct Fixture
+{
+    Picture picture = PhotoLike();
+    PixelWords target = PixelWords(picture.PixelCount(), 0);
+    KeyMaterial key = BenchKey();
+    std::string message64KiB;
+
+    Fixture()
+    {
+        std::mt19937 random(65536);
+        message64KiB.resize(64 * 1024);
+        for (char& c : message64KiB)
+            c = static_cast<char>(random());
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void Memcpy(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        std::memcpy(f.target.data(), f.picture.Words().data(), f.picture.PixelCount() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(f.target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.picture.PixelCount() * sizeof(uint32_t)));
+}
+
+void InsertRandomX(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        InsertOutcome outcome = InsertCommand(f.picture, f.message64KiB, 0, SteganoMethod::RandomX, f.key, '.');
+        if (!outcome.ok)
+            state.SkipWithError(outcome.message.c_str());
+        benchmark::DoNotOptimize(outcome.picture.Words().data());
+    }
+}
+
+void ExtractNoMessage(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        ExtractOutcome outcome = RunExtract(f.picture, f.key, true, '.');
+        if (outcome.found)
+            state.SkipWithError("found a message in a picture without one");
+        benchmark::DoNotOptimize(outcome.flag);
+    }
+}
+
+// The same photo with the carrier bits of its first Random X pixels set so that the length read
+// is n: the checksum comes last, so a length within the capacity costs reading the whole frame.
+// 2 800 000 is half the Random X capacity, the typical length when one falls within it.
+Picture WithRandomXLength(const Picture& photo, const KeyMaterial& key, uint32_t n)
+{
+    Picture picture = photo;
+    Picture blank(photo.Width(), photo.Height());
+    TRandomXStegano positions;
+    positions.AttachKeyed(blank, key);
+    Xorshift128 values;
+    values.Seed(key.data() + 32);
+    const uint32_t masked = n ^ values.Next();
+    for (int k = 0; k < 8; ++k) {
+        const auto at = static_cast<std::size_t>(&positions.NextPixel() - blank.Words().data());
+        picture.Words()[at] = WriteCarrierBits(picture.Words()[at], masked >> (3 * k));
+    }
+    return picture;
+}
+
+void ExtractLongGarbage(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    static const Picture picture = WithRandomXLength(f.picture, f.key, 2800000);
+    for (auto _ : state) {
+        ExtractOutcome outcome = RunExtract(picture, f.key, true, '.');
+        if (outcome.found)
+            state.SkipWithError("found a message in a picture without one");
+        benchmark::DoNotOptimize(outcome.flag);
+    }
+}
+
+void CovertImage(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        Picture covert = CovertImageOf(true, true, true, true, f.picture);
+        benchmark::DoNotOptimize(covert.Words().data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(InsertRandomX)->Name("insert_randomx_64KiB/velbrant")->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy)->Name("insert_randomx_64KiB/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractNoMessage)->Name("extract_no_message/velbrant")->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy)->Name("extract_no_message/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractLongGarbage)->Name("extract_length_2800000_no_message/velbrant")->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy)->Name("extract_length_2800000_no_message/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(CovertImage)->Name("covert_image/velbrant")->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy)->Name("covert_image/memcpy")->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@ cpack=${2:-cpack}
 for tool in "$cpack" dpkg-deb dpkg-query python3; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
+# Without it cpack cannot work out the library dependencies: a missing build package, not a reason to skip.
+command -v dpkg-shlibdeps >/dev/null || { echo "FAIL: dpkg-shlibdeps is not installed (Debian package dpkg-dev)"; exit 1; }
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 
 tmp=$(mktemp -d)

@@ -1,15 +1,29 @@
+#include "app/VelbrantMainForm.h"
 #include "app/quitonsignal.h"
+#include "imaging/io/imageio.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    // Fractional scale factors as the screen asks, rather than rounded to whole numbers.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Velbrant"));
-    window.resize(600, 514);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Velbrant"));
+    QApplication::setOrganizationName(QStringLiteral("Velbrant"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("velbrant"));
+    ConfigureImageReaders();
+
+    TVelbrantMainForm VelbrantMainForm;
+    VelbrantMainForm.show();
+    // The desktop entry hands over the picture the user opened with the program.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) {
+        const QString picture = arguments.at(1);
+        QTimer::singleShot(0, &VelbrantMainForm,
+                           [&VelbrantMainForm, picture] { VelbrantMainForm.OpenPictureFromOutside(picture); });
+    }
     QuitOnTerminationSignals(&app);
     return app.exec();
 }

@@ -1,0 +1,888 @@
+#include "app/VelbrantMainForm.h"
+
+#include "app/about.h"
+#include "app/dialogs.h"
+#include "app/generalrandom.h"
+#include "crypto/VCblockciphers.h"
+#include "crypto/base64.h"
+#include "crypto/message.h"
+#include "imaging/covert.h"
+#include "imaging/io/imageio.h"
+#include "password/localeseparators.h"
+#include "password/statefile.h"
+#include "stegano/wipes.h"
+#include "ui_VelbrantMainForm.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kTemperatureMin = -150;
+constexpr int kTemperatureMax = 200;
+constexpr int kTemperatureStart = 21;
+constexpr int kHowManyMax = 10000;
+constexpr int kChecksumTagBase = 1000;
+constexpr int kCalendarPageIndex = 3;
+
+QString FromUtf8(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+QFont PixelFont(const QString& family, QFont::StyleHint hint, int pixels)
+{
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// Replaces the whole text as one edit, so that Undo in the memo brings the former text back.
+void ReplaceMemoText(QPlainTextEdit* memo, const QString& text)
+{
+    QTextCursor cursor(memo->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+}
+
+bool LooksLikeStateText(const StateLines& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return QString::fromStdString(line).trimmed().compare(QLatin1String("[PasswordState]"), Qt::CaseInsensitive) ==
+               0;
+    });
+}
+
+} // namespace
+
+// The window library is static: without a reference the linker would leave the icon's resource out.
+static void InitResources()
+{
+    Q_INIT_RESOURCE(velbrant);
+}
+
+template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorReport(this, QString::fromUtf8(error.what()));
+    }
+}
+
+TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TVelbrantMainForm>()), VC_rijndael(std::make_unique<TVC_rijndael>()),
+      VC_twofish(std::make_unique<TVC_twofish>()), VC_serpent(std::make_unique<TVC_serpent>())
+{
+    InitResources();
+    ui->setupUi(this);
+    for (TVC_blockcipher* cipher :
+         {static_cast<TVC_blockcipher*>(VC_rijndael.get()), static_cast<TVC_blockcipher*>(VC_twofish.get()),
+          static_cast<TVC_blockcipher*>(VC_serpent.get())})
+        cipher->SetCipherMode(cmCFBblock);
+
+    // What the form description cannot say: pixel fonts and the password items of the table.
+    const QFont memoFont = PixelFont(QStringLiteral("Monospace"), QFont::Monospace, 15);
+    for (QPlainTextEdit* memo : {ui->OpenText, ui->EncryptedText, ui->CodesMemo})
+        memo->setFont(memoFont);
+    ui->VelbrantAboutLabel->setFont(PixelFont(QStringLiteral("Sans"), QFont::SansSerif, 21));
+    ui->StatusBar->setFont(PixelFont(QStringLiteral("Sans"), QFont::SansSerif, 16));
+    ui->VelbrantImage->setPixmap(QPixmap(QStringLiteral(":/velbrant.png")));
+    CreatePasswordItems();
+
+    Guard([this] { FormCreate(); });
+}
+
+TVelbrantMainForm::~TVelbrantMainForm()
+{
+    FormDestroy();
+}
+
+void TVelbrantMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    if (const QScreen* where = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TVelbrantMainForm::CreatePasswordItems()
+{
+    QGridLayout* const grids[kDiaryPageCount] = {ui->WellBeingBoxes, ui->WeatherBoxes, ui->ParkBoxes,
+                                                 ui->CalendarBoxes,  ui->GardenBoxes,  ui->NewsBoxes};
+    // The calendar page shares its width with the calendar.
+    const int columns[kDiaryPageCount] = {3, 3, 3, 2, 3, 3};
+    // Items that sit beside a fixed control of their page rather than in the page's columns.
+    const std::map<std::string_view, std::pair<QBoxLayout*, int>> placed = {
+        {"Temperature", {ui->TemperatureRow, 1}},
+        {"Fahrenheit", {ui->FahrenheitRow, 0}},
+        {"UseCalendar", {ui->CalendarColumn, 1}},
+        {"HowMany", {ui->HowManyRow, 1}},
+    };
+
+    // Each page's column boxes, in the page's tab order, so that Tab runs down the columns.
+    std::vector<std::vector<int>> columnBoxes(kDiaryPageCount);
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
+        if (!placed.count(item.name))
+            columnBoxes[static_cast<std::size_t>(item.page)].push_back(i);
+    }
+    for (auto& boxes : columnBoxes)
+        std::sort(boxes.begin(), boxes.end(), [](int a, int b) {
+            return kPasswordItems[static_cast<std::size_t>(a)].tabPosition <
+                   kPasswordItems[static_cast<std::size_t>(b)].tabPosition;
+        });
+
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
+        QWidget* page = ui->PasswordNotebook->widget(item.page);
+        QWidget* control = nullptr;
+        if (item.kind == ItemKind::CheckBox) {
+            control = new QCheckBox(QString::fromUtf8(item.caption), page);
+        } else {
+            auto* spin = new QSpinBox(page);
+            // The password takes the text as shown: plain ASCII digits whatever the user's locale.
+            spin->setLocale(QLocale::c());
+            spin->setMinimumWidth(72);
+            spin->setRange(item.name == std::string_view("Temperature") ? kTemperatureMin : 0,
+                           item.name == std::string_view("Temperature") ? kTemperatureMax : kHowManyMax);
+            spin->setValue(item.name == std::string_view("Temperature") ? kTemperatureStart : 0);
+            control = spin;
+        }
+        control->setObjectName(QString::fromUtf8(item.name));
+        m_items[static_cast<std::size_t>(i)] = control;
+
+        if (const auto where = placed.find(item.name); where != placed.end()) {
+            where->second.first->insertWidget(where->second.second, control);
+        } else {
+            const auto& boxes = columnBoxes[static_cast<std::size_t>(item.page)];
+            const int count = static_cast<int>(boxes.size());
+            const int cols = columns[item.page];
+            const int rows = (count + cols - 1) / cols;
+            const int rank = static_cast<int>(std::find(boxes.begin(), boxes.end(), i) - boxes.begin());
+            grids[item.page]->addWidget(control, rank % rows, rank / rows);
+        }
+    }
+    ui->FahrenheitRow->addStretch();
+
+    Fahrenheit = findChild<QCheckBox*>(QStringLiteral("Fahrenheit"));
+    UseCalendar = findChild<QCheckBox*>(QStringLiteral("UseCalendar"));
+    Temperature = findChild<QSpinBox*>(QStringLiteral("Temperature"));
+    HowMany = findChild<QSpinBox*>(QStringLiteral("HowMany"));
+
+    // Tab order of each page from the tab positions; the calendar comes first on its page.
+    std::vector<std::vector<std::pair<int, QWidget*>>> tabOrder(kDiaryPageCount);
+    tabOrder[kCalendarPageIndex].emplace_back(0, ui->Calendar);
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
+        tabOrder[static_cast<std::size_t>(item.page)].emplace_back(item.tabPosition,
+                                                                   m_items[static_cast<std::size_t>(i)]);
+    }
+    for (auto& order : tabOrder) {
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 1; k < order.size(); ++k)
+            QWidget::setTabOrder(order[k - 1].second, order[k].second);
+    }
+}
+
+void TVelbrantMainForm::FormCreate()
+{
+    CovertBitmap.reset();
+    StateList = std::make_unique<StateLines>();
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->Calendar->setSelectedDate(now.date());
+    m_calendarTime = now.time();
+    // From here on a change of a control runs its handler; setting the calendar above ran none.
+    ConnectHandlers();
+    MakeDefaultState();
+    ui->VelbrantAboutLabel->setText(QStringLiteral("Velbrant Reva steganography program"));
+    ui->CodesMemo->setReadOnly(true);
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        bool isNumber = false;
+        const int tag = edit->property("Tag").toInt(&isNumber);
+        if (isNumber && tag >= kChecksumTagBase && tag <= kChecksumTagBase + 9)
+            ChecksumEdits[static_cast<std::size_t>(tag - kChecksumTagBase)] = edit;
+    }
+    ApplyState();
+    LoadAboutText();
+}
+
+void TVelbrantMainForm::FormDestroy()
+{
+    StateList.reset();
+    CovertBitmap.reset();
+    SecureWipe(PasswordDigest.data(), PasswordDigest.size());
+}
+
+void TVelbrantMainForm::ConnectHandlers()
+{
+    connect(ui->MainNotebook, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard([&] { MainNotebookChange(index); }); });
+    connect(ui->PasswordNotebook, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard([&] { PasswordNotebookChange(index); }); });
+    for (QWidget* control : m_items) {
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            if (box == Fahrenheit)
+                connect(box, &QCheckBox::toggled, this, [this] { Guard([this] { FahrenheitChange(); }); });
+            else
+                connect(box, &QCheckBox::toggled, this, [this] { Guard([this] { PasswdCheckboxChange(); }); });
+        }
+    }
+    // The spin box's own textChanged keeps quiet while the typed text is not yet a number ("-"); its editor
+    // reports every change of the text as shown, and the password takes that text.
+    connect(Temperature->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
+            [this] { Guard([this] { TemperatureChange(); }); });
+    connect(HowMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
+            [this] { Guard([this] { HowManyChange(); }); });
+    connect(ui->Calendar, &QCalendarWidget::selectionChanged, this, [this] { Guard([this] { CalendarChange(); }); });
+    connect(ui->CommonPhrase, &QLineEdit::textChanged, this, [this] { Guard([this] { CommonPhraseChange(); }); });
+    connect(ui->CopyPasswordToClipboard, &QPushButton::clicked, this,
+            [this] { Guard([this] { CopyPasswordToClipboardClick(); }); });
+
+    connect(ui->DefaultStateButton, &QPushButton::clicked, this,
+            [this] { Guard([this] { DefaultStateButtonClick(); }); });
+    connect(ui->SaveStateButton, &QPushButton::clicked, this, [this] { Guard([this] { SaveStateButtonClick(); }); });
+    connect(ui->LoadStateButton, &QPushButton::clicked, this, [this] { Guard([this] { LoadStateButtonClick(); }); });
+    connect(ui->ExportStateButton, &QPushButton::clicked, this,
+            [this] { Guard([this] { ExportStateButtonClick(); }); });
+    connect(ui->ImportState, &QPushButton::clicked, this, [this] { Guard([this] { ImportStateClick(); }); });
+
+    connect(ui->EncryptButton, &QPushButton::clicked, this, [this] { Guard([this] { EncryptButtonClick(); }); });
+    connect(ui->DecryptButton, &QPushButton::clicked, this, [this] { Guard([this] { DecryptButtonClick(); }); });
+
+    connect(ui->OpenFileNameBrowse, &QToolButton::clicked, this,
+            [this] { Guard([this] { OpenFileNameBrowseClick(); }); });
+    connect(ui->SteganoInsert, &QPushButton::clicked, this, [this] { Guard([this] { SteganoInsertClick(); }); });
+    connect(ui->SteganoExtractButton, &QPushButton::clicked, this,
+            [this] { Guard([this] { SteganoExtractButtonClick(); }); });
+    for (QRadioButton* item : {ui->SteganoAlgorithmNaive, ui->SteganoAlgorithmRandomX})
+        connect(item, &QRadioButton::toggled, this, [this](bool selected) {
+            if (selected)
+                Guard([this] { SteganoAlgorithmSelectionClick(); });
+        });
+    connect(ui->ClearToZero, &QPushButton::clicked, this, [this] { Guard([this] { ClearToZeroClick(); }); });
+    connect(ui->RandomClearButton, &QPushButton::clicked, this,
+            [this] { Guard([this] { RandomClearButtonClick(); }); });
+    for (QCheckBox* plane : {ui->RedPlane, ui->GreenPlane, ui->BluePlane, ui->ColourCheckBox})
+        connect(plane, &QCheckBox::toggled, this, [this] { Guard([this] { RedPlaneChange(); }); });
+    connect(ui->SteganographyPageControl, &QTabWidget::currentChanged, this,
+            [this](int index) { Guard([&] { SteganographyPageControlChange(index); }); });
+    connect(ui->ImageSaveAs, &QPushButton::clicked, this, [this] { Guard([this] { ImageSaveAsClick(); }); });
+    connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
+            [this] { Guard([this] { CovertImageSaveAsClick(); }); });
+
+    // A picture file dropped on a text field loads like one dropped anywhere else on the window.
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (widget->acceptDrops())
+            widget->installEventFilter(this);
+    }
+}
+
+void TVelbrantMainForm::LoadAboutText()
+{
+    ui->AboutMemo->setPlainText(FromUtf8(BuiltInAboutText(*VC_rijndael)));
+}
+
+// ---- Main notebook
+
+void TVelbrantMainForm::MainNotebookChange(int index)
+{
+    const QWidget* page = ui->MainNotebook->widget(index);
+    if (page == ui->PasswordSheet)
+        ui->CommonPhrase->setFocus();
+    else if (page == ui->OpenTextSheet)
+        ui->OpenText->setFocus();
+    else if (page == ui->EncryptionSheet)
+        ui->EncryptButton->setFocus();
+}
+
+// ---- Password pages
+
+void TVelbrantMainForm::PasswordNotebookChange(int index)
+{
+    ui->CommonPhrase->setFocus();
+    if (index == kSettingsPageIndex) {
+        BuildStateText();
+        ShowStateInMemo();
+    }
+}
+
+void TVelbrantMainForm::PasswdCheckboxChange()
+{
+    PasswordPageChecksumCalculate(ui->PasswordNotebook->currentIndex());
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::FahrenheitChange()
+{
+    const int v = Temperature->value();
+    // Minimum first, then maximum: a value outside the new range moves to its nearer end.
+    if (Fahrenheit->isChecked()) {
+        ui->TempScale->setText(QStringLiteral("\u00B0F"));
+        Temperature->setMinimum(-94);
+        Temperature->setMaximum(158);
+        Temperature->setValue(static_cast<int>(std::lround(CelsiusToFahrenheit(v))));
+    } else {
+        ui->TempScale->setText(QStringLiteral("\u00B0C"));
+        Temperature->setMinimum(-70);
+        Temperature->setMaximum(70);
+        Temperature->setValue(static_cast<int>(std::lround(FahrenheitToCelsius(v))));
+    }
+    PasswdCheckboxChange();
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::TemperatureChange()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::HowManyChange()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::CalendarChange()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::CommonPhraseChange()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+}
+
+void TVelbrantMainForm::CopyPasswordToClipboardClick()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+    ui->PasswdEdit->selectAll();
+    QGuiApplication::clipboard()->setText(ui->PasswdEdit->selectedText());
+}
+
+void TVelbrantMainForm::PasswordPageChecksumCalculate(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= static_cast<int>(ChecksumEdits.size()))
+        return;
+    QLineEdit* edit = ChecksumEdits[static_cast<std::size_t>(pageIndex)];
+    if (!edit)
+        return;
+    edit->setText(QString::number(PageChecksum(pageIndex, CurrentDiary())));
+}
+
+QString TVelbrantMainForm::CalculatePassword()
+{
+    PasswordDigest.fill(0);
+    PasswordResult result = ::CalculatePassword(CurrentDiary(), *StateList, LocaleDateSeparator());
+    PasswordDigest = result.digest;
+    SecureWipe(result.digest.data(), result.digest.size());
+    ui->PasswdHexEdit->setText(QString::fromStdString(result.hex));
+    return QString::fromStdString(result.password);
+}
+
+std::string TVelbrantMainForm::GetPasswordCode(int itemIndex) const
+{
+    return ::GetPasswordCode(*StateList, kPasswordItems[static_cast<std::size_t>(itemIndex)].name);
+}
+
+DiaryValues TVelbrantMainForm::CurrentDiary() const
+{
+    DiaryValues diary;
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        if (const auto* box = qobject_cast<const QCheckBox*>(m_items[static_cast<std::size_t>(i)]))
+            diary.ticked[static_cast<std::size_t>(i)] = box->isChecked();
+    }
+    diary.temperatureText = ToUtf8(Temperature->text());
+    diary.howManyText = ToUtf8(HowMany->text());
+    diary.commonPhrase = ToUtf8(ui->CommonPhrase->text());
+    diary.calendar = CalendarDayNumber();
+    diary.caption = ToUtf8(windowTitle());
+    return diary;
+}
+
+double TVelbrantMainForm::CalendarDayNumber() const
+{
+    const QDate date = ui->Calendar->selectedDate();
+    return DayNumberFromDateTime(date.year(), date.month(), date.day(), m_calendarTime.hour(), m_calendarTime.minute(),
+                                 m_calendarTime.second(), m_calendarTime.msec());
+}
+
+void TVelbrantMainForm::SetCalendarDayNumber(double dayNumber)
+{
+    const CivilDateTime when = DateTimeFromDayNumber(dayNumber);
+    m_calendarTime = QTime(when.hour, when.minute, when.second, when.msec);
+    ui->Calendar->setSelectedDate(QDate(when.year, when.month, when.day));
+}
+
+// ---- State text
+
+void TVelbrantMainForm::BuildStateText()
+{
+    *StateList = ::BuildStateText(CurrentDiary(), *StateList, LocaleDecimalSeparator());
+}
+
+void TVelbrantMainForm::MakeDefaultState()
+{
+    *StateList = ::MakeDefaultState(ToUtf8(Temperature->text()), ToUtf8(HowMany->text()));
+}
+
+void TVelbrantMainForm::ApplyState()
+{
+    const StateLines& state = *StateList;
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
+        if (auto* box = qobject_cast<QCheckBox*>(m_items[static_cast<std::size_t>(i)]))
+            box->setChecked(LookupStateValue(state, "_" + std::string(item.name)) == "1");
+    }
+    if (UseCalendar->isChecked())
+        SetCalendarDayNumber(ParseDayNumber(LookupStateValue(state, "Calendar"), LocaleDecimalSeparator()));
+    for (QSpinBox* spin : {Temperature, HowMany}) {
+        const std::string text = LookupStateValue(state, "_" + ToUtf8(spin->objectName()));
+        if (text.empty())
+            continue;
+        if (const auto value = ParseSpinValue(text, spin->minimum(), spin->maximum()))
+            spin->setValue(*value);
+    }
+    if (const std::string phrase = LookupStateValue(state, "CommonPhrase"); !phrase.empty())
+        ui->CommonPhrase->setText(FromUtf8(phrase));
+    if (const std::string caption = LookupStateValue(state, "ProgramCaption"); !caption.empty())
+        setWindowTitle(FromUtf8(caption));
+}
+
+void TVelbrantMainForm::ShowStateInMemo()
+{
+    ui->CodesMemo->setPlainText(FromUtf8(JoinStateText(*StateList)));
+}
+
+void TVelbrantMainForm::DefaultStateButtonClick()
+{
+    MakeDefaultState();
+    ShowStateInMemo();
+    ApplyState();
+}
+
+void TVelbrantMainForm::TakeInState(const StateLines& lines)
+{
+    *StateList = lines;
+    ShowStateInMemo();
+    ApplyState();
+}
+
+void TVelbrantMainForm::SaveStateButtonClick()
+{
+    BuildStateText();
+    ShowStateInMemo();
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save state");
+    request.filter = QStringLiteral("text files (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    const QString name = AskFileName(this, request);
+    if (name.isEmpty())
+        return;
+
+    const std::string text = JoinStateText(*StateList);
+    QSaveFile file(name);
+    bool written = file.open(QIODevice::WriteOnly);
+    // The state holds everything the password is made of: for the owner's eyes only, from the first byte on.
+    written = written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    written = written && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    if (!written || !file.commit()) {
+        ShowMessage(this, QStringLiteral("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
+        file.cancelWriting();
+    }
+}
+
+void TVelbrantMainForm::LoadStateButtonClick()
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Load state");
+    request.filter = QStringLiteral("text files (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    const QString name = AskFileName(this, request);
+    if (name.isEmpty())
+        return;
+    const StateTextResult read = ReadStateFile(QFile::encodeName(name).toStdString());
+    if (!read.ok) {
+        ShowMessage(this, FromUtf8(read.error));
+        return;
+    }
+    if (!LooksLikeStateText(read.lines)) {
+        ShowMessage(
+            this,
+            QStringLiteral("The file \"%1\" holds no state text: its [PasswordState] line is missing.").arg(name));
+        return;
+    }
+    TakeInState(read.lines);
+}
+
+void TVelbrantMainForm::ExportStateButtonClick()
+{
+    BuildStateText();
+    ShowStateInMemo();
+    QGuiApplication::clipboard()->setText(FromUtf8(JoinStateText(*StateList)));
+}
+
+void TVelbrantMainForm::ImportStateClick()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        ShowMessage(this, QStringLiteral("The clipboard holds no text to import."));
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
+    const StateTextResult parsed =
+        ParseStateBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "clipboard");
+    if (!parsed.ok || !LooksLikeStateText(parsed.lines)) {
+        ShowMessage(this, QStringLiteral("The clipboard holds no state text: a state text begins with the line "
+                                         "[PasswordState]."));
+        return;
+    }
+    TakeInState(parsed.lines);
+}
+
+// ---- Encryption page
+
+TVC_blockcipher128& TVelbrantMainForm::SelectedCipher()
+{
+    if (ui->ChooseRijndael->isChecked())
+        return *VC_rijndael;
+    if (ui->ChooseTwoFish->isChecked())
+        return *VC_twofish;
+    return *VC_serpent;
+}
+
+void TVelbrantMainForm::EncryptButtonClick()
+{
+    CalculatePassword();
+    const QByteArray plain = ui->OpenText->toPlainText().toUtf8();
+    const EncryptOutcome outcome = EncryptMessage(
+        SelectedCipher(), PasswordDigest, std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())),
+        GeneralRandomSource());
+    if (!outcome.ok) {
+        ShowMessage(this, FromUtf8(outcome.message));
+        return;
+    }
+    ReplaceMemoText(ui->EncryptedText, FromUtf8(outcome.printable));
+}
+
+void TVelbrantMainForm::DecryptButtonClick()
+{
+    CalculatePassword();
+    const QByteArray printable = ui->EncryptedText->toPlainText().toUtf8();
+    const DecryptOutcome outcome =
+        DecryptMessage(SelectedCipher(), PasswordDigest,
+                       std::string_view(printable.constData(), static_cast<std::size_t>(printable.size())));
+    if (!outcome.ok) {
+        ShowMessage(this, FromUtf8(outcome.message));
+        return;
+    }
+    ReplaceMemoText(ui->OpenText, FromUtf8(outcome.plain));
+    ShowMessage(this, FromUtf8(outcome.message));
+    ui->MainNotebook->setCurrentWidget(ui->OpenTextSheet);
+}
+
+// ---- Steganography page
+
+SteganoMethod TVelbrantMainForm::SelectedMethod() const
+{
+    return ui->SteganoAlgorithmNaive->isChecked() ? SteganoMethod::Naive : SteganoMethod::RandomX;
+}
+
+KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
+{
+    if (ui->UsePasswordCheckBox->isChecked()) {
+        CalculatePassword();
+        return PasswordDigest;
+    }
+    // Protects nothing: it only keeps the positions of a message hidden without a password from being trivial.
+    const QString phrase =
+        QSettings().value(QStringLiteral("Steganography/NoPasswordPhrase"), QStringLiteral("meadows")).toString();
+    return CalculateDigest(phrase.toStdString());
+}
+
+void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
+{
+    m_picture = std::move(picture);
+    ui->OpenImage->setPixmap(QPixmap::fromImage(ToQImage(m_picture)));
+    ui->OpenImage->adjustSize();
+}
+
+void TVelbrantMainForm::ShowCovertBitmap()
+{
+    ui->CovertImage->setPixmap(QPixmap::fromImage(ToQImage(*CovertBitmap)));
+    ui->CovertImage->adjustSize();
+}
+
+void TVelbrantMainForm::OpenFileNameBrowseClick()
+{
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Open;
+    request.title = QStringLiteral("Open picture");
+    request.fileName = ui->OpenFileNameEdit->text();
+    const QString name = AskFileName(this, request);
+    if (!name.isEmpty())
+        OpenFileNameEditAcceptFileName(name);
+}
+
+void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
+{
+    LoadResult loaded = LoadPicture(fileName);
+    if (!loaded.ok) {
+        ShowErrorReport(this, loaded.error);
+        return;
+    }
+    SetOpenImagePicture(std::move(loaded.picture));
+    CovertBitmap = std::make_unique<Picture>(CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(),
+                                                           ui->BluePlane->isChecked(), ui->ColourCheckBox->isChecked(),
+                                                           m_picture));
+    ShowCovertBitmap();
+    RunExtract(true);
+    ui->OpenFileNameEdit->setText(fileName);
+}
+
+void TVelbrantMainForm::SteganoInsertClick()
+{
+    std::string message;
+    int flag = 0;
+    if (ui->UseEncryptedTextCheckBox->isChecked()) {
+        message = Base64DecodeLenient(ToUtf8(ui->EncryptedText->toPlainText()));
+        flag = 1;
+    } else {
+        message = ToUtf8(ui->OpenText->toPlainText());
+    }
+    const KeyMaterial key = SteganoKeyMaterial();
+    InsertOutcome outcome = InsertCommand(m_picture, message, flag, SelectedMethod(), key, LocaleDecimalSeparator());
+    if (outcome.ok)
+        SetOpenImagePicture(std::move(outcome.picture));
+    ShowMessage(this, FromUtf8(outcome.message));
+}
+
+void TVelbrantMainForm::SteganoExtractButtonClick()
+{
+    RunExtract(false);
+}
+
+void TVelbrantMainForm::RunExtract(bool quiet)
+{
+    const KeyMaterial key = m_picture.IsEmpty() ? KeyMaterial{} : SteganoKeyMaterial();
+    const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
+    for (const std::string& message : outcome.messages)
+        ShowMessage(this, FromUtf8(message));
+    if (!outcome.found)
+        return;
+    if (outcome.flag == 1) {
+        ReplaceMemoText(ui->EncryptedText, FromUtf8(SplitToLines(Base64Encode(outcome.text), 80)));
+        ui->MainNotebook->setCurrentWidget(ui->EncryptionSheet);
+    } else if (outcome.flag == 0) {
+        ReplaceMemoText(ui->OpenText, FromUtf8(outcome.text));
+        ui->MainNotebook->setCurrentWidget(ui->OpenTextSheet);
+    }
+}
+
+void TVelbrantMainForm::SteganoAlgorithmSelectionClick()
+{
+    // Naive positions take no key, so a password would only pretend to protect the message.
+    if (SelectedMethod() == SteganoMethod::Naive) {
+        ui->UsePasswordCheckBox->setChecked(false);
+        ui->UsePasswordCheckBox->setEnabled(false);
+    } else {
+        ui->UsePasswordCheckBox->setEnabled(true);
+    }
+}
+
+void TVelbrantMainForm::ClearToZeroClick()
+{
+    WipeOutcome outcome = ClearToZeroCommand(m_picture);
+    if (!outcome.ok) {
+        ShowMessage(this, FromUtf8(outcome.message));
+        return;
+    }
+    SetOpenImagePicture(std::move(outcome.picture));
+}
+
+void TVelbrantMainForm::RandomClearButtonClick()
+{
+    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource());
+    if (!outcome.ok) {
+        ShowMessage(this, FromUtf8(outcome.message));
+        return;
+    }
+    SetOpenImagePicture(std::move(outcome.picture));
+}
+
+void TVelbrantMainForm::RedPlaneChange()
+{
+    if (!CovertBitmap)
+        return;
+    *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
+                                  ui->ColourCheckBox->isChecked(), m_picture);
+    ShowCovertBitmap();
+}
+
+void TVelbrantMainForm::SteganographyPageControlChange(int index)
+{
+    if (ui->SteganographyPageControl->widget(index) == ui->CovertImageSheet)
+        RedPlaneChange();
+}
+
+void TVelbrantMainForm::ImageSaveAsClick()
+{
+    if (m_picture.IsEmpty()) {
+        ShowMessage(this, QStringLiteral("There is no image to save\rPlease load an image first."));
+        return;
+    }
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save image as");
+    request.fileName = ui->OpenFileNameEdit->text();
+    QString name = AskFileName(this, request);
+    if (name.isEmpty())
+        return;
+
+    const QString ext = FileExtension(name).toLower();
+    ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
+    if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp")) {
+        const QString pngName = PngNameFor(name);
+        const QString notice = QStringLiteral("Filename: \r") + name +
+                               QStringLiteral("\rwill be saved in PNG format as:\r") + pngName +
+                               QStringLiteral("\rbecause ") + ext + QStringLiteral(" format is not supported.");
+        // The dialog asked about the name the user picked, not about this one.
+        if (QFileInfo::exists(pngName)) {
+            if (!AskQuestion(this, notice + QStringLiteral("\r\r") + pngName +
+                                       QStringLiteral(" already exists.\rDo you want to replace it?")))
+                return;
+        } else {
+            ShowMessage(this, notice);
+        }
+        name = pngName;
+        format = ImageFormat::Png;
+    }
+    const SaveResult saved = SavePicture(m_picture, name, format);
+    if (!saved.ok)
+        ShowErrorReport(this, saved.error);
+}
+
+void TVelbrantMainForm::CovertImageSaveAsClick()
+{
+    if (!CovertBitmap) {
+        ShowMessage(this, QStringLiteral("There is no image to save\rPlease load an image first."));
+        return;
+    }
+    FileDialogRequest request;
+    request.mode = FileDialogRequest::Mode::Save;
+    request.title = QStringLiteral("Save covert image as");
+    request.fileName = ui->OpenFileNameEdit->text() + QStringLiteral(".7.png");
+    const QString name = AskFileName(this, request);
+    if (name.isEmpty())
+        return;
+    const SaveResult saved = SavePictureByExtension(*CovertBitmap, name);
+    if (!saved.ok)
+        ShowErrorReport(this, saved.error);
+}
+
+// ---- Dropped picture files
+
+namespace {
+
+QString DroppedLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+} // namespace
+
+void TVelbrantMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedLocalFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TVelbrantMainForm::dropEvent(QDropEvent* event)
+{
+    const QString file = DroppedLocalFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenPictureFromOutside(file);
+}
+
+void TVelbrantMainForm::OpenPictureFromOutside(const QString& fileName)
+{
+    Guard([&] { OpenFileNameEditAcceptFileName(fileName); });
+}
+
+bool TVelbrantMainForm::TakePictureDrop(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (DroppedLocalFile(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (DroppedLocalFile(drop->mimeData()).isEmpty())
+            return false;
+        dropEvent(drop);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TVelbrantMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (TakePictureDrop(event))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}

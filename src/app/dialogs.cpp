@@ -1,0 +1,76 @@
+#include "app/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+std::function<bool(MessageKind, const QString&)> DialogHooks::message;
+std::function<QString(const FileDialogRequest&)> DialogHooks::fileName;
+
+namespace {
+
+// Messages keep CR between their lines; a label breaks lines only at LF.
+QString DisplayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
+int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+           QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, QStringLiteral("Velbrant"), DisplayText(text), buttons, parent);
+    // File names may hold "<"; never read them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return box.exec();
+}
+
+} // namespace
+
+void ShowMessage(QWidget* parent, const QString& text)
+{
+    if (DialogHooks::message) {
+        DialogHooks::message(MessageKind::Information, text);
+        return;
+    }
+    RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ShowErrorReport(QWidget* parent, const QString& text)
+{
+    if (DialogHooks::message) {
+        DialogHooks::message(MessageKind::Critical, text);
+        return;
+    }
+    RunBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool AskQuestion(QWidget* parent, const QString& text)
+{
+    if (DialogHooks::message)
+        return DialogHooks::message(MessageKind::Question, text);
+    return RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+QString AskFileName(QWidget* parent, const FileDialogRequest& request)
+{
+    if (DialogHooks::fileName)
+        return DialogHooks::fileName(request);
+    QFileDialog dialog(parent, request.title);
+    dialog.setFileMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::ExistingFile
+                                                                     : QFileDialog::AnyFile);
+    dialog.setAcceptMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::AcceptOpen
+                                                                       : QFileDialog::AcceptSave);
+    if (!request.filter.isEmpty())
+        dialog.setNameFilter(request.filter);
+    if (!request.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}

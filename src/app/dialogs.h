@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum class MessageKind { Information, Critical, Question };
+
+struct FileDialogRequest
+{
+    enum class Mode { Open, Save } mode = Mode::Open;
+    QString title;
+    QString fileName;      // suggested name, may be a full path
+    QString filter;        // empty: every file is listed
+    QString defaultSuffix; // appended by the dialog to a name without extension
+};
+
+// Tests swap these for recorders; empty hooks show the real dialogs.
+struct DialogHooks
+{
+    // Sees every message and question; for a question its result is the answer (true = Yes).
+    static std::function<bool(MessageKind kind, const QString& text)> message;
+    // Answers every file dialog with a file name; an empty name means the user cancelled.
+    static std::function<QString(const FileDialogRequest& request)> fileName;
+};
+
+// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR.
+void ShowMessage(QWidget* parent, const QString& text);
+
+// The error report of the handler guard: the same box with the critical icon.
+void ShowErrorReport(QWidget* parent, const QString& text);
+
+// A Yes/No question in the same style, No the default; true when the user says Yes.
+bool AskQuestion(QWidget* parent, const QString& text);
+
+// The name the user chose, or an empty text when the dialog was cancelled.
+QString AskFileName(QWidget* parent, const FileDialogRequest& request);

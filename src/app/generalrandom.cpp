@@ -1,0 +1,7 @@
+#include "app/generalrandom.h"
+
+std::mt19937& GeneralRandomSource()
+{
+    static std::mt19937 source;
+    return source;
+}

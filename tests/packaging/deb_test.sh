@@ -89,7 +89,7 @@ for plugin in platforms/libqxcb.so imageformats/libqtiff.so imageformats/libqicn
         required+=("$owner")
     fi
 done
-names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//')
+names=$(echo "$depends" | tr ',|' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//')
 for pkg in $(printf '%s\n' "${required[@]}" | sort -u); do
     grep -qx "$pkg" <<<"$names" || fail "Depends does not name $pkg"
 done

@@ -9,8 +9,10 @@
 #include <QPixelFormat>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <functional>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -54,7 +56,8 @@ QString SaveError(const QString& name, const QString& reason)
 // The working picture needs 4 bytes a pixel whatever the file holds, so it counts as well as the reader's own form.
 qint64 DecodedBytes(QSize size, QImage::Format format)
 {
-    const int readerBits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+    const int readerBits = known ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
     const qint64 bits = std::max(readerBits, 32);
     return (qint64(size.width()) * bits + 31) / 32 * 4 * qint64(size.height());
 }
@@ -70,41 +73,71 @@ QString TooBig(QSize size, qint64 bytes)
 
 struct Decoded
 {
-    QImage image;
-    QString reason;
+    Picture picture;
+    QString reason;     // set when picture is empty
     bool final = false; // no other reader should be tried
 };
 
-Decoded Decode(QIODevice* device, const QByteArray& format)
+Decoded Refused(QString reason, bool final)
 {
     Decoded result;
+    result.reason = std::move(reason);
+    result.final = final;
+    return result;
+}
+
+// The reader's 32-bit words become the working words: straight into the picture's own buffer when the reader fills
+// an image it is handed (no second full-size image, no copy), copied from the reader's image otherwise.
+Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const QString& readerName)
+{
+    Decoded result;
+    QImage image;
+    if (size.isValid() && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)) {
+        result.picture = Picture(size.width(), size.height());
+        auto* words = reinterpret_cast<uchar*>(result.picture.Words().data());
+        image = QImage(words, size.width(), size.height(), qsizetype(size.width()) * 4, format);
+        const bool read = reader.read(&image);
+        if (read && image.constBits() == words) {
+            for (uint32_t& word : result.picture.Words())
+                word &= ColourMask;
+            return result;
+        }
+        if (!read)
+            image = QImage(); // let go of the buffer before it is freed
+        result.picture = Picture();
+    } else if (!reader.read(&image)) {
+        image = QImage();
+    }
+    if (image.isNull())
+        return Refused(QStringLiteral("the %1 reader says \"%2\"").arg(readerName, reader.errorString()), false);
+
+    // A reader that could not tell its size in advance is held to the limit now, before the working copy.
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    if (const qint64 bytes = DecodedBytes(image.size(), image.format()); limit > 0 && bytes > limit)
+        return Refused(TooBig(image.size(), bytes), true);
+    result.picture = FromQImage(image);
+    if (result.picture.IsEmpty())
+        result.reason = QStringLiteral("the picture could not be converted to 8-bit RGB");
+    return result;
+}
+
+Decoded Decode(QIODevice* device, const QByteArray& format)
+{
     device->seek(0);
     QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     const QSize size = reader.size();
-    if (limit > 0 && size.isValid()) {
-        const qint64 bytes = DecodedBytes(size, reader.imageFormat());
-        if (bytes > limit) {
-            result.reason = TooBig(size, bytes);
-            result.final = true;
-            return result;
-        }
+    // A reader that failed on the header may report any format at all, so it is asked only after a size.
+    const QImage::Format readerFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    if (const qint64 bytes = DecodedBytes(size, readerFormat); limit > 0 && size.isValid() && bytes > limit)
+        return Refused(TooBig(size, bytes), true);
+    try {
+        return ReadWords(reader, size, readerFormat, QString::fromLatin1(format).toUpper());
+    } catch (const std::bad_alloc&) {
+        return Refused(
+            QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height()), true);
     }
-    if (!reader.read(&result.image)) {
-        result.image = QImage();
-        result.reason = QStringLiteral("the %1 reader says \"%2\"")
-                            .arg(QString::fromLatin1(format).toUpper(), reader.errorString());
-        return result;
-    }
-    // A reader that could not tell its size in advance is held to the limit now, before the working copy.
-    const qint64 bytes = DecodedBytes(result.image.size(), result.image.format());
-    if (limit > 0 && bytes > limit) {
-        result.reason = TooBig(result.image.size(), bytes);
-        result.image = QImage();
-        result.final = true;
-    }
-    return result;
 }
 
 LoadResult LoadFromDevice(QIODevice* device, const QString& name)
@@ -133,30 +166,18 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
     }
 
     Decoded decoded = Decode(device, format);
-    if (decoded.image.isNull() && !decoded.final) {
+    if (decoded.picture.IsEmpty() && !decoded.final) {
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
         device->seek(0);
         const QByteArray content = QImageReader::imageFormat(device);
         if (IsAcceptedContent(content) && content != format)
             decoded = Decode(device, content);
     }
-    if (decoded.image.isNull()) {
+    if (decoded.picture.IsEmpty()) {
         result.error = LoadError(name, decoded.reason);
         return result;
     }
-
-    try {
-        result.picture = FromQImage(decoded.image);
-    } catch (const std::bad_alloc&) {
-        result.error = LoadError(name, QStringLiteral("there is not enough memory for %1 x %2 pixels")
-                                           .arg(decoded.image.width())
-                                           .arg(decoded.image.height()));
-        return result;
-    }
-    if (result.picture.IsEmpty()) {
-        result.error = LoadError(name, QStringLiteral("the picture could not be converted to 8-bit RGB"));
-        return result;
-    }
+    result.picture = std::move(decoded.picture);
     result.ok = true;
     return result;
 }
@@ -169,7 +190,7 @@ QImage WrapForWriting(const Picture& picture)
                   qsizetype(picture.Width()) * 4, QImage::Format_RGB32);
 }
 
-QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format)
+QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format, int quality = -1)
 {
     const QString what = QString::fromLatin1(format).toUpper();
     if (image.isNull())
@@ -177,6 +198,7 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
     if (device == nullptr || !device->isWritable())
         return QStringLiteral("the %1 writer has no open device to write to").arg(what);
     QImageWriter writer(device, format);
+    writer.setQuality(quality);
     const bool written = writer.write(image);
     QString deviceError;
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)
@@ -263,7 +285,8 @@ LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileName
 SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
 {
     SaveResult result;
-    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format));
+    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format),
+                              format == ImageFormat::Png ? PngWriteQuality : -1);
     result.ok = result.error.isEmpty();
     return result;
 }

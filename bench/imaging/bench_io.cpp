@@ -1,0 +1,146 @@
+#include "imaging/io/imageio.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+constexpr int32_t Width = 6000;
+constexpr int32_t Height = 4000;
+
+// A 24-megapixel "photo": smooth gradients with a little sensor-like noise, so that PNG compresses it about as well
+// as a real photo and the low bits are busy.
+Picture PhotoLike()
+{
+    Picture picture(Width, Height);
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> noise(-3, 3);
+    auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
+    for (int32_t y = 0; y < Height; ++y) {
+        uint32_t* row = picture.ScanLine(y);
+        for (int32_t x = 0; x < Width; ++x) {
+            const int red = 40 + 180 * x / Width;
+            const int green = 30 + 160 * y / Height;
+            const int blue = 200 - 150 * (x + y) / (Width + Height);
+            row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+        }
+    }
+    return picture;
+}
+
+struct Fixture
+{
+    QTemporaryDir folder;
+    Picture picture;
+    QImage image; // the same pixels as Qt holds them, for the baselines
+    QString png;  // written once, read by both load cases
+    int64_t pngBytes = 0;
+
+    Fixture() : picture(PhotoLike()), image(ToQImage(picture)), png(folder.filePath("photo.png"))
+    {
+        ConfigureImageReaders();
+        if (!folder.isValid() || !image.save(png, "PNG"))
+            std::abort();
+        pngBytes = QFileInfo(png).size();
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void Report(benchmark::State& state, int64_t fileBytes)
+{
+    // MB/s of decoded pixels (3 bytes each), the same measure for both sides of a pair.
+    state.SetBytesProcessed(state.iterations() * int64_t(Width) * Height * 3);
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
+}
+
+void LoadVelbrant(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        LoadResult result = LoadPicture(f.png);
+        if (!result.ok) {
+            state.SkipWithError(result.error.toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(result.picture.Words().data());
+    }
+    Report(state, f.pngBytes);
+}
+
+void LoadQt(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        QImageReader reader(f.png);
+        QImage image = reader.read();
+        if (image.isNull()) {
+            state.SkipWithError(reader.errorString().toUtf8().constData());
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    Report(state, f.pngBytes);
+}
+
+void SaveVelbrant(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const QString path = f.folder.filePath("saved-velbrant.png");
+    for (auto _ : state) {
+        const SaveResult result = SavePicture(f.picture, path, ImageFormat::Png);
+        if (!result.ok) {
+            state.SkipWithError(result.error.toUtf8().constData());
+            break;
+        }
+    }
+    Report(state, QFileInfo(path).size());
+}
+
+void SaveQt(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const QString path = f.folder.filePath("saved-qt.png");
+    for (auto _ : state) {
+        if (!f.image.save(path, "PNG")) {
+            state.SkipWithError("QImage::save failed");
+            break;
+        }
+    }
+    Report(state, QFileInfo(path).size());
+}
+
+// The same compression as Velbrant's own save, without the save file: what the safe save itself costs.
+void SaveQtSameQuality(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    const QString path = f.folder.filePath("saved-qt-same.png");
+    for (auto _ : state) {
+        if (!f.image.save(path, "PNG", PngWriteQuality)) {
+            state.SkipWithError("QImage::save failed");
+            break;
+        }
+    }
+    Report(state, QFileInfo(path).size());
+}
+
+BENCHMARK(LoadVelbrant)->Name("load_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadQt)->Name("load_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveVelbrant)->Name("save_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveQt)->Name("save_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SaveQtSameQuality)->Name("save_png_24MP/qt_same_quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "cli/clio.h"
+#include "cli/command.h"
+#include "cli/stateoption.h"
+#include "crypto/VCrijndael.h"
+#include "crypto/VCserpent.h"
+#include "crypto/VCtwofish.h"
+#include "crypto/message.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <ostream>
+#include <random>
+
+namespace {
+
+// The general-purpose generator the pad bytes come from: default seed, as in the window at start.
+std::mt19937& PadGenerator()
+{
+    static std::mt19937 generator;
+    return generator;
+}
+
+std::unique_ptr<TVC_blockcipher128> MakeCipher(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name == "rijndael")
+        return std::make_unique<TVC_rijndael>();
+    if (name == "twofish")
+        return std::make_unique<TVC_twofish>();
+    if (name == "serpent")
+        return std::make_unique<TVC_serpent>();
+    return nullptr;
+}
+
+const char kCommonOptions[] =
+    "  --state FILE     state text whose diary gives the password (default: the start-up state)\n"
+    "  --cipher NAME    rijndael (default), twofish or serpent\n";
+
+// What encrypt and decrypt share: options, the input text, the cipher and the key.
+class CryptCommand : public Command
+{
+public:
+    int execute(const std::vector<std::string>& args, CliIO& io) final
+    {
+        OptionParser options(name(), {}, {"--state", "--cipher"});
+        if (!options.parse(args, io))
+            return kExitUsage;
+        if (options.positional().size() > 1)
+            return options.usageError(io, "unexpected argument '" + options.positional()[1] + "'");
+        const std::string cipherName = options.value("--cipher").value_or("rijndael");
+        const std::unique_ptr<TVC_blockcipher128> cipher = MakeCipher(cipherName);
+        if (!cipher)
+            return options.usageError(io, "unknown cipher '" + cipherName + "' (rijndael, twofish or serpent)");
+
+        const std::optional<std::string> input =
+            ReadInput(options.positional().empty() ? std::string() : options.positional()[0], io);
+        if (!input)
+            return kExitFailed;
+        const std::optional<Digest> digest = DigestForStateOption(options.value("--state"), io);
+        if (!digest)
+            return kExitFailed;
+        return run(*cipher, *digest, *input, io);
+    }
+
+protected:
+    virtual int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) = 0;
+};
+
+class EncryptCommand final : public CryptCommand
+{
+public:
+    std::string name() const override { return "encrypt"; }
+    std::string summary() const override { return "encrypt a text into printable cipher text"; }
+    std::string help() const override
+    {
+        return std::string("Usage: velbrant-cli encrypt [--state FILE] [--cipher NAME] [FILE]\n"
+                           "Encrypts the bytes of FILE (standard input without FILE) as the Encrypt button does and\n"
+                           "prints the printable cipher text, its lines ended by line feeds.\n") +
+               kCommonOptions;
+    }
+
+protected:
+    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) override
+    {
+        const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, PadGenerator());
+        if (!outcome.ok) {
+            io.err << "velbrant-cli: " << MessageForTerminal(outcome.message) << '\n';
+            return kExitFailed;
+        }
+        io.out << MessageForTerminal(outcome.printable) << '\n';
+        return kExitOk;
+    }
+};
+
+class DecryptCommand final : public CryptCommand
+{
+public:
+    std::string name() const override { return "decrypt"; }
+    std::string summary() const override { return "decrypt printable cipher text"; }
+    std::string help() const override
+    {
+        return std::string("Usage: velbrant-cli decrypt [--state FILE] [--cipher NAME] [FILE]\n"
+                           "Decrypts the printable cipher text in FILE (standard input without FILE) as the Decrypt\n"
+                           "button does, with line ends of any style, and writes the plain bytes unchanged.\n") +
+               kCommonOptions;
+    }
+
+protected:
+    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) override
+    {
+        const DecryptOutcome outcome = DecryptMessage(cipher, digest, input);
+        if (!outcome.ok) {
+            io.err << "velbrant-cli: " << MessageForTerminal(outcome.message) << '\n';
+            return kExitFailed;
+        }
+        io.out << outcome.plain;
+        return kExitOk;
+    }
+};
+
+} // namespace
+
+VELBRANT_REGISTER_COMMAND(EncryptCommand);
+VELBRANT_REGISTER_COMMAND(DecryptCommand);

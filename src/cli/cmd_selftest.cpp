@@ -1,0 +1,50 @@
+#include "cli/clio.h"
+#include "cli/command.h"
+#include "crypto/VCrijndael.h"
+#include "crypto/VCserpent.h"
+#include "crypto/VCsha512.h"
+#include "crypto/VCtwofish.h"
+
+#include <ostream>
+
+namespace {
+class SelftestCommand final : public Command
+{
+public:
+    std::string name() const override { return "selftest"; }
+    std::string summary() const override { return "check SHA-512 and the three ciphers against stored vectors"; }
+    std::string help() const override
+    {
+        return "Usage: velbrant-cli selftest\n"
+               "Runs the built-in self-test of SHA-512, Rijndael, Twofish and Serpent and prints one line\n"
+               "for each, \"ok\" or \"FAILED\". The exit status is 0 only when all four pass.\n";
+    }
+    int execute(const std::vector<std::string>& args, CliIO& io) override
+    {
+        OptionParser options(name(), {}, {});
+        if (!options.parse(args, io))
+            return kExitUsage;
+        if (!options.positional().empty())
+            return options.usageError(io, "unexpected argument '" + options.positional()[0] + "'");
+        const struct
+        {
+            const char* name;
+            bool (*run)();
+        } tests[] = {
+            {"SHA512", &TVC_sha512::RunSelfTest},
+            {"Rijndael", &TVC_rijndael::RunSelfTest},
+            {"Twofish", &TVC_twofish::RunSelfTest},
+            {"Serpent", &TVC_serpent::RunSelfTest},
+        };
+        bool all = true;
+        for (const auto& t : tests) {
+            const bool ok = t.run();
+            all = all && ok;
+            io.out << t.name << ": " << (ok ? "ok" : "FAILED") << '\n';
+        }
+        return all ? kExitOk : kExitFailed;
+    }
+};
+} // namespace
+
+VELBRANT_REGISTER_COMMAND(SelftestCommand);

@@ -54,7 +54,7 @@ public:
     /**
      * Reads a frame: the n bytes when the length is within the capacity, the whole frame lies
      * within the pixels the method can visit and the checksum matches; else "". flag receives
-     * the flag read whenever the frame's first nine pixels could be visited.
+     * the flag field as read, whatever the outcome.
      */
     std::string ExtractMessage(uint32_t& flag);
 

@@ -132,7 +132,14 @@ template <int J, bool Expand>
         NextPair<J>(x);
     Pair kp;
     std::memcpy(&kp, k + 2 * J, sizeof kp);
-    const Pair wk = x[J] + kp;
+    const Pair wkPair = x[J] + kp;
+    uint64_t wk[2];
+    std::memcpy(wk, &wkPair, sizeof wk);
+#if defined(__GNUC__)
+    // Through memory, the rounds add the words straight from it; taken out of the vector
+    // register one by one they cost three more instructions per pair.
+    asm("" : "+m"(wk));
+#endif
     Round(a, b, c, d, e, f, g, h, bc, wk[0]);
     Round(h, a, b, c, d, e, f, g, bc, wk[1]);
 }

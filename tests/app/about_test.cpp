@@ -57,7 +57,8 @@ private slots:
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<char>("filler");
         QTest::addColumn<QByteArray>("shown");
-        QTest::newRow("filler after the terminator is hidden") << QByteArray("Short text") << 'x' << QByteArray("Short text");
+        QTest::newRow("filler after the terminator is hidden")
+            << QByteArray("Short text") << 'x' << QByteArray("Short text");
         QTest::newRow("text filling its last block is shown whole")
             << QByteArray("0123456789abcdef0123456789ABCDEF") << 'x' << QByteArray("0123456789abcdef0123456789ABCDEF");
         QTest::newRow("line breaks of every kind are kept")

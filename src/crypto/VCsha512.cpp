@@ -124,8 +124,8 @@ struct Working
 
 // Two rounds on pair J of the ring; Expand first turns it into the next two schedule words.
 template <int J, bool Expand>
-[[gnu::always_inline]] inline void TwoRounds(Pair* x, const uint64_t* k, uint64_t a, uint64_t b, uint64_t& c,
-                                             uint64_t& d, uint64_t e, uint64_t f, uint64_t& g, uint64_t& h,
+[[gnu::always_inline]] inline void TwoRounds(Pair* x, uint64_t* wk, const uint64_t* k, uint64_t a, uint64_t b,
+                                             uint64_t& c, uint64_t& d, uint64_t e, uint64_t f, uint64_t& g, uint64_t& h,
                                              uint64_t& bc)
 {
     if constexpr (Expand)
@@ -133,28 +133,28 @@ template <int J, bool Expand>
     Pair kp;
     std::memcpy(&kp, k + 2 * J, sizeof kp);
     const Pair wkPair = x[J] + kp;
-    uint64_t wk[2];
-    std::memcpy(wk, &wkPair, sizeof wk);
+    std::memcpy(wk, &wkPair, sizeof wkPair);
 #if defined(__GNUC__)
     // Through memory, the rounds add the words straight from it; taken out of the vector
     // register one by one they cost three more instructions per pair.
-    asm("" : "+m"(wk));
+    asm("" : "+m"(wk[0]), "+m"(wk[1]));
 #endif
     Round(a, b, c, d, e, f, g, h, bc, wk[0]);
     Round(h, a, b, c, d, e, f, g, bc, wk[1]);
 }
 
-template <bool Expand> [[gnu::always_inline]] inline void SixteenRounds(Pair* x, const uint64_t* k, Working& v)
+template <bool Expand>
+[[gnu::always_inline]] inline void SixteenRounds(Pair* x, uint64_t* wk, const uint64_t* k, Working& v)
 {
     auto& [a, b, c, d, e, f, g, h, bc] = v;
-    TwoRounds<0, Expand>(x, k, a, b, c, d, e, f, g, h, bc);
-    TwoRounds<1, Expand>(x, k, g, h, a, b, c, d, e, f, bc);
-    TwoRounds<2, Expand>(x, k, e, f, g, h, a, b, c, d, bc);
-    TwoRounds<3, Expand>(x, k, c, d, e, f, g, h, a, b, bc);
-    TwoRounds<4, Expand>(x, k, a, b, c, d, e, f, g, h, bc);
-    TwoRounds<5, Expand>(x, k, g, h, a, b, c, d, e, f, bc);
-    TwoRounds<6, Expand>(x, k, e, f, g, h, a, b, c, d, bc);
-    TwoRounds<7, Expand>(x, k, c, d, e, f, g, h, a, b, bc);
+    TwoRounds<0, Expand>(x, wk, k, a, b, c, d, e, f, g, h, bc);
+    TwoRounds<1, Expand>(x, wk, k, g, h, a, b, c, d, e, f, bc);
+    TwoRounds<2, Expand>(x, wk, k, e, f, g, h, a, b, c, d, bc);
+    TwoRounds<3, Expand>(x, wk, k, c, d, e, f, g, h, a, b, bc);
+    TwoRounds<4, Expand>(x, wk, k, a, b, c, d, e, f, g, h, bc);
+    TwoRounds<5, Expand>(x, wk, k, g, h, a, b, c, d, e, f, bc);
+    TwoRounds<6, Expand>(x, wk, k, e, f, g, h, a, b, c, d, bc);
+    TwoRounds<7, Expand>(x, wk, k, c, d, e, f, g, h, a, b, bc);
 }
 
 // FIPS 180-4 §6.4.2, one 128-byte block. Rounds 16 to 79 run as a loop over one sixteen-round
@@ -163,13 +163,14 @@ template <bool Expand> [[gnu::always_inline]] inline void SixteenRounds(Pair* x,
 void CompressBlock(uint64_t* hash, const uint8_t* block)
 {
     Pair x[8];
+    uint64_t wk[2];
     for (int j = 0; j < 8; ++j)
         x[j] = Pair{LoadBigEndian(block + 16 * j), LoadBigEndian(block + 16 * j + 8)};
 
     Working v{hash[0], hash[1], hash[2], hash[3], hash[4], hash[5], hash[6], hash[7], hash[1] ^ hash[2]};
-    SixteenRounds<false>(x, K, v);
+    SixteenRounds<false>(x, wk, K, v);
     for (int t = 16; t < 80; t += 16)
-        SixteenRounds<true>(x, K + t, v);
+        SixteenRounds<true>(x, wk, K + t, v);
     hash[0] += v.a;
     hash[1] += v.b;
     hash[2] += v.c;
@@ -180,6 +181,7 @@ void CompressBlock(uint64_t* hash, const uint8_t* block)
     hash[7] += v.h;
 
     Wipe(x, 8);
+    Wipe(wk, 2);
 }
 
 } // namespace

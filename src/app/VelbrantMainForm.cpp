@@ -82,14 +82,6 @@ void ReplaceMemoText(QPlainTextEdit* memo, const QString& text)
     cursor.endEditBlock();
 }
 
-bool LooksLikeStateText(const StateLines& lines)
-{
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-        return QString::fromStdString(line).trimmed().compare(QLatin1String("[PasswordState]"), Qt::CaseInsensitive) ==
-               0;
-    });
-}
-
 } // namespace
 
 // The window library is static: without a reference the linker would leave the icon's resource out.
@@ -549,12 +541,6 @@ void TVelbrantMainForm::LoadStateButtonClick()
         ShowMessage(this, FromUtf8(read.error));
         return;
     }
-    if (!LooksLikeStateText(read.lines)) {
-        ShowMessage(
-            this,
-            QStringLiteral("The file \"%1\" holds no state text: its [PasswordState] line is missing.").arg(name));
-        return;
-    }
     TakeInState(read.lines);
 }
 
@@ -573,11 +559,10 @@ void TVelbrantMainForm::ImportStateClick()
         return;
     }
     const QByteArray bytes = text.toUtf8();
-    const StateTextResult parsed =
-        ParseStateBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "clipboard");
-    if (!parsed.ok || !LooksLikeStateText(parsed.lines)) {
-        ShowMessage(this, QStringLiteral("The clipboard holds no state text: a state text begins with the line "
-                                         "[PasswordState]."));
+    const StateTextResult parsed = ParseStateText(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "The clipboard text");
+    if (!parsed.ok) {
+        ShowMessage(this, FromUtf8(parsed.error));
         return;
     }
     TakeInState(parsed.lines);

@@ -1,5 +1,8 @@
 #include "password/statefile.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -53,10 +56,15 @@ bool isUtf8Text(std::string_view s)
     return true;
 }
 
-StateTextResult failure(const std::string& sourceName, const std::string& reason)
+std::string fileSubject(const std::string& name)
+{
+    return "The state file \"" + name + "\"";
+}
+
+StateTextResult failure(const std::string& subject, const std::string& reason)
 {
     StateTextResult result;
-    result.error = "The state file \"" + sourceName + "\" " + reason;
+    result.error = subject + " " + reason;
     return result;
 }
 
@@ -77,6 +85,22 @@ private:
     int m_fd;
 };
 
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string cannotRead(int error)
 {
     return "cannot be read: " + std::string(std::strerror(error)) + ".";
@@ -85,15 +109,27 @@ std::string cannotRead(int error)
 
 StateTextResult ParseStateBytes(std::string_view bytes, const std::string& sourceName)
 {
+    return ParseStateText(bytes, fileSubject(sourceName));
+}
+
+StateTextResult ParseStateText(std::string_view bytes, const std::string& subject)
+{
     if (bytes.size() > kMaxStateFileBytes)
-        return failure(sourceName, "is larger than 1 MiB.");
+        return failure(subject, "is larger than 1 MiB.");
     if (!isUtf8Text(bytes))
-        return failure(sourceName, "is not UTF-8 text.");
+        return failure(subject, "is not UTF-8 text.");
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
+    StateLines lines = SplitStateText(bytes);
+    // Any other text would untick every box and keep nothing of what the user meant to load.
+    const bool hasState = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return EqualsIgnoringCase(Trimmed(line), "[PasswordState]");
+    });
+    if (!hasState)
+        return failure(subject, "holds no state text: its [PasswordState] line is missing.");
     StateTextResult result;
     result.ok = true;
-    result.lines = SplitStateText(bytes);
+    result.lines = std::move(lines);
     return result;
 }
 
@@ -104,18 +140,18 @@ StateTextResult ReadStateFile(const std::string& path)
     if (fd.get() < 0) {
         const int error = errno;
         if (error == ENOENT)
-            return failure(path, "does not exist.");
+            return failure(fileSubject(path), "does not exist.");
         if (error == EACCES)
-            return failure(path, "cannot be read: permission denied.");
-        return failure(path, cannotRead(error));
+            return failure(fileSubject(path), "cannot be read: permission denied.");
+        return failure(fileSubject(path), cannotRead(error));
     }
     struct stat info = {};
     if (::fstat(fd.get(), &info) != 0)
-        return failure(path, cannotRead(errno));
+        return failure(fileSubject(path), cannotRead(errno));
     if (S_ISDIR(info.st_mode))
-        return failure(path, "is a folder, not a file.");
+        return failure(fileSubject(path), "is a folder, not a file.");
     if (!S_ISREG(info.st_mode))
-        return failure(path, "is not a regular file.");
+        return failure(fileSubject(path), "is not a regular file.");
 
     std::string bytes;
     const std::size_t limit = kMaxStateFileBytes + 1;
@@ -126,7 +162,7 @@ StateTextResult ReadStateFile(const std::string& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return failure(path, cannotRead(errno));
+            return failure(fileSubject(path), cannotRead(errno));
         }
         if (n == 0)
             break;

@@ -19,9 +19,13 @@ struct StateTextResult
 
 /**
  * Checks and splits the bytes of a state file: at most 1 MiB of UTF-8 text without NUL bytes, lines
- * ending at CR, LF or CR LF. A leading byte-order mark is dropped. sourceName appears in the error.
+ * ending at CR, LF or CR LF, with a "[PasswordState]" line somewhere. A leading byte-order mark is
+ * dropped. sourceName appears in the error.
  */
 [[nodiscard]] StateTextResult ParseStateBytes(std::string_view bytes, const std::string& sourceName);
+
+/** The same checks for a text from elsewhere; the error begins with subject ("The clipboard text"). */
+[[nodiscard]] StateTextResult ParseStateText(std::string_view bytes, const std::string& subject);
 
 /** Reads a state file (never more than 1 MiB + 1 bytes) and parses it. */
 [[nodiscard]] StateTextResult ReadStateFile(const std::string& path);

@@ -91,7 +91,7 @@ TEST_F(PasswordCli, PrintsPasswordAndHexOfTheState)
 {
     const std::string walk = write("walk.txt", kWalkState);
     const std::string defaults = write("default.txt", Cli({"state", "default"}).out);
-    const std::string empty = write("empty.txt", "");
+    const std::string bare = write("bare.txt", "[PasswordState]\n");
     const struct
     {
         std::vector<std::string> args;
@@ -102,8 +102,8 @@ TEST_F(PasswordCli, PrintsPasswordAndHexOfTheState)
         {{"password", "--state", walk, "--date-separator", "/"}, kWalkSlash},
         {{"password", "--date-separator", ".", "--state", walk}, kWalkDot},
         {{"password", "--state", walk}, kWalkSlash}, // the C locale writes dates with "/"
-        // An empty state unticks every box and keeps the start-up values.
-        {{"password", "--state", empty, "--date-separator", "."}, kStartPassword},
+        // A state of nothing but its section line unticks every box and keeps the start-up values.
+        {{"password", "--state", bare, "--date-separator", "."}, kStartPassword},
     };
     for (const auto& c : cases) {
         const CliRun r = Cli(c.args);
@@ -124,11 +124,13 @@ TEST_F(PasswordCli, BadStateFilesFailWithOneLine)
         {dir.string(), "is a folder, not a file."},
         {write("latin1.txt", "CommonPhrase=caf\xE9\n"), "is not UTF-8 text."},
         {write("big.txt", std::string((1 << 20) + 1, '\n')), "is larger than 1 MiB."},
-        {write("calendar.txt", "_UseCalendar=1\nCalendar=tomorrow\n"),
+        {write("empty.txt", ""), "holds no state text: its [PasswordState] line is missing."},
+        {write("notes.txt", "CommonPhrase=x\n"), "holds no state text: its [PasswordState] line is missing."},
+        {write("calendar.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=tomorrow\n"),
          "has a bad Calendar value: 'tomorrow' is not a valid floating point value"},
-        {write("comma.txt", "_UseCalendar=1\nCalendar=46378,5\n"),
+        {write("comma.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=46378,5\n"),
          "has a bad Calendar value: '46378,5' is not a valid floating point value"},
-        {write("nocalendar.txt", "_UseCalendar=1\n"),
+        {write("nocalendar.txt", "[PasswordState]\n_UseCalendar=1\n"),
          "has a bad Calendar value: '' is not a valid floating point value"},
     };
     for (const auto& c : cases) {

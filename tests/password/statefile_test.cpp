@@ -18,13 +18,13 @@ TEST(ParseStateBytes, AcceptsUtf8TextWithAnyLineEnds)
         std::string bytes;
         StateLines lines;
     } cases[] = {
-        {"", {}},
         {"[PasswordState]\r_Cold=1\rCommonPhrase=x\r", {"[PasswordState]", "_Cold=1", "CommonPhrase=x"}},
-        {"a=1\r\nb=2\nc=3", {"a=1", "b=2", "c=3"}},
-        {"CommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD",
-         {"CommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"}},
-        {"\xEF\xBB\xBF_Cold=1\n", {"_Cold=1"}}, // a byte-order mark is not part of the first key
-        {"tab\there\n", {"tab\there"}},
+        {"a=1\r\n[passwordstate]\nc=3", {"a=1", "[passwordstate]", "c=3"}},
+        {"[PasswordState]\nCommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD",
+         {"[PasswordState]", "CommonPhrase=\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\xEF\xBF\xBD"}},
+        // a byte-order mark is not part of the first line
+        {"\xEF\xBB\xBF[PasswordState]\n_Cold=1\n", {"[PasswordState]", "_Cold=1"}},
+        {"[PasswordState]\ntab\there\n", {"[PasswordState]", "tab\there"}},
     };
     for (const auto& c : cases) {
         const StateTextResult r = ParseStateBytes(c.bytes, "x.txt");
@@ -60,9 +60,21 @@ TEST(ParseStateBytes, RefusesWhatIsNotUtf8Text)
     }
 }
 
+TEST(ParseStateBytes, RefusesTextWithoutAState)
+{
+    for (const std::string bytes : {"", "\n\n", "_Cold=1\nCommonPhrase=x\n", "[Misc]\nProgramCaption=x\n",
+                                    "[PasswordState]x\n", "[Password State]\n"}) {
+        const StateTextResult r = ParseStateBytes(bytes, "x.txt");
+        EXPECT_FALSE(r.ok) << testing::PrintToString(bytes);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_EQ(r.error, "The state file \"x.txt\" holds no state text: its [PasswordState] line is missing.");
+    }
+}
+
 TEST(ParseStateBytes, OneMebibyteAtMost)
 {
-    std::string bytes(kMaxStateFileBytes, 'a');
+    std::string bytes = "[PasswordState]\n";
+    bytes.resize(kMaxStateFileBytes, 'a');
     EXPECT_TRUE(ParseStateBytes(bytes, "big.txt").ok);
     bytes.push_back('a');
     const StateTextResult r = ParseStateBytes(bytes, "big.txt");
@@ -96,9 +108,11 @@ TEST_F(StateFile, ReadsAndSplitsAFile)
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.lines, (StateLines{"[PasswordState]", "_Cold=1"}));
 
-    const StateTextResult empty = ReadStateFile(write("empty.txt", ""));
-    EXPECT_TRUE(empty.ok);
-    EXPECT_TRUE(empty.lines.empty());
+    const std::string emptyFile = write("empty.txt", "");
+    const StateTextResult empty = ReadStateFile(emptyFile);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.error,
+              "The state file \"" + emptyFile + "\" holds no state text: its [PasswordState] line is missing.");
 }
 
 TEST_F(StateFile, ErrorsNameTheFileAndTheReason)

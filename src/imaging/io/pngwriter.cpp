@@ -391,7 +391,7 @@ bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout)
             for (;;) {
                 const int symbol = lit.Decode(reader);
                 if (symbol < 256) {
-                    if (symbol < 0)
+                    if (symbol < 0 || reader.Overrun())
                         return false;
                     continue;
                 }

@@ -1,0 +1,104 @@
+// Hidden-message frames in pictures of up to 64 x 64 pixels: both extraction methods against the plain engine steps,
+// and whatever Insert writes must be found again.
+//
+// Input: width, height, options, message length m, 64 bytes of key material, m message bytes, then the pixel words
+// (4 bytes each, little-endian; 0 once the input runs out).
+
+#include "fuzzcommon.h"
+#include "stegano/commands.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::size_t kHeader = 4 + 64;
+
+ExtractAttempt EngineExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
+{
+    Picture copy = picture;
+    ExtractAttempt attempt;
+    uint32_t flag = 0;
+    if (method == SteganoMethod::Naive) {
+        TNaiveStegano engine;
+        engine.Attach(copy);
+        attempt.text = engine.ExtractMessage(flag);
+    } else {
+        TRandomXStegano engine;
+        engine.AttachKeyed(copy, key);
+        engine.ClearMarks();
+        attempt.text = engine.ExtractMessage(flag);
+    }
+    attempt.flag = static_cast<int>(flag);
+    return attempt;
+}
+
+int32_t CapacityOf(const Picture& picture, SteganoMethod method)
+{
+    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(picture.Width(), picture.Height())
+                                          : TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+}
+
+void CheckExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
+{
+    const Picture before = picture;
+    const ExtractAttempt attempt = ExtractWithMethod(picture, method, key, '.');
+    FUZZ_CHECK(picture == before);
+    const ExtractAttempt engine = EngineExtract(picture, method, key);
+    FUZZ_CHECK(attempt.text == engine.text);
+    FUZZ_CHECK(attempt.foundMessage.empty() == attempt.text.empty());
+    if (!attempt.text.empty()) {
+        FUZZ_CHECK(attempt.flag == engine.flag);
+        FUZZ_CHECK(static_cast<int64_t>(attempt.text.size()) <= CapacityOf(picture, method));
+    }
+}
+
+void CheckInsert(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
+                 const KeyMaterial& key)
+{
+    const Picture before = picture;
+    const InsertOutcome inserted = InsertCommand(picture, message, flag, method, key, '.');
+    FUZZ_CHECK(picture == before);
+    if (!inserted.ok) {
+        FUZZ_CHECK(inserted.picture.IsEmpty());
+        FUZZ_CHECK(inserted.message == "Please load an image first." ||
+                   inserted.message == "Message is empty. There is nothing to insert into an image." ||
+                   inserted.message == "Message is too big to fit into an image.");
+        return;
+    }
+    FUZZ_CHECK(inserted.picture.Width() == picture.Width() && inserted.picture.Height() == picture.Height());
+    for (std::size_t i = 0; i < picture.PixelCount(); ++i)
+        FUZZ_CHECK(((inserted.picture.Words()[i] ^ picture.Words()[i]) & 0x00FEFEFEu) == 0);
+    const ExtractAttempt found = ExtractWithMethod(inserted.picture, method, key, '.');
+    FUZZ_CHECK(found.text == message);
+    FUZZ_CHECK(found.flag == flag);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size < kHeader)
+        return -1;
+    const int32_t width = 1 + data[0] % 64;
+    const int32_t height = 1 + data[1] % 64;
+    const SteganoMethod insertMethod = (data[2] & 1) != 0 ? SteganoMethod::RandomX : SteganoMethod::Naive;
+    const int flag = (data[2] >> 1) & 1;
+    KeyMaterial key{};
+    std::copy(data + 4, data + kHeader, key.begin());
+    const std::size_t messageLength = std::min<std::size_t>(data[3], size - kHeader);
+    const std::string_view message(reinterpret_cast<const char*>(data + kHeader), messageLength);
+
+    Picture picture(width, height);
+    const uint8_t* words = data + kHeader + messageLength;
+    const std::size_t available = (size - kHeader - messageLength) / 4;
+    for (std::size_t i = 0; i < std::min(available, picture.PixelCount()); ++i)
+        picture.Words()[i] = uint32_t{words[4 * i]} | uint32_t{words[4 * i + 1]} << 8 |
+                             uint32_t{words[4 * i + 2]} << 16 | uint32_t{words[4 * i + 3]} << 24;
+
+    CheckExtract(picture, SteganoMethod::Naive, key);
+    CheckExtract(picture, SteganoMethod::RandomX, key);
+    CheckInsert(picture, message, flag, insertMethod, key);
+    return 0;
+}

@@ -1,0 +1,70 @@
+// A picture file as a user may open it: the whole load path of imaging/io with Qt's readers, then the quiet Extract
+// that every load runs. The first input byte chooses the file name's extension, the rest is the file.
+
+#include "fuzzcommon.h"
+#include "imaging/io/imageio.h"
+#include "stegano/commands.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+// Every extension a reader is chosen by, some in another case, some without a reader, and none at all.
+const char* const kNames[] = {
+    "fuzz.png",  "fuzz.bmp", "fuzz.jpg",  "fuzz.jpeg", "fuzz.jpe", "fuzz.jfif",    "fuzz.gif", "fuzz.tif",
+    "fuzz.tiff", "fuzz.pbm", "fuzz.pgm",  "fuzz.ppm",  "fuzz.xpm", "fuzz.ico",     "fuzz.cur", "fuzz.icns",
+    "fuzz.PNG",  "fuzz.JpG", "fuzz.webp", "fuzz.txt",  "fuzz",     "dir.png/fuzz",
+};
+
+// The limit logic reads the limit back, so a smaller one tests the same code while each run stays quick and
+// within libFuzzer's memory limit.
+constexpr int kFuzzAllocationLimitMB = 16;
+
+// The readers' complaints about broken files would flood the log and slow every run.
+void DropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(DropMessage);
+    // Lives as long as the process, as the program's own application object does.
+    static QGuiApplication* application = new QGuiApplication(*argc, *argv);
+    (void)application;
+    ConfigureImageReaders();
+    QImageReader::setAllocationLimit(kFuzzAllocationLimitMB);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return -1;
+    const QString name = QString::fromLatin1(kNames[data[0] % std::size(kNames)]);
+    const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+
+    const LoadResult loaded = LoadPictureFromBytes(file, name);
+    if (!loaded.ok) {
+        FUZZ_CHECK(loaded.picture.IsEmpty());
+        FUZZ_CHECK(loaded.error.startsWith(QStringLiteral("Cannot load picture \"") + name + QStringLiteral("\": ")));
+        FUZZ_CHECK(!loaded.error.contains(QLatin1Char('\n')) && !loaded.error.contains(QLatin1Char('\r')));
+        return 0;
+    }
+    FUZZ_CHECK(loaded.error.isEmpty());
+    FUZZ_CHECK(!loaded.picture.IsEmpty());
+    for (const uint32_t word : loaded.picture.Words())
+        FUZZ_CHECK((word & 0xFF000000u) == 0);
+
+    const ExtractOutcome extracted = RunExtract(loaded.picture, fuzz::PictureKey(), true, '.');
+    FUZZ_CHECK(extracted.messages.size() == (extracted.found ? 1u : 0u));
+    FUZZ_CHECK(extracted.found == !extracted.text.empty());
+    return 0;
+}

@@ -1,0 +1,175 @@
+// What a user may hand the picture loader by mistake or by malice: each row gives the file, the message the user
+// sees, and shows that nothing on disk changed and no picture came back to replace the loaded one.
+
+#include "childprocess.h"
+#include "imaging/io/imageio.h"
+#include "support.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+uint32_t Crc32(const QByteArray& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray Chunk(const char* type, const QByteArray& data)
+{
+    QByteArray body = QByteArray(type) + data;
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()), chunk.data());
+    chunk += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(Crc32(body), crc.data());
+    return chunk + crc;
+}
+
+// A complete, valid 1-bit grey PNG of zeros: about 110 KB on disk, 3.4 GB as working words. Qt would decode
+// its 112 MB of 1-bit rows without a murmur, so only our own limit stands between it and the memory.
+QByteArray DecompressionBomb(quint32 side)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(side, header.data());
+    qToBigEndian<quint32>(side, header.data() + 4);
+    header[8] = 1;                                            // bit depth
+    header[9] = 0;                                            // grey
+    const qsizetype rowBytes = 1 + (qsizetype(side) + 7) / 8; // filter byte, then the bits
+    const QByteArray rows(rowBytes * qsizetype(side), '\0');
+    const QByteArray zlib = qCompress(rows, 9).mid(4); // qCompress puts a length before the zlib stream
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", zlib) + Chunk("IEND", {});
+}
+
+struct BadPicture
+{
+    const char* label;
+    const char* fileName;
+    std::function<bool(const QString& path)> make; // writes the file or folder at path
+    bool asNobody;                                 // the row is about permissions
+    QString expectedReason;                        // after "Cannot load picture \"PATH\": "; empty: must load
+};
+
+QString CannotLoad(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
+}
+
+TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
+{
+    const QByteArray png = ReadBytes(DataPath("rgb.png"));
+    const QByteArray jpeg = ReadBytes(DataPath("photo.jpg"));
+    ASSERT_FALSE(png.isEmpty());
+    ASSERT_FALSE(jpeg.isEmpty());
+    const QByteArray bigPng = [] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(WritePicture(RandomPicture(64, 64, 5), &buffer, ImageFormat::Png).ok);
+        return buffer.data();
+    }();
+    auto bytes = [](const QByteArray& content) {
+        return [content](const QString& path) { return WriteBytes(path, content); };
+    };
+
+    const BadPicture rows[] = {
+        {"empty file", "empty.png", bytes({}), false, "the file is empty."},
+        {"PNG cut in the middle of its pixel data", "cut.png", bytes(bigPng.left(bigPng.size() / 2)), false,
+         "the PNG reader says \""},
+        {"PNG cut inside its header", "header.png", bytes(png.left(20)), false, "the PNG reader says \""},
+        {"JPEG cut in the middle of its scan", "cut.jpg", bytes(jpeg.left(jpeg.size() - 40)), false,
+         "the JPEG reader says \""},
+        {"JPEG cut before its first scan", "header.jpg", bytes(jpeg.left(jpeg.indexOf("\xFF\xDA"))), false,
+         "the JPEG reader says \""},
+        {"text behind a picture name", "notes.png", bytes("shopping list: milk, eggs\n"), false,
+         "the PNG reader says \""},
+        {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
+        {"JPEG behind a PNG name", "misnamed.png", bytes(jpeg), false, {}},
+        {"unknown extension, PNG inside", "picture.webp", bytes(png), false, "no reader for the extension \".webp\"."},
+        {"folder with a picture name", "folder.png", [](const QString& path) { return QDir().mkdir(path); }, false,
+         "it is a folder."},
+        {"file without read permission", "secret.png",
+         [&](const QString& path) { return WriteBytes(path, png) && chmod(path.toLocal8Bit().constData(), 0200) == 0; },
+         true, "the file cannot be opened ("},
+        {"name with spaces and non-ASCII letters", "Ferien am Fjord – Ærø 日本 .png", bytes(png), false, {}},
+    };
+
+    for (const BadPicture& row : rows) {
+        SCOPED_TRACE(row.label);
+        QTemporaryDir temp;
+        ASSERT_TRUE(temp.isValid());
+        // Open to nobody, so that only the row's own permission stands in the way.
+        ASSERT_EQ(chmod(temp.path().toLocal8Bit().constData(), 0755), 0);
+        const QString path = temp.filePath(QString::fromUtf8(row.fileName));
+        ASSERT_TRUE(row.make(path));
+        const auto before = Snapshot(temp.path());
+
+        const ChildRun run = RunInChild(
+            [&] {
+                const LoadResult loaded = LoadPicture(path);
+                if (loaded.ok != loaded.error.isEmpty() || loaded.ok == loaded.picture.IsEmpty())
+                    return std::string("inconsistent result");
+                return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+            },
+            row.asNobody);
+        ASSERT_TRUE(run.exited) << run.output;
+        if (row.expectedReason.isEmpty()) {
+            EXPECT_EQ(run.output, "loaded");
+        } else {
+            const QString message = QString::fromStdString(run.output);
+            EXPECT_TRUE(message.startsWith(CannotLoad(path, row.expectedReason))) << run.output;
+            EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << run.output;
+            EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << run.output;
+        }
+        EXPECT_EQ(Snapshot(temp.path()), before);
+    }
+}
+
+TEST(BadPictures, NonAsciiNameLoadsTheSamePicture)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString path = temp.filePath(QStringLiteral("Ferien am Fjord – Ærø 日本 .png"));
+    ASSERT_TRUE(WriteBytes(path, ReadBytes(DataPath("rgb.png"))));
+    const LoadResult loaded = LoadPicture(path);
+    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.picture, LoadPicture(DataPath("rgb.png")).picture);
+}
+
+// The bomb is refused from its header, before anything near its decoded size is allocated.
+TEST(BadPictures, DecompressionBombIsRefusedWithinTheAllocationLimit)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString path = temp.filePath(QStringLiteral("bomb.png"));
+    const QByteArray bomb = DecompressionBomb(30000);
+    ASSERT_LT(bomb.size(), 200 * 1024);
+    ASSERT_TRUE(WriteBytes(path, bomb));
+
+    const ChildRun run = RunInChild(
+        [&] {
+            ConfigureImageReaders();
+            const LoadResult loaded = LoadPicture(path);
+            return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+        },
+        false);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, CannotLoad(path, QStringLiteral("it is too big: 30000 x 30000 pixels need 3434 MB, more "
+                                                          "than the %1 MB a picture may take."))
+                              .arg(ImageAllocationLimitMB)
+                              .toStdString());
+    EXPECT_LT(run.peakGrowthKiB, long{ImageAllocationLimitMB} * 1024);
+}
+
+} // namespace

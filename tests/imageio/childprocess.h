@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Unprivileged on Debian: root reads and writes whatever the permissions say, so the permission rows run as nobody.
+inline constexpr uid_t kNobody = 65534;
+
+struct ChildRun
+{
+    bool exited = false;    // the child ran body to its end
+    std::string output;     // what body returned, or why the child failed
+    long peakGrowthKiB = 0; // how far the child's peak resident size rose above its size before body
+};
+
+inline long ResidentKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Runs body in a forked child (as nobody when asked and running as root) and hands back its result. The child
+// leaves through _exit: no destructors, no leak check of the copy of the parent it is.
+inline ChildRun RunInChild(const std::function<std::string()>& body, bool asNobody)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {false, "pipe failed", 0};
+    const pid_t pid = fork();
+    if (pid < 0)
+        return {false, "fork failed", 0};
+    if (pid == 0) {
+        close(channel[0]);
+        std::string result;
+        char status = 'E';
+        if (asNobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            result = "could not become nobody";
+        } else {
+            const long before = ResidentKiB();
+            result = body();
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const long growth = usage.ru_maxrss - before;
+            result = std::to_string(growth) + "\n" + result;
+            status = 'X';
+        }
+        std::string message = std::string(1, status) + result;
+        for (std::size_t done = 0; done < message.size();) {
+            const ssize_t n = write(channel[1], message.data() + done, message.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string message;
+    char buffer[4096];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildRun run;
+    if (message.empty() || !WIFEXITED(status))
+        return {false, "the child died (status " + std::to_string(status) + ")", 0};
+    run.exited = message[0] == 'X';
+    message.erase(0, 1);
+    if (run.exited) {
+        const std::size_t newline = message.find('\n');
+        run.peakGrowthKiB = std::stol(message.substr(0, newline));
+        message.erase(0, newline + 1);
+    }
+    run.output = message;
+    return run;
+}
+
+// Every file and folder below root with its bytes and times: equal snapshots mean nothing on disk changed.
+inline QMap<QString, QByteArray> Snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray record = QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ' ' +
+                            QByteArray::number(int(info.permissions())) + ' ';
+        if (info.isFile()) {
+            QFile file(path);
+            record += file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+        entries.insert(path, record);
+    }
+    return entries;
+}

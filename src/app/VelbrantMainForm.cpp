@@ -13,15 +13,18 @@
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -71,6 +75,25 @@ QFont PixelFont(const QString& family, QFont::StyleHint hint, int pixels)
     font.setPixelSize(pixels);
     return font;
 }
+
+// The memo's text as it stands. toPlainText() turns no-break spaces into spaces and line separators into line
+// feeds, so the bytes encrypted or hidden would not be those of the text the user sees.
+QString MemoText(const QPlainTextEdit* memo)
+{
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// The folder of a name chosen in a dialog, where the next dialog of its kind opens.
+void RememberFolder(QString& folder, const QString& chosen)
+{
+    const QFileInfo info(chosen);
+    if (info.absoluteDir().exists())
+        folder = info.absolutePath();
+}
+
+const char* const kNoImageToSave = "There is no image to save\rPlease load an image first.";
 
 // Replaces the whole text as one edit, so that Undo in the memo brings the former text back.
 void ReplaceMemoText(QPlainTextEdit* memo, const QString& text)
@@ -118,6 +141,7 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     ui->StatusBar->setFont(PixelFont(QStringLiteral("Sans"), QFont::SansSerif, 16));
     ui->VelbrantImage->setPixmap(QPixmap(QStringLiteral(":/velbrant.png")));
     CreatePasswordItems();
+    CreateShortcuts();
 
     Guard([this] { FormCreate(); });
 }
@@ -217,6 +241,29 @@ void TVelbrantMainForm::CreatePasswordItems()
         for (std::size_t k = 1; k < order.size(); ++k)
             QWidget::setTabOrder(order[k - 1].second, order[k].second);
     }
+}
+
+void TVelbrantMainForm::CreateShortcuts()
+{
+    // Actions of the window itself, with no menu: their keys work whichever page is shown.
+    const auto add = [this](const char* name, QKeySequence::StandardKey standard, const QKeySequence& key,
+                            std::function<void()> handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        // The desktop's own keys for the command, and the usual one wherever the desktop has none.
+        QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+        if (!keys.contains(key))
+            keys.prepend(key);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { Guard(handler); });
+        addAction(action);
+    };
+    add("OpenPictureAction", QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O),
+        [this] { OpenFileNameBrowseClick(); });
+    add("SavePictureAction", QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ImageSaveAsClick(); });
+    add("QuitAction", QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    add("AboutAction", QKeySequence::HelpContents, QKeySequence(Qt::Key_F1),
+        [this] { ui->MainNotebook->setCurrentWidget(ui->AboutSheet); });
 }
 
 void TVelbrantMainForm::FormCreate()
@@ -344,7 +391,7 @@ void TVelbrantMainForm::PasswordNotebookChange(int index)
 void TVelbrantMainForm::PasswdCheckboxChange()
 {
     PasswordPageChecksumCalculate(ui->PasswordNotebook->currentIndex());
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::FahrenheitChange()
@@ -363,33 +410,35 @@ void TVelbrantMainForm::FahrenheitChange()
         Temperature->setValue(static_cast<int>(std::lround(FahrenheitToCelsius(v))));
     }
     PasswdCheckboxChange();
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::TemperatureChange()
 {
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::HowManyChange()
 {
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::CalendarChange()
 {
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::CommonPhraseChange()
 {
-    ui->PasswdEdit->setText(CalculatePassword());
+    ShowPassword();
 }
 
 void TVelbrantMainForm::CopyPasswordToClipboardClick()
 {
-    ui->PasswdEdit->setText(CalculatePassword());
-    ui->PasswdEdit->selectAll();
+    ShowPassword();
+    // Selected from the end back to the start, so that the field goes on showing the beginning.
+    const int length = static_cast<int>(ui->PasswdEdit->text().size());
+    ui->PasswdEdit->setSelection(length, -length);
     QGuiApplication::clipboard()->setText(ui->PasswdEdit->selectedText());
 }
 
@@ -410,7 +459,15 @@ QString TVelbrantMainForm::CalculatePassword()
     PasswordDigest = result.digest;
     SecureWipe(result.digest.data(), result.digest.size());
     ui->PasswdHexEdit->setText(QString::fromStdString(result.hex));
+    // 64 digits do not fit the field: show where they begin.
+    ui->PasswdHexEdit->setCursorPosition(0);
     return QString::fromStdString(result.password);
+}
+
+void TVelbrantMainForm::ShowPassword()
+{
+    ui->PasswdEdit->setText(CalculatePassword());
+    ui->PasswdEdit->setCursorPosition(0);
 }
 
 std::string TVelbrantMainForm::GetPasswordCode(int itemIndex) const
@@ -501,18 +558,26 @@ void TVelbrantMainForm::TakeInState(const StateLines& lines)
     ApplyState();
 }
 
+FileDialogRequest TVelbrantMainForm::StateDialogRequest(FileDialogRequest::Mode mode, const QString& title) const
+{
+    FileDialogRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.directory = m_stateFolder;
+    request.filter = QStringLiteral("text files (*.txt)");
+    request.defaultSuffix = QStringLiteral("txt");
+    return request;
+}
+
 void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    FileDialogRequest request;
-    request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save state");
-    request.filter = QStringLiteral("text files (*.txt)");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString name = AskFileName(this, request);
+    const QString name =
+        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, QStringLiteral("Save state")));
     if (name.isEmpty())
         return;
+    RememberFolder(m_stateFolder, name);
 
     const std::string text = JoinStateText(*StateList);
     QSaveFile file(name);
@@ -528,14 +593,11 @@ void TVelbrantMainForm::SaveStateButtonClick()
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    FileDialogRequest request;
-    request.mode = FileDialogRequest::Mode::Open;
-    request.title = QStringLiteral("Load state");
-    request.filter = QStringLiteral("text files (*.txt)");
-    request.defaultSuffix = QStringLiteral("txt");
-    const QString name = AskFileName(this, request);
+    const QString name =
+        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, QStringLiteral("Load state")));
     if (name.isEmpty())
         return;
+    RememberFolder(m_stateFolder, name);
     const StateTextResult read = ReadStateFile(QFile::encodeName(name).toStdString());
     if (!read.ok) {
         ShowMessage(this, FromUtf8(read.error));
@@ -582,7 +644,7 @@ TVC_blockcipher128& TVelbrantMainForm::SelectedCipher()
 void TVelbrantMainForm::EncryptButtonClick()
 {
     CalculatePassword();
-    const QByteArray plain = ui->OpenText->toPlainText().toUtf8();
+    const QByteArray plain = MemoText(ui->OpenText).toUtf8();
     const EncryptOutcome outcome = EncryptMessage(
         SelectedCipher(), PasswordDigest, std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())),
         GeneralRandomSource());
@@ -596,7 +658,7 @@ void TVelbrantMainForm::EncryptButtonClick()
 void TVelbrantMainForm::DecryptButtonClick()
 {
     CalculatePassword();
-    const QByteArray printable = ui->EncryptedText->toPlainText().toUtf8();
+    const QByteArray printable = MemoText(ui->EncryptedText).toUtf8();
     const DecryptOutcome outcome =
         DecryptMessage(SelectedCipher(), PasswordDigest,
                        std::string_view(printable.constData(), static_cast<std::size_t>(printable.size())));
@@ -646,10 +708,17 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
     request.title = QStringLiteral("Open picture");
-    request.fileName = ui->OpenFileNameEdit->text();
+    request.directory = m_pictureFolder;
+    // The picture last loaded is offered again when it lies where the dialog opens.
+    const QString loaded = ui->OpenFileNameEdit->text();
+    if (m_pictureFolder.isEmpty() || QFileInfo(loaded).absolutePath() == m_pictureFolder)
+        request.fileName = loaded;
     const QString name = AskFileName(this, request);
-    if (!name.isEmpty())
-        OpenFileNameEditAcceptFileName(name);
+    if (name.isEmpty())
+        return;
+    // Also after a file that does not load: the user goes on choosing in that folder.
+    RememberFolder(m_pictureFolder, name);
+    OpenFileNameEditAcceptFileName(name);
 }
 
 void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
@@ -673,10 +742,10 @@ void TVelbrantMainForm::SteganoInsertClick()
     std::string message;
     int flag = 0;
     if (ui->UseEncryptedTextCheckBox->isChecked()) {
-        message = Base64DecodeLenient(ToUtf8(ui->EncryptedText->toPlainText()));
+        message = Base64DecodeLenient(ToUtf8(MemoText(ui->EncryptedText)));
         flag = 1;
     } else {
-        message = ToUtf8(ui->OpenText->toPlainText());
+        message = ToUtf8(MemoText(ui->OpenText));
     }
     const KeyMaterial key = SteganoKeyMaterial();
     InsertOutcome outcome = InsertCommand(m_picture, message, flag, SelectedMethod(), key, LocaleDecimalSeparator());
@@ -692,7 +761,12 @@ void TVelbrantMainForm::SteganoExtractButtonClick()
 
 void TVelbrantMainForm::RunExtract(bool quiet)
 {
-    const KeyMaterial key = m_picture.IsEmpty() ? KeyMaterial{} : SteganoKeyMaterial();
+    // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
+    // found nothing.
+    const bool naiveFinds =
+        !m_picture.IsEmpty() &&
+        !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
+    const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
     const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
@@ -755,10 +829,6 @@ void TVelbrantMainForm::SteganographyPageControlChange(int index)
 
 void TVelbrantMainForm::ImageSaveAsClick()
 {
-    if (m_picture.IsEmpty()) {
-        ShowMessage(this, QStringLiteral("There is no image to save\rPlease load an image first."));
-        return;
-    }
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save image as");
@@ -766,6 +836,11 @@ void TVelbrantMainForm::ImageSaveAsClick()
     QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
+    // The dialog opens with or without a picture; without one there is nothing to write.
+    if (m_picture.IsEmpty()) {
+        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        return;
+    }
 
     const QString ext = FileExtension(name).toLower();
     ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
@@ -792,10 +867,6 @@ void TVelbrantMainForm::ImageSaveAsClick()
 
 void TVelbrantMainForm::CovertImageSaveAsClick()
 {
-    if (!CovertBitmap) {
-        ShowMessage(this, QStringLiteral("There is no image to save\rPlease load an image first."));
-        return;
-    }
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
     request.title = QStringLiteral("Save covert image as");
@@ -803,6 +874,10 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
     const QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
+    if (!CovertBitmap) {
+        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        return;
+    }
     const SaveResult saved = SavePictureByExtension(*CovertBitmap, name);
     if (!saved.ok)
         ShowErrorReport(this, saved.error);

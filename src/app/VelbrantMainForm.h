@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogs.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
 #include "crypto/VCsha512.h"
@@ -92,6 +93,7 @@ private:
     void FormCreate();
     void FormDestroy();
     void CreatePasswordItems();
+    void CreateShortcuts();
     void ConnectHandlers();
     void LoadAboutText();
 
@@ -101,7 +103,9 @@ private:
     DiaryValues CurrentDiary() const;
     double CalendarDayNumber() const;
     void SetCalendarDayNumber(double dayNumber);
+    void ShowPassword();
     void ShowStateInMemo();
+    FileDialogRequest StateDialogRequest(FileDialogRequest::Mode mode, const QString& title) const;
     void TakeInState(const StateLines& lines);
     TVC_blockcipher128& SelectedCipher();
     KeyMaterial SteganoKeyMaterial();
@@ -118,8 +122,11 @@ private:
     QCheckBox* UseCalendar = nullptr;
     QSpinBox* Temperature = nullptr;
     QSpinBox* HowMany = nullptr;
-    QTime m_calendarTime;
-    bool m_shownOnce = false; // the calendar keeps only a date; the day number also has the time of day
+    QTime m_calendarTime; // the calendar keeps only a date; the day number also has the time of day
+    bool m_shownOnce = false;
+    // Where the open-picture and the state dialogs open next: the folder of their last choice in this run.
+    QString m_pictureFolder;
+    QString m_stateFolder;
 
     std::array<QLineEdit*, 11> ChecksumEdits{};
     std::unique_ptr<StateLines> StateList;

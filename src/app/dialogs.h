@@ -12,6 +12,7 @@ struct FileDialogRequest
 {
     enum class Mode { Open, Save } mode = Mode::Open;
     QString title;
+    QString directory;     // folder to open in; empty: the dialog's own choice
     QString fileName;      // suggested name, may be a full path
     QString filter;        // empty: every file is listed
     QString defaultSuffix; // appended by the dialog to a name without extension

@@ -1,4 +1,5 @@
 #include "app/VelbrantMainForm.h"
+#include "app/application.h"
 #include "app/quitonsignal.h"
 #include "imaging/io/imageio.h"
 
@@ -7,12 +8,11 @@
 
 int main(int argc, char* argv[])
 {
-    // Fractional scale factors as the screen asks, rather than rounded to whole numbers.
+    // Qt 6 always scales to the screen's pixel density; this only keeps fractional factors as the screen asks,
+    // rather than rounded to whole numbers.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velbrant"));
-    QApplication::setOrganizationName(QStringLiteral("Velbrant"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("velbrant"));
+    DescribeApplication();
     ConfigureImageReaders();
 
     TVelbrantMainForm VelbrantMainForm;

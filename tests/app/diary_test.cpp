@@ -398,6 +398,23 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), edit->text());
     }
 
+    void passwordFieldsShowTheirStart()
+    {
+        TVelbrantMainForm window;
+        auto* password = Child<QLineEdit>(&window, "PasswdEdit");
+        auto* hex = Child<QLineEdit>(&window, "PasswdHexEdit");
+        const auto showsStart = [&] { return password->cursorPosition() == 0 && hex->cursorPosition() == 0; };
+        Box(&window, "Sunshine")->click();
+        QVERIFY(showsStart());
+        Child<QSpinBox>(&window, "HowMany")->setValue(3);
+        QVERIFY(showsStart());
+        Box(&window, "Fahrenheit")->click();
+        QVERIFY(showsStart());
+        Child<QPushButton>(&window, "CopyPasswordToClipboard")->click();
+        QVERIFY(showsStart());
+        QCOMPARE(password->selectedText(), password->text());
+    }
+
     void saveThenLoadGivesTheSamePassword()
     {
         DialogRecorder dialogs;

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -199,16 +200,30 @@ private slots:
         QCOMPARE(p.page(), QStringLiteral("EncryptionSheet"));
     }
 
-    void countIsInBytes()
+    void textComesBackByteForByte_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("umlauts and euro") << QStringLiteral("gr\u00FC\u00DFe \u20AC") << 11;
+        // A memo's plain text would give these back as a space and a line feed.
+        QTest::newRow("no-break space") << QStringLiteral("10\u00A0km") << 6;
+        QTest::newRow("line separator") << QStringLiteral("one\u2028two") << 9;
+        QTest::newRow("lines") << QStringLiteral("first\nsecond\n") << 13;
+    }
+    void textComesBackByteForByte()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
         EncryptionPage p;
-        const QString text = QStringLiteral("gr\u00FC\u00DFe \u20AC");
         p.openText->setPlainText(text);
         p.encrypt();
+        const std::string plain = DecipherBlocks(kRijndael, ModelDigest({}), p.encryptedText->toPlainText());
+        QCOMPARE(QByteArray::fromStdString(plain.substr(0, static_cast<std::size_t>(bytes))), text.toUtf8());
         p.openText->clear();
         p.decrypt();
-        QCOMPARE(p.dialogs.texts(), QStringList{QStringLiteral("Decrypted message contains 11 characters.")});
-        QCOMPARE(p.openText->toPlainText(), text);
+        QCOMPARE(p.dialogs.texts(),
+                 QStringList{QStringLiteral("Decrypted message contains %1 characters.").arg(bytes)});
+        QCOMPARE(p.openText->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text);
     }
 
     void cipherTextSurvivesReflowing_data()

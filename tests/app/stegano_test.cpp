@@ -535,14 +535,48 @@ private slots:
         QCOMPARE(back.picture, CovertImageOf(true, true, true, true, p.window.OpenImagePicture()));
     }
 
-    void savingWithoutAPictureSaysSo()
+    void savingWithoutAPictureOpensTheDialogAndWritesNothing()
     {
         SteganoPage p;
+        p.dialogs.nextFileName = path("nothing.png");
         p.click("ImageSaveAs");
         p.click("CovertImageSaveAs");
-        QCOMPARE(p.dialogs.requests.size(), 0);
+        QCOMPARE(p.dialogs.requests.size(), 2);
+        QVERIFY(p.dialogs.requests[0].fileName.isEmpty());
+        QCOMPARE(p.dialogs.requests[1].fileName, QStringLiteral(".7.png"));
         QCOMPARE(p.dialogs.texts(), (QStringList{"There is no image to save\rPlease load an image first.",
                                                  "There is no image to save\rPlease load an image first."}));
+        QVERIFY(!QFile::exists(path("nothing.png")));
+
+        p.dialogs.entries.clear();
+        p.dialogs.nextFileName.clear();
+        p.click("ImageSaveAs");
+        p.click("CovertImageSaveAs");
+        QCOMPARE(p.dialogs.requests.size(), 4);
+        QVERIFY(p.dialogs.entries.isEmpty());
+    }
+
+    void onlyTheRandomXAttemptComputesThePassword()
+    {
+        const QString naive = hiddenFile(QStringLiteral("keyless.png"), "no key needed", 0, SteganoMethod::Naive, {});
+        QVERIFY(!naive.isEmpty());
+        QVERIFY(SavePicture(Noise(40, 40, 12), path("empty.png"), ImageFormat::Png).ok);
+        SteganoPage p;
+        auto* hex = Child<QLineEdit>(&p.window, "PasswdHexEdit");
+        Child<QCheckBox>(&p.window, "UsePasswordCheckBox")->click();
+
+        // Naive finds its message first, so no password is asked for, on loading or on Extract.
+        p.load(naive);
+        QCOMPARE(p.openText->toPlainText(), QStringLiteral("no key needed"));
+        p.click("SteganoExtractButton");
+        QCOMPARE(p.dialogs.entries.size(), 2);
+        QVERIFY(hex->text().isEmpty());
+
+        p.load(path("empty.png"));
+        QCOMPARE(p.dialogs.entries.size(), 2);
+        QCOMPARE(hex->text().size(), 64);
+        // The steganography commands compute the password for its digest; the password field is not theirs.
+        QVERIFY(Child<QLineEdit>(&p.window, "PasswdEdit")->text().isEmpty());
     }
 };
 

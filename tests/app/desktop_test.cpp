@@ -1,0 +1,217 @@
+// How the window meets the desktop: name, version and icon, the keys of its commands, dialogs that remember.
+#include "windowtest.h"
+
+#include "app/application.h"
+#include "imaging/io/imageio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <random>
+
+namespace {
+
+Picture Noise(int32_t width, int32_t height, uint32_t seed)
+{
+    Picture picture(width, height);
+    std::mt19937 rng(seed);
+    for (uint32_t& word : picture.Words())
+        word = rng() & 0x00FFFFFFu;
+    return picture;
+}
+
+QString PageName(TVelbrantMainForm& window)
+{
+    return Child<QTabWidget>(&window, "MainNotebook")->currentWidget()->objectName();
+}
+
+// Shows the page as a user would, then presses the key where the keyboard focus is.
+void PressOnPage(TVelbrantMainForm& window, const QString& page, const QString& innerPage, QKeyCombination key)
+{
+    auto* main = Child<QTabWidget>(&window, "MainNotebook");
+    main->setCurrentWidget(Child<QWidget>(&window, qPrintable(page)));
+    if (!innerPage.isEmpty()) {
+        QWidget* inner = Child<QWidget>(&window, qPrintable(innerPage));
+        qobject_cast<QTabWidget*>(inner->parentWidget()->parentWidget())->setCurrentWidget(inner);
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+class DesktopTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString folder(const QString& name) const
+    {
+        QDir(m_dir.path()).mkpath(name);
+        return QDir(m_dir.filePath(name)).absolutePath();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        DescribeApplication();
+        ConfigureImageReaders();
+        QVERIFY(m_dir.isValid());
+    }
+
+    void applicationIsNamedVersionedAndHasItsIcon()
+    {
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Velbrant"));
+        QCOMPARE(QApplication::applicationVersion(), QStringLiteral(VELBRANT_VERSION));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("velbrant"));
+        // A display name of its own would be added to every window title.
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Velbrant"));
+        QVERIFY(!QApplication::windowIcon().pixmap(64).isNull());
+
+        TVelbrantMainForm window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Velbrant"));
+        QVERIFY(!window.windowIcon().pixmap(32).isNull());
+    }
+
+    void commandKeysWorkFromEveryPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("innerPage");
+        QTest::newRow("Password") << "PasswordSheet"
+                                  << "";
+        QTest::newRow("Password, Settings") << "PasswordSheet"
+                                            << "SettingsSheet";
+        QTest::newRow("Open text") << "OpenTextSheet"
+                                   << "";
+        QTest::newRow("Encryption") << "EncryptionSheet"
+                                    << "";
+        QTest::newRow("Steganography, Method") << "SteganographySheet"
+                                               << "SteganoSheet";
+        QTest::newRow("Steganography, Covert image") << "SteganographySheet"
+                                                     << "CovertImageSheet";
+        QTest::newRow("About") << "AboutSheet"
+                               << "";
+    }
+    void commandKeysWorkFromEveryPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, innerPage);
+        const QString picture = path(QStringLiteral("keys.png"));
+        QVERIFY(SavePicture(Noise(40, 30, 5), picture, ImageFormat::Png).ok);
+        const QString saved = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".png");
+
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        ShowAndActivate(&window);
+
+        dialogs.nextFileName = picture;
+        PressOnPage(window, page, innerPage, Qt::CTRL | Qt::Key_O);
+        QCOMPARE(dialogs.requests.size(), 1);
+        QCOMPARE(dialogs.requests[0].mode, FileDialogRequest::Mode::Open);
+        QCOMPARE(dialogs.requests[0].title, QStringLiteral("Open picture"));
+        QVERIFY(dialogs.requests[0].filter.isEmpty());
+        QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), picture);
+        QCOMPARE(window.OpenImagePicture(), Noise(40, 30, 5));
+
+        dialogs.nextFileName = saved;
+        PressOnPage(window, page, innerPage, Qt::CTRL | Qt::Key_S);
+        QCOMPARE(dialogs.requests.size(), 2);
+        QCOMPARE(dialogs.requests[1].mode, FileDialogRequest::Mode::Save);
+        QCOMPARE(dialogs.requests[1].fileName, picture);
+        const LoadResult back = LoadPicture(saved);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.picture, window.OpenImagePicture());
+
+        PressOnPage(window, page, innerPage, Qt::Key_F1);
+        QCOMPARE(PageName(window), QStringLiteral("AboutSheet"));
+        QVERIFY(dialogs.entries.isEmpty());
+
+        // Closing the only window ends the program.
+        PressOnPage(window, page, innerPage, Qt::CTRL | Qt::Key_Q);
+        QVERIFY(!window.isVisible());
+    }
+
+    void stateDialogsOpenWhereTheLastOneChose()
+    {
+        const QString first = folder(QStringLiteral("states one"));
+        const QString second = folder(QStringLiteral("states two"));
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        const auto press = [&](const char* button, const QString& answer) {
+            dialogs.nextFileName = answer;
+            Child<QPushButton>(&window, button)->click();
+            return dialogs.requests.last().directory;
+        };
+
+        QVERIFY(press("SaveStateButton", first + QStringLiteral("/diary.txt")).isEmpty());
+        QCOMPARE(press("LoadStateButton", QString()), first);
+        // A cancelled dialog moves nothing.
+        QCOMPARE(press("LoadStateButton", second + QStringLiteral("/none.txt")), first);
+        // The choice counts even when the file was no state: the user goes on looking there.
+        QCOMPARE(dialogs.texts().size(), 1);
+        QCOMPARE(press("SaveStateButton", QString()), second);
+        QCOMPARE(press("LoadStateButton", first + QStringLiteral("/diary.txt")), second);
+        QCOMPARE(press("SaveStateButton", path(QStringLiteral("no such folder/diary.txt"))), first);
+        // A folder that is not there is nowhere to open.
+        QCOMPARE(press("LoadStateButton", QString()), first);
+
+        // The picture dialogs keep their own folder.
+        dialogs.nextFileName.clear();
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        QVERIFY(dialogs.requests.last().directory.isEmpty());
+    }
+
+    void openPictureDialogOpensWhereTheLastOneChose()
+    {
+        const QString first = folder(QStringLiteral("pictures one"));
+        const QString second = folder(QStringLiteral("pictures two"));
+        const QString picture = first + QStringLiteral("/cat.png");
+        QVERIFY(SavePicture(Noise(20, 20, 3), picture, ImageFormat::Png).ok);
+        QFile broken(second + QStringLiteral("/broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+        broken.close();
+
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        const auto browse = [&](const QString& answer) {
+            dialogs.nextFileName = answer;
+            Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+            return dialogs.requests.last();
+        };
+
+        QVERIFY(browse(picture).directory.isEmpty());
+        FileDialogRequest next = browse(QString());
+        QCOMPARE(next.directory, first);
+        QCOMPARE(next.fileName, picture);
+
+        // A file that does not load still moves the dialog; the picture shown stays and is not offered there.
+        browse(broken.fileName());
+        QCOMPARE(dialogs.entries.size(), 1);
+        QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), picture);
+        next = browse(QString());
+        QCOMPARE(next.directory, second);
+        QVERIFY(next.fileName.isEmpty());
+
+        // Saving is not remembered: the save dialog suggests the loaded file, the open dialog keeps its folder.
+        dialogs.nextFileName = folder(QStringLiteral("saved")) + QStringLiteral("/copy.png");
+        Child<QPushButton>(&window, "ImageSaveAs")->click();
+        QCOMPARE(dialogs.requests.last().fileName, picture);
+        QVERIFY(QFile::exists(dialogs.nextFileName));
+        QCOMPARE(browse(QString()).directory, second);
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "desktop_test.moc"

@@ -40,6 +40,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,9 @@ void TVelbrantMainForm::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
+    // Moved to a screen of another density, the views keep their pixels.
+    if (QWindow* window = windowHandle())
+        connect(window, &QWindow::screenChanged, this, [this] { MatchViewsToScreen(); });
     if (const QScreen* where = screen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(where->availableGeometry().center());
@@ -690,17 +694,32 @@ KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
     return CalculateDigest(phrase.toStdString());
 }
 
+void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)
+{
+    // One pixel of the screen per pixel of the picture, also where Qt scales the window to a dense screen: the
+    // carrier bits are single pixels, and a scaled view would smear them.
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    view->setPixmap(pixmap);
+    view->adjustSize();
+}
+
+void TVelbrantMainForm::MatchViewsToScreen()
+{
+    for (QLabel* view : {ui->OpenImage, ui->CovertImage}) {
+        if (!view->pixmap().isNull() && view->pixmap().devicePixelRatio() != devicePixelRatioF())
+            ShowInView(view, view->pixmap());
+    }
+}
+
 void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
 {
     m_picture = std::move(picture);
-    ui->OpenImage->setPixmap(QPixmap::fromImage(ToQImage(m_picture)));
-    ui->OpenImage->adjustSize();
+    ShowInView(ui->OpenImage, QPixmap::fromImage(ToQImage(m_picture)));
 }
 
 void TVelbrantMainForm::ShowCovertBitmap()
 {
-    ui->CovertImage->setPixmap(QPixmap::fromImage(ToQImage(*CovertBitmap)));
-    ui->CovertImage->adjustSize();
+    ShowInView(ui->CovertImage, QPixmap::fromImage(ToQImage(*CovertBitmap)));
 }
 
 void TVelbrantMainForm::OpenFileNameBrowseClick()

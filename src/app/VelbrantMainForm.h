@@ -19,6 +19,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QPlainTextEdit;
 class QSpinBox;
 
@@ -110,6 +111,8 @@ private:
     TVC_blockcipher128& SelectedCipher();
     KeyMaterial SteganoKeyMaterial();
     SteganoMethod SelectedMethod() const;
+    void ShowInView(QLabel* view, QPixmap pixmap);
+    void MatchViewsToScreen();
     void SetOpenImagePicture(Picture picture);
     void ShowCovertBitmap();
     bool TakePictureDrop(QEvent* event);

@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <random>
 
@@ -61,6 +63,10 @@ private:
         return QDir(m_dir.filePath(name)).absolutePath();
     }
 
+public:
+    // Run as on a dense screen that Qt scales by 2; QTEST_MAIN calls this before the application exists.
+    static void initMain() { qputenv("QT_SCALE_FACTOR", "2"); }
+
 private slots:
     void initTestCase()
     {
@@ -82,6 +88,39 @@ private slots:
         TVelbrantMainForm window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Velbrant"));
         QVERIFY(!window.windowIcon().pixmap(32).isNull());
+    }
+
+    void picturesKeepOneScreenPixelPerPicturePixel()
+    {
+        QCOMPARE(qApp->devicePixelRatio(), 2.0);
+        const QString picture = path(QStringLiteral("dense.png"));
+        QVERIFY(SavePicture(Noise(40, 30, 8), picture, ImageFormat::Png).ok);
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        ShowAndActivate(&window);
+        dialogs.nextFileName = picture;
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        // Half the size in Qt's scaled units is the picture's own size in pixels of the screen.
+        for (const char* view : {"OpenImage", "CovertImage"}) {
+            auto* label = Child<QLabel>(&window, view);
+            QCOMPARE(label->size(), QSize(20, 15));
+            QCOMPARE(label->pixmap().size(), QSize(40, 30));
+        }
+        Child<QPushButton>(&window, "ClearToZero")->click();
+        QCOMPARE(Child<QLabel>(&window, "OpenImage")->size(), QSize(20, 15));
+
+        // Views made for a screen of density 1, then the window moves to this one.
+        for (const char* view : {"OpenImage", "CovertImage"}) {
+            auto* label = Child<QLabel>(&window, view);
+            QPixmap former = label->pixmap();
+            former.setDevicePixelRatio(1.0);
+            label->setPixmap(former);
+            label->adjustSize();
+        }
+        QVERIFY(window.windowHandle());
+        emit window.windowHandle()->screenChanged(window.screen());
+        for (const char* view : {"OpenImage", "CovertImage"})
+            QCOMPARE(Child<QLabel>(&window, view)->size(), QSize(20, 15));
     }
 
     void commandKeysWorkFromEveryPage_data()

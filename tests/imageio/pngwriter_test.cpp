@@ -365,7 +365,7 @@ std::vector<uint8_t> WrittenByQt(const Picture& picture)
 }
 
 // Speed must not cost space: filter choice and deflate level together keep files near Qt's default.
-TEST(PngWriter, FilesAreAtMostAlittleLargerThanQtsDefault)
+TEST(PngWriter, FilesAreAtMostALittleLargerThanQtsDefault)
 {
     for (Kind kind : {Kind::Smooth, Kind::JpegLike, Kind::Noise}) {
         const Picture picture = MakePicture(kind, 640, 480);

@@ -208,6 +208,7 @@ private slots:
         const Picture before = p.window.OpenImagePicture();
         const Picture covertBefore = Shown(Child<QLabel>(&p.window, "CovertImage"));
         p.openText->setPlainText(QStringLiteral("kept"));
+        p.encryptedText->setPlainText(QStringLiteral("kept too"));
 
         p.load(bad);
         QCOMPARE(p.dialogs.entries.size(), 1);
@@ -217,6 +218,8 @@ private slots:
         QCOMPARE(Shown(Child<QLabel>(&p.window, "CovertImage")), covertBefore);
         QCOMPARE(p.fileName->text(), path("good.png"));
         QCOMPARE(p.openText->toPlainText(), QStringLiteral("kept"));
+        QCOMPARE(p.encryptedText->toPlainText(), QStringLiteral("kept too"));
+        QCOMPARE(p.page(), QStringLiteral("SteganographySheet"));
     }
 
     void droppedFileLoadsLikeTheBrowseButton_data()
@@ -377,6 +380,40 @@ private slots:
         p.click("SteganoAlgorithmRandomX");
         QVERIFY(usePassword->isEnabled());
         QVERIFY(!usePassword->isChecked());
+    }
+
+    void covertViewFollowsOnlyWhenRefreshed_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("refresh");
+        for (const char* command : {"SteganoInsert", "ClearToZero", "RandomClearButton"}) {
+            QTest::addRow("%s, page shown", command) << command << "CovertImageSheet";
+            QTest::addRow("%s, box changed", command) << command << "ColourCheckBox";
+        }
+    }
+    void covertViewFollowsOnlyWhenRefreshed()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, refresh);
+        QVERIFY(SavePicture(Noise(30, 30, 21), path("refresh.png"), ImageFormat::Png).ok);
+        SteganoPage p;
+        p.load(path("refresh.png"));
+        auto* covert = Child<QLabel>(&p.window, "CovertImage");
+        const Picture before = Shown(covert);
+        p.openText->setPlainText(QStringLiteral("a message that changes the carrier bits"));
+
+        p.click(qPrintable(command));
+        QVERIFY(p.window.OpenImagePicture() != Noise(30, 30, 21));
+        QCOMPARE(Shown(covert), before);
+
+        bool colour = true;
+        if (refresh == QLatin1String("CovertImageSheet")) {
+            p.inner->setCurrentWidget(Child<QWidget>(&p.window, "CovertImageSheet"));
+        } else {
+            p.click(qPrintable(refresh));
+            colour = false;
+        }
+        QCOMPARE(Shown(covert), CovertImageOf(true, true, true, colour, p.window.OpenImagePicture()));
     }
 
     void wipesChangeThePictureAndTheCovertViewFollowsWhenShown()

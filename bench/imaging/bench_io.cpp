@@ -123,24 +123,9 @@ void SaveQt(benchmark::State& state)
     Report(state, QFileInfo(path).size());
 }
 
-// The same compression as Velbrant's own save, without the save file: what the safe save itself costs.
-void SaveQtSameQuality(benchmark::State& state)
-{
-    Fixture& f = Shared();
-    const QString path = f.folder.filePath("saved-qt-same.png");
-    for (auto _ : state) {
-        if (!f.image.save(path, "PNG", PngWriteQuality)) {
-            state.SkipWithError("QImage::save failed");
-            break;
-        }
-    }
-    Report(state, QFileInfo(path).size());
-}
-
 BENCHMARK(LoadVelbrant)->Name("load_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadQt)->Name("load_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveVelbrant)->Name("save_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveQt)->Name("save_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SaveQtSameQuality)->Name("save_png_24MP/qt_same_quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

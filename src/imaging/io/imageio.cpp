@@ -1,5 +1,7 @@
 #include "imaging/io/imageio.h"
 
+#include "imaging/io/pngwriter.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -285,8 +287,12 @@ LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileName
 SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
 {
     SaveResult result;
-    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format),
-                              format == ImageFormat::Png ? PngWriteQuality : -1);
+    // Our own PNG writer: Qt's takes several seconds for a photo and gives a file no smaller.
+    if (format == ImageFormat::Png) {
+        result.ok = WritePng(picture, device, &result.error);
+        return result;
+    }
+    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format), -1);
     result.ok = result.error.isEmpty();
     return result;
 }

@@ -34,9 +34,6 @@ struct LoadResult
 
 enum class ImageFormat { Png, Bmp };
 
-// QImageWriter quality for PNG: Qt's default spends 2.5 times as long on a photo for a file no smaller.
-inline constexpr int PngWriteQuality = 50;
-
 struct SaveResult
 {
     bool ok = false;

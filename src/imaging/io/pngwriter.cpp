@@ -4,6 +4,7 @@
 #include <QIODevice>
 
 #include <libdeflate.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,15 @@
 #include <vector>
 
 namespace {
+// The cores this process may run on: taskset and container limits make them fewer than the machine has.
+int AllowedCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
 
 // Level 6 is libdeflate's lazy matcher: below it, decoded-JPEG pictures come out several per cent larger than
 // Qt's files; above it, time grows much faster than the gain.
@@ -596,7 +606,7 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
     const int32_t bandRows =
         options.bandRows > 0 ? options.bandRows : int32_t(std::clamp<std::size_t>(BandBytes / rowBytes, 1, 1 << 30));
     const int bandCount = int((int64_t(height) + bandRows - 1) / bandRows);
-    int threads = options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency());
+    int threads = options.threads > 0 ? options.threads : AllowedCores();
     threads = std::clamp(threads, 1, bandCount);
 
     uint8_t header[13];

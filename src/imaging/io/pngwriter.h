@@ -16,7 +16,7 @@ using PngSink = std::function<bool(const uint8_t* data, std::size_t size)>;
 
 struct PngOptions
 {
-    int threads = 0;      // 0: one per hardware thread
+    int threads = 0;      // 0: one per core this process may use
     int32_t bandRows = 0; // rows per separately compressed band; 0 chooses by row length
 };
 
@@ -27,6 +27,6 @@ struct PngOptions
 [[nodiscard]] bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error,
                              const PngOptions& options = {});
 
-// EncodePng into an open device; threads 0 uses one per hardware thread. On failure error (if given) names the
+// EncodePng into an open device; threads 0 uses one per core this process may use. On failure error (if given) names the
 // reason, the device's own when a write failed.
 [[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads = 0);

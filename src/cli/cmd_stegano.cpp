@@ -11,6 +11,7 @@
 #include "stegano/wipes.h"
 
 #include <QFileInfo>
+#include <QSettings>
 #include <QString>
 
 #include <algorithm>
@@ -20,7 +21,14 @@
 
 namespace {
 
-const char* const kNoPasswordPhrase = "meadows";
+// The window's setting, so that the tool finds what the window hid without a password, and the other way round.
+std::string NoPasswordPhrase()
+{
+    const QSettings settings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"));
+    return settings.value(QStringLiteral("Steganography/NoPasswordPhrase"), QStringLiteral("meadows"))
+        .toString()
+        .toStdString();
+}
 
 std::optional<Picture> LoadImage(const std::string& path, CliIO& io)
 {
@@ -85,7 +93,7 @@ void Tell(const std::string& message, CliIO& io)
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
     if (options.flag("--no-password"))
-        return CalculateDigest(kNoPasswordPhrase);
+        return CalculateDigest(NoPasswordPhrase());
     return DigestForStateOption(options.value("--state"), io);
 }
 
@@ -182,7 +190,7 @@ public:
             return options.usageError(io, "give either --state FILE or --no-password");
         const std::optional<KeyMaterial> key = options.value("--state")
                                                    ? DigestForStateOption(options.value("--state"), io)
-                                                   : std::optional<KeyMaterial>(CalculateDigest(kNoPasswordPhrase));
+                                                   : std::optional<KeyMaterial>(CalculateDigest(NoPasswordPhrase()));
         if (!key)
             return kExitFailed;
         const std::optional<Picture> picture = LoadImage(options.positional()[0], io);

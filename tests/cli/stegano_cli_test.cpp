@@ -5,6 +5,7 @@
 #include "imaging/io/imageio.h"
 #include "stegano/commands.h"
 
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -352,6 +353,23 @@ TEST_F(SteganoCli, ClearWipesTheCarrierBitsOnly)
     // 2001 draws with replacement, each keeping the old value one time in eight.
     EXPECT_GT(changed, 1000);
     EXPECT_LT(changed, 2001);
+}
+
+TEST_F(SteganoCli, NoPasswordKeyFollowsTheWindowsSetting)
+{
+    // The tool reads the window's settings file; this test keeps its own.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(path("config")));
+    QSettings settings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"));
+    settings.setValue(QStringLiteral("Steganography/NoPasswordPhrase"), QStringLiteral("larks"));
+    settings.sync();
+    ASSERT_EQ(Cli({"insert", "--no-password", path("photo.png"), path("larks.png")}, "under the larks").rc, 0);
+    EXPECT_EQ(Cli({"extract", path("larks.png")}).out, "under the larks");
+
+    settings.remove(QStringLiteral("Steganography/NoPasswordPhrase"));
+    settings.sync();
+    const CliRun meadows = Cli({"extract", path("larks.png")});
+    EXPECT_EQ(meadows.rc, 1);
+    EXPECT_EQ(meadows.err, kNothing);
 }
 
 } // namespace

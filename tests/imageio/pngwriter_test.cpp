@@ -135,7 +135,7 @@ Decoded DecodeWithLibpng(const std::vector<uint8_t>& png)
     return {std::move(picture), {}};
 }
 
-// PNG specification Annex D, bit by bit: independent of the table-driven CRC the writer uses.
+// ISO/IEC 15948 (PNG) Annex D, bit by bit: independent of the table-driven CRC the writer uses.
 uint32_t Crc32(const uint8_t* data, std::size_t size)
 {
     uint32_t crc = 0xFFFFFFFFu;

@@ -70,7 +70,7 @@ uint32_t CombineAdler32(uint32_t first, uint32_t second, std::size_t secondLengt
     return a | (b << 16);
 }
 
-// ---- Filtering: PNG specification §9 (filter method 0), 3 bytes per pixel ----
+// ---- Filtering: ISO/IEC 15948 (PNG) §9, filter method 0, 3 bytes per pixel ----
 
 constexpr int FilterCount = 5;
 constexpr std::size_t PixelBytes = 3;

@@ -10,9 +10,33 @@
 #include <string>
 #include <vector>
 
+// Defined beside the compression functions; not part of the header's interface.
+namespace sha512_internal {
+bool SelectWidePath(bool wanted);
+bool WidePathInUse();
+bool CpuHasWidePath();
+} // namespace sha512_internal
+
 namespace {
 
 constexpr uint32_t kSeed = 512;
+
+// Runs body once on the portable path and, where the processor allows it, once on the AVX2 path,
+// then leaves the choice made at start-up in place again.
+void OnEveryPath(const std::function<void()>& body)
+{
+    using namespace sha512_internal;
+    const bool initial = WidePathInUse();
+    for (const bool wide : {false, true}) {
+        if (SelectWidePath(wide) != wide) {
+            std::cout << "[ skipped  ] this processor lacks AVX2 or BMI2: wide path not run\n";
+            continue;
+        }
+        SCOPED_TRACE(wide ? "AVX2 path" : "portable path");
+        body();
+    }
+    SelectWidePath(initial);
+}
 
 std::string Hex(const uint8_t* p, std::size_t n)
 {
@@ -91,11 +115,13 @@ TEST(Sha512, PublishedVectors)
         {std::string(1000000, 'a'), "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
                                     "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.message.substr(0, 20));
-        EXPECT_EQ(Hex(CalculateDigest(row.message)), row.digest);
-        EXPECT_EQ(PiecewiseHex(row.message, {1, 127, 3, 256}), row.digest);
-    }
+    OnEveryPath([&] {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.message.substr(0, 20));
+            EXPECT_EQ(Hex(CalculateDigest(row.message)), row.digest);
+            EXPECT_EQ(PiecewiseHex(row.message, {1, 127, 3, 256}), row.digest);
+        }
+    });
 }
 
 TEST(Sha512, SelfTestPasses)
@@ -107,29 +133,79 @@ TEST(Sha512, SelfTestPasses)
 TEST(Sha512, MatchesOpenSslForEveryShortLength)
 {
     std::cout << "[ seed     ] mt19937 seed " << kSeed << '\n';
-    std::mt19937 rng(kSeed);
-    for (std::size_t n = 0; n <= 300; ++n) {
-        SCOPED_TRACE(n);
-        const std::string m = RandomMessage(rng, n);
-        const std::string expected = OpenSslHex(m);
-        ASSERT_EQ(Hex(CalculateDigest(m)), expected);
-        ASSERT_EQ(PiecewiseHex(m, {1, 3, 5, 7, 11, 13, 17, 0}), expected);
-        ASSERT_EQ(PiecewiseHex(m, {131, 1}), expected);
-    }
+    OnEveryPath([] {
+        std::mt19937 rng(kSeed);
+        for (std::size_t n = 0; n <= 300; ++n) {
+            SCOPED_TRACE(n);
+            const std::string m = RandomMessage(rng, n);
+            const std::string expected = OpenSslHex(m);
+            ASSERT_EQ(Hex(CalculateDigest(m)), expected);
+            ASSERT_EQ(PiecewiseHex(m, {1, 3, 5, 7, 11, 13, 17, 0}), expected);
+            ASSERT_EQ(PiecewiseHex(m, {131, 1}), expected);
+        }
+    });
 }
 
 // Around the block and padding boundaries, every place to cut the message in two.
 TEST(Sha512, EverySplitAroundBlockBoundaries)
 {
-    std::mt19937 rng(kSeed + 1);
-    for (const std::size_t n : {111, 112, 127, 128, 129, 239, 240, 256}) {
-        const std::string m = RandomMessage(rng, n);
-        const std::string expected = OpenSslHex(m);
-        for (std::size_t cut = 0; cut <= n; ++cut) {
-            SCOPED_TRACE(std::to_string(n) + " bytes cut at " + std::to_string(cut));
-            ASSERT_EQ(PiecewiseHex(m, {cut, n - cut}), expected);
+    OnEveryPath([] {
+        std::mt19937 rng(kSeed + 1);
+        for (const std::size_t n : {111, 112, 127, 128, 129, 239, 240, 256}) {
+            const std::string m = RandomMessage(rng, n);
+            const std::string expected = OpenSslHex(m);
+            for (std::size_t cut = 0; cut <= n; ++cut) {
+                SCOPED_TRACE(std::to_string(n) + " bytes cut at " + std::to_string(cut));
+                ASSERT_EQ(PiecewiseHex(m, {cut, n - cut}), expected);
+            }
         }
-    }
+    });
+}
+
+// Runs of 2 to 9 whole blocks in one call take the two-block path: odd and even counts, the first
+// pair and the pairs after it, a block left over. Also from unaligned addresses, after a partly
+// filled buffer, and cut so that each call brings a different number of whole blocks.
+TEST(Sha512, MultiBlockRunsMatchOpenSsl)
+{
+    OnEveryPath([] {
+        std::mt19937 rng(kSeed + 2);
+        for (std::size_t blocks = 2; blocks <= 9; ++blocks) {
+            for (const std::size_t extra : {0, 1, 111, 112, 127}) {
+                const std::size_t n = 128 * blocks + extra;
+                SCOPED_TRACE(std::to_string(blocks) + " blocks and " + std::to_string(extra) + " bytes");
+                const std::string m = RandomMessage(rng, n);
+                const std::string expected = OpenSslHex(m);
+                ASSERT_EQ(Hex(CalculateDigest(m)), expected);
+                for (std::size_t shift = 1; shift < 8; shift += 3) {
+                    const std::string padded = std::string(shift, 'x') + m;
+                    ASSERT_EQ(Hex(CalculateDigest(std::string_view(padded).substr(shift))), expected);
+                }
+                ASSERT_EQ(PiecewiseHex(m, {1, n}), expected);
+                ASSERT_EQ(PiecewiseHex(m, {128, 384, 256, 640}), expected);
+                ASSERT_EQ(PiecewiseHex(m, {300, 77}), expected);
+                ASSERT_EQ(PiecewiseHex(m, {128 * blocks - 128, n}), expected);
+            }
+        }
+        // Many pairs in one call, a block left over, and a tail.
+        const std::string big = RandomMessage(rng, 128 * 1001 + 37);
+        ASSERT_EQ(Hex(CalculateDigest(big)), OpenSslHex(big));
+        ASSERT_EQ(PiecewiseHex(big, {5000, 128 * 333}), OpenSslHex(big));
+    });
+}
+
+// Both paths give the same digests, and the wide one is taken wherever the processor allows it.
+TEST(Sha512, WidePathIsChosenWhereAvailable)
+{
+    using namespace sha512_internal;
+    EXPECT_EQ(WidePathInUse(), CpuHasWidePath());
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    EXPECT_EQ(CpuHasWidePath(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2"));
+#endif
+    EXPECT_FALSE(SelectWidePath(false));
+    EXPECT_FALSE(WidePathInUse());
+    EXPECT_EQ(SelectWidePath(true), CpuHasWidePath());
+    EXPECT_EQ(WidePathInUse(), CpuHasWidePath());
 }
 
 // The bit count is a 128-bit number: its low half wraps into the high half.

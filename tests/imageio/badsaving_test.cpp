@@ -103,20 +103,27 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
                 return "no tmpfs";
             if (!WriteBytes(path, old))
                 return "could not write the old file";
-            const auto before = Snapshot(folder);
-            const SaveResult saved = SavePicture(picture, path, ImageFormat::Png);
-            const bool unchanged = Snapshot(folder) == before;
-            return std::string(unchanged ? "unchanged " : "changed ") +
-                   (saved.ok ? std::string("saved") : saved.error.toStdString());
+            std::string outcome;
+            for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
+                const auto before = Snapshot(folder);
+                const SaveResult saved = SavePicture(picture, path, format);
+                const bool unchanged = Snapshot(folder) == before;
+                outcome += std::string(unchanged ? "unchanged " : "changed ") +
+                           (saved.ok ? std::string("saved") : saved.error.toStdString()) + "\n";
+            }
+            return outcome;
         },
         false);
     ASSERT_TRUE(run.exited) << run.output;
     if (run.output == "no tmpfs")
         GTEST_SKIP() << "this machine does not let us mount a tmpfs; the failing device below stands in for it";
-    // The reason is what the writer and the file report; it must name neither success nor a temporary.
-    EXPECT_TRUE(QString::fromStdString(run.output)
-                    .startsWith(QStringLiteral("unchanged ") + CannotSave(path, QStringLiteral("writing PNG failed"))))
-        << run.output;
+    // The user is told the disk is full, not "Unknown error", and the old file stays as it was.
+    const QString expected =
+        QStringLiteral("unchanged ") +
+        CannotSave(path, QStringLiteral("writing PNG failed (No space left on device).")) + QStringLiteral("\n") +
+        QStringLiteral("unchanged ") +
+        CannotSave(path, QStringLiteral("writing BMP failed (No space left on device).")) + QStringLiteral("\n");
+    EXPECT_EQ(run.output, expected.toStdString());
 }
 
 // A device that takes N bytes and then fails, as a full disk or a pulled stick does, at every stage of the file.

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QStringList>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixelFormat>
@@ -207,12 +209,18 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
         deviceError = file->errorString();
     if (written && deviceError.isEmpty())
         return {};
-    QString reason = QStringLiteral("writing %1 failed").arg(what);
+    QStringList causes;
     if (!written)
-        reason += QStringLiteral(" (%1)").arg(writer.errorString());
-    if (!deviceError.isEmpty())
-        reason += QStringLiteral(" (%1)").arg(deviceError);
-    return reason;
+        causes << writer.errorString();
+    if (!deviceError.isEmpty() && !causes.contains(deviceError))
+        causes << deviceError;
+    // Qt's writers lose the system's reason on a full disk and say "Unknown error"; the disk itself can tell.
+    if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && !file->fileName().isEmpty()) {
+        const QStorageInfo storage(QFileInfo(file->fileName()).absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() < image.sizeInBytes())
+            causes = QStringList{QStringLiteral("No space left on device")};
+    }
+    return QStringLiteral("writing %1 failed (%2)").arg(what, causes.join(QStringLiteral("; ")));
 }
 
 QByteArray WriterFormat(ImageFormat format)

@@ -2,6 +2,7 @@
 // error, exit 2 for wrong usage and 1 for a failure, nothing on standard output and nothing changed on disk.
 
 #include "cli/command.h"
+#include "clitest.h"
 #include "imaging/io/imageio.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <iterator>
 #include <map>
 #include <sstream>
-#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
@@ -46,28 +46,21 @@ std::map<std::string, std::string> Snapshot(const fs::path& root)
     return entries;
 }
 
-class BadCliInput : public testing::Test
+class BadCliInput : public TempFolderTest
 {
 protected:
+    BadCliInput() : TempFolderTest("velbrant-badcli") {}
+
     void SetUp() override
     {
-        char pattern[] = "/tmp/velbrant-badcli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         ASSERT_TRUE(
-            SavePicture(Picture(64, 64, 0x808080u), QString::fromStdString(folder + "/in.png"), ImageFormat::Png).ok);
+            SavePicture(Picture(64, 64, 0x808080u), QString::fromStdString(path("in.png")), ImageFormat::Png).ok);
         write("msg.txt", "a short message\n");
         write("old.png", "the user's own file, not to be replaced\n");
         write("empty-state.txt", "");
         write("bad-calendar.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=next tuesday\n");
     }
-    void TearDown() override { fs::remove_all(folder); }
-    void write(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-    }
-
-    std::string folder;
 };
 
 TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
@@ -158,16 +151,16 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
     for (const BadRun& row : rows) {
         std::vector<std::string> args;
         for (const std::string& a : row.args)
-            args.push_back(Expand(a, folder));
+            args.push_back(Expand(a, dir.string()));
         SCOPED_TRACE(testing::PrintToString(args));
-        const auto before = Snapshot(folder);
+        const auto before = Snapshot(dir);
         std::istringstream in;
         std::ostringstream out, err;
         CliIO io{in, out, err};
         EXPECT_EQ(RunCli(args, io), row.exitCode);
-        EXPECT_EQ(err.str(), Expand(row.message, folder) + "\n");
+        EXPECT_EQ(err.str(), Expand(row.message, dir.string()) + "\n");
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(Snapshot(folder), before);
+        EXPECT_EQ(Snapshot(dir), before);
     }
 }
 

@@ -1,42 +1,15 @@
 #include "cli/command.h"
 #include "cli/stateoption.h"
+#include "clitest.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/base64.h"
 #include "crypto/message.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdlib.h>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun
-{
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args, const std::string& input = "")
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliIO io{in, out, err};
-    const int rc = RunCli(args, io);
-    return {rc, out.str(), err.str()};
-}
-
-bool OneLine(const std::string& s)
-{
-    return !s.empty() && s.back() == '\n' && std::count(s.begin(), s.end(), '\n') == 1;
-}
 
 std::string Replace(std::string s, const std::string& from, const std::string& to)
 {
@@ -45,24 +18,10 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
     return s;
 }
 
-class CryptCli : public testing::Test
+class CryptCli : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velbrant-crypt-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    fs::path dir;
+    CryptCli() : TempFolderTest("velbrant-crypt") {}
 };
 
 const std::string kText = "Meet me by the old oak at noon.\nBring the map.\r\n"

@@ -1,40 +1,14 @@
 #include "cli/command.h"
 #include "cli/stateoption.h"
+#include "clitest.h"
 #include "password/password.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdlib.h>
-
-namespace fs = std::filesystem;
 
 namespace {
-struct CliRun
-{
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args)
-{
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    CliIO io{in, out, err};
-    const int rc = RunCli(args, io);
-    return {rc, out.str(), err.str()};
-}
-
-bool OneLine(const std::string& s)
-{
-    return !s.empty() && s.back() == '\n' && std::count(s.begin(), s.end(), '\n') == 1;
-}
-
 // Golden values: SHA-512 by Python's hashlib, mapped through the password alphabet.
 const std::string kStartPassword = "w9-41i%o_8y0t+OJsBi4xYG+-qzSMb-C\n"
                                    "30D14248C922D4728F3CC6C82D4158E72C4BB638C5F6508B42BEC7A6EAF98C4C\n";
@@ -46,24 +20,10 @@ const std::string kWalkDot = "z14?a4ZoLw-kIQHa-9W7a11RlkgaKxPg\n"
 const char kWalkState[] = "[PasswordState]\r\n_Cold=1\r\n_UseCalendar=1\r\nCalendar=46378.5625\r\n"
                           "CommonPhrase=meadow walk\r\n[PasswordCodes]\r\nCold=MyCode\r\n";
 
-class PasswordCli : public testing::Test
+class PasswordCli : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velbrant-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    fs::path dir;
+    PasswordCli() : TempFolderTest("velbrant-cli") {}
 };
 } // namespace
 

@@ -1,36 +1,13 @@
 #include "cli/command.h"
+#include "clitest.h"
 #include "crypto/VCsha512.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
-
-struct CliRun
-{
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args, const std::string& input = "")
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliIO io{in, out, err};
-    const int rc = RunCli(args, io);
-    return {rc, out.str(), err.str()};
-}
-
-bool OneLine(const std::string& s)
-{
-    return !s.empty() && s.back() == '\n' && std::count(s.begin(), s.end(), '\n') == 1;
-}
 
 const char kAbc[] = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
                     "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f\n";

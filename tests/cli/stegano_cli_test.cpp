@@ -1,4 +1,5 @@
 #include "cli/command.h"
+#include "clitest.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
 #include "imaging/covert.h"
@@ -9,31 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
-#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct CliRun
-{
-    int rc;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args, const std::string& input = "")
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    CliIO io{in, out, err};
-    const int rc = RunCli(args, io);
-    return {rc, out.str(), err.str()};
-}
 
 const char kMeadowState[] = "[PasswordState]\r\n_Cold=1\r\nCommonPhrase=meadow walk\r\n";
 const char kRiverState[] = "[PasswordState]\r\n_Cold=1\r\nCommonPhrase=river walk\r\n";
@@ -49,33 +31,20 @@ std::string PrintedCipherText(const std::string& bytes)
     return printed;
 }
 
-class SteganoCli : public testing::Test
+class SteganoCli : public TempFolderTest
 {
 protected:
+    SteganoCli() : TempFolderTest("velbrant-stegano-cli") {}
+
     void SetUp() override
     {
-        char pattern[] = "/tmp/velbrant-stegano-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         std::mt19937 rng(2024);
         Picture noisy(100, 100);
         for (uint32_t& w : noisy.Words())
             w = rng() & 0x00FFFFFFu;
         photo = noisy;
         ASSERT_TRUE(SavePicture(photo, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
-    std::string write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        return path(name);
-    }
-    static std::string read(const std::string& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static Picture load(const std::string& file)
     {
@@ -84,7 +53,6 @@ protected:
         return loaded.picture;
     }
 
-    fs::path dir;
     Picture photo;
 };
 

@@ -1,15 +1,12 @@
 #include "password/statefile.h"
+#include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace fs = std::filesystem;
 
 TEST(ParseStateBytes, AcceptsUtf8TextWithAnyLineEnds)
 {
@@ -82,24 +79,10 @@ TEST(ParseStateBytes, OneMebibyteAtMost)
     EXPECT_EQ(r.error, "The state file \"big.txt\" is larger than 1 MiB.");
 }
 
-class StateFile : public testing::Test
+class StateFile : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velbrant-statefile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string write(const std::string& name, const std::string& bytes)
-    {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    fs::path dir;
+    StateFile() : TempFolderTest("velbrant-statefile") {}
 };
 
 TEST_F(StateFile, ReadsAndSplitsAFile)

@@ -1,3 +1,4 @@
+#include "benchpictures.h"
 #include "imaging/io/imageio.h"
 
 #include <QFileInfo>
@@ -7,35 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 
 namespace {
-
-constexpr int32_t Width = 6000;
-constexpr int32_t Height = 4000;
-
-// A 24-megapixel "photo": smooth gradients with a little sensor-like noise, so that PNG compresses it about as well
-// as a real photo and the low bits are busy.
-Picture PhotoLike()
-{
-    Picture picture(Width, Height);
-    std::mt19937 random(24);
-    std::uniform_int_distribution<int> noise(-3, 3);
-    auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
-    for (int32_t y = 0; y < Height; ++y) {
-        uint32_t* row = picture.ScanLine(y);
-        for (int32_t x = 0; x < Width; ++x) {
-            const int red = 40 + 180 * x / Width;
-            const int green = 30 + 160 * y / Height;
-            const int blue = 200 - 150 * (x + y) / (Width + Height);
-            row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
-        }
-    }
-    return picture;
-}
 
 struct Fixture
 {
@@ -63,7 +39,7 @@ Fixture& Shared()
 void Report(benchmark::State& state, int64_t fileBytes)
 {
     // MB/s of decoded pixels (3 bytes each), the same measure for both sides of a pair.
-    state.SetBytesProcessed(state.iterations() * int64_t(Width) * Height * 3);
+    state.SetBytesProcessed(state.iterations() * int64_t(PhotoWidth) * PhotoHeight * 3);
     state.counters["file_MB"] = double(fileBytes) / 1e6;
 }
 

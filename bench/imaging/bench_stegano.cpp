@@ -1,3 +1,4 @@
+#include "benchpictures.h"
 #include "imaging/covert.h"
 #include "imaging/picture.h"
 #include "stegano/commands.h"
@@ -5,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -14,28 +14,6 @@
 // Each case beside one memcpy of the same 24-megapixel picture into a buffer allocated once.
 
 namespace {
-
-constexpr int32_t Width = 6000;
-constexpr int32_t Height = 4000;
-
-// Smooth gradients with sensor-like noise: the carrier bits are as busy as in a photo.
-Picture PhotoLike()
-{
-    Picture picture(Width, Height);
-    std::mt19937 random(24);
-    std::uniform_int_distribution<int> noise(-3, 3);
-    auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
-    for (int32_t y = 0; y < Height; ++y) {
-        uint32_t* row = picture.ScanLine(y);
-        for (int32_t x = 0; x < Width; ++x) {
-            const int red = 40 + 180 * x / Width;
-            const int green = 30 + 160 * y / Height;
-            const int blue = 200 - 150 * (x + y) / (Width + Height);
-            row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
-        }
-    }
-    return picture;
-}
 
 KeyMaterial BenchKey()
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "imaging/picture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
+// One 24-megapixel photo for every imaging benchmark, so their timings speak of the same pixels.
+constexpr int32_t PhotoWidth = 6000;
+constexpr int32_t PhotoHeight = 4000;
+
+// Smooth gradients with a little sensor-like noise, so that PNG compresses it about as well as a real photo and the
+// low bits are busy.
+inline Picture PhotoLike()
+{
+    Picture picture(PhotoWidth, PhotoHeight);
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> noise(-3, 3);
+    auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
+    for (int32_t y = 0; y < PhotoHeight; ++y) {
+        uint32_t* row = picture.ScanLine(y);
+        for (int32_t x = 0; x < PhotoWidth; ++x) {
+            const int red = 40 + 180 * x / PhotoWidth;
+            const int green = 30 + 160 * y / PhotoHeight;
+            const int blue = 200 - 150 * (x + y) / (PhotoWidth + PhotoHeight);
+            row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
+        }
+    }
+    return picture;
+}

@@ -286,3 +286,18 @@ void TVC_blockcipher128::CTRDecrypt(const void* in, void* out, uint32_t count)
 {
     CTREncrypt(in, out, count);
 }
+
+bool TVC_blockcipher128::CheckKnownAnswers(TVC_blockcipher128& cipher, std::span<const KnownAnswer> answers)
+{
+    bool ok = true;
+    for (const KnownAnswer& v : answers) {
+        uint8_t block[kBlockBytes];
+        cipher.SetupKey(v.key, v.sizeBits);
+        cipher.EncryptBlock(v.plain, block);
+        ok = ok && std::memcmp(block, v.cipher, sizeof block) == 0;
+        cipher.DecryptBlock(block, block);
+        cipher.WipeKey();
+        ok = ok && std::memcmp(block, v.plain, sizeof block) == 0;
+    }
+    return ok;
+}

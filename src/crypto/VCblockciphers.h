@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 enum TVC_ciphermode : int32_t { cmCBC = 0, cmCFB8bit = 1, cmCFBblock = 2, cmOFB = 3, cmCTR = 4 };
 
@@ -66,6 +67,15 @@ public:
     static constexpr int kBlockBytes = 16;
     using Block = std::array<uint8_t, kBlockBytes>;
 
+    /** A stored vector: plain under the first sizeBits bits of key gives cipher. */
+    struct KnownAnswer
+    {
+        uint32_t sizeBits;
+        uint8_t key[32];
+        uint8_t plain[kBlockBytes];
+        uint8_t cipher[kBlockBytes];
+    };
+
     void SetupKey(const void* key, uint32_t sizeBits, const void* iv = nullptr) override;
     void WipeKey() override;
     void RestartChain() override;
@@ -94,6 +104,8 @@ protected:
     TVC_blockcipher128();
     /** Raises "Cipher not initialized" unless a key is set up. */
     void RequireKey() const;
+    /** Every vector both ways; the key is wiped after each, so a self test leaves none behind. */
+    static bool CheckKnownAnswers(TVC_blockcipher128& cipher, std::span<const KnownAnswer> answers);
 
 private:
     void FinishPartial(const uint8_t* in, uint8_t* out, uint32_t r);

@@ -82,16 +82,8 @@ inline uint32_t InvMixColumn(uint32_t w)
     return kInvMixKey[0][Byte0(w)] ^ kInvMixKey[1][Byte1(w)] ^ kInvMixKey[2][Byte2(w)] ^ kInvMixKey[3][Byte3(w)];
 }
 
-struct SelfTestVector
-{
-    uint32_t sizeBits;
-    uint8_t key[32];
-    uint8_t plain[16];
-    uint8_t cipher[16];
-};
-
 // Known answers for the three AES key sizes.
-constexpr SelfTestVector kSelfTestVectors[] = {
+constexpr TVC_blockcipher128::KnownAnswer kSelfTestVectors[] = {
     {128,
      {0x00, 0x01, 0x02, 0x03, 0x05, 0x06, 0x07, 0x08, 0x0a, 0x0b, 0x0c, 0x0d, 0x0f, 0x10, 0x11, 0x12},
      {0x50, 0x68, 0x12, 0xa4, 0x5f, 0x08, 0xc8, 0x89, 0xb9, 0x7f, 0x59, 0x80, 0x03, 0x8b, 0x83, 0x59},
@@ -219,15 +211,5 @@ void TVC_rijndael::DecryptBlock(const void* in, void* out) const
 bool TVC_rijndael::RunSelfTest()
 {
     TVC_rijndael cipher;
-    bool ok = true;
-    for (const SelfTestVector& v : kSelfTestVectors) {
-        uint8_t block[16];
-        cipher.SetupKey(v.key, v.sizeBits);
-        cipher.EncryptBlock(v.plain, block);
-        ok = ok && std::memcmp(block, v.cipher, sizeof block) == 0;
-        cipher.DecryptBlock(block, block);
-        cipher.WipeKey();
-        ok = ok && std::memcmp(block, v.plain, sizeof block) == 0;
-    }
-    return ok;
+    return CheckKnownAnswers(cipher, kSelfTestVectors);
 }

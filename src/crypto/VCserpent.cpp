@@ -111,16 +111,8 @@ Words DecryptKey(const Words& k)
             std::rotr(k[3], 7)};
 }
 
-struct Vector
-{
-    uint32_t sizeBits;
-    uint8_t key[32];
-    uint8_t plain[16];
-    uint8_t cipher[16];
-};
-
 // Known answers in memory byte order, one per standard key size.
-constexpr Vector kSelfTestVectors[] = {
+constexpr TVC_blockcipher128::KnownAnswer kSelfTestVectors[] = {
     {128,
      {0xff, 0xee, 0xdd, 0xcc, 0xbb, 0xaa, 0x99, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 0x00},
      {0x10, 0x32, 0x54, 0x76, 0x98, 0xba, 0xdc, 0xfe, 0xef, 0xcd, 0xab, 0x89, 0x67, 0x45, 0x23, 0x01},
@@ -280,15 +272,5 @@ void TVC_serpent::DecryptBlock(const void* in, void* out) const
 bool TVC_serpent::RunSelfTest()
 {
     TVC_serpent cipher;
-    bool ok = true;
-    for (const Vector& v : kSelfTestVectors) {
-        uint8_t block[16];
-        cipher.SetupKey(v.key, v.sizeBits);
-        cipher.EncryptBlock(v.plain, block);
-        ok = ok && std::memcmp(block, v.cipher, sizeof(block)) == 0;
-        cipher.DecryptBlock(block, block);
-        cipher.WipeKey();
-        ok = ok && std::memcmp(block, v.plain, sizeof(block)) == 0;
-    }
-    return ok;
+    return CheckKnownAnswers(cipher, kSelfTestVectors);
 }

@@ -1,6 +1,7 @@
 // Bad input through the window: a picture that does not load, a save that cannot be written, a state file that is
 // no state. Each row shows the message the user sees and that every control of the window, the picture, the covert
 // view and the files on disk are as they were.
+#include "testpictures.h"
 #include "windowtest.h"
 
 #include "imaging/io/imageio.h"
@@ -19,18 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include <random>
-
 namespace {
-
-Picture Noise(int32_t width, int32_t height, uint32_t seed)
-{
-    Picture picture(width, height);
-    std::mt19937 rng(seed);
-    for (uint32_t& word : picture.Words())
-        word = rng() & 0x00FFFFFFu;
-    return picture;
-}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -1,4 +1,5 @@
 // How the window meets the desktop: name, version and icon, the keys of its commands, dialogs that remember.
+#include "testpictures.h"
 #include "windowtest.h"
 
 #include "app/application.h"
@@ -16,18 +17,7 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include <random>
-
 namespace {
-
-Picture Noise(int32_t width, int32_t height, uint32_t seed)
-{
-    Picture picture(width, height);
-    std::mt19937 rng(seed);
-    for (uint32_t& word : picture.Words())
-        word = rng() & 0x00FFFFFFu;
-    return picture;
-}
 
 QString PageName(TVelbrantMainForm& window)
 {

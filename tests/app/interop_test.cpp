@@ -1,4 +1,5 @@
 // The window and velbrant-cli under one diary state: the same password, cipher text and hidden bits in both.
+#include "testpictures.h"
 #include "windowtest.h"
 
 #include "cli/command.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include <random>
 #include <sstream>
 
 namespace {
@@ -44,15 +44,6 @@ CliRun Cli(const QStringList& args, const std::string& input = {})
 QString MemoText(const QPlainTextEdit* memo)
 {
     return memo->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-}
-
-Picture Noise(int32_t width, int32_t height, uint32_t seed)
-{
-    Picture picture(width, height);
-    std::mt19937 rng(seed);
-    for (uint32_t& word : picture.Words())
-        word = rng() & 0x00FFFFFFu;
-    return picture;
 }
 
 const QString kText = QStringLiteral("Under the old oak,\nsecond root\u00A0from the left \u2014 gr\u00FC\u00DFe.");

@@ -1,4 +1,5 @@
 // The Steganography page: loading, Insert, Extract, the wipes, the covert view and saving, through the window.
+#include "testpictures.h"
 #include "windowtest.h"
 
 #include "imaging/covert.h"
@@ -20,18 +21,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <random>
-
 namespace {
-
-Picture Noise(int32_t width, int32_t height, uint32_t seed)
-{
-    Picture picture(width, height);
-    std::mt19937 rng(seed);
-    for (uint32_t& word : picture.Words())
-        word = rng() & 0x00FFFFFFu;
-    return picture;
-}
 
 KeyMaterial NoPasswordKey(const char* phrase = "meadows")
 {

@@ -1,5 +1,8 @@
 #include "benchpictures.h"
+#include "crypto/VCsha512.h"
+#include "imaging/covert.h"
 #include "imaging/io/imageio.h"
+#include "stegano/commands.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -57,6 +60,27 @@ void LoadVelbrant(benchmark::State& state)
     Report(state, f.pngBytes);
 }
 
+// What a load in the window does: the working picture, the covert view with every plane shown, and the
+// quiet extract with both methods (the picture holds no message, so both frames are read to their end).
+void LoadEverything(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    // The key of a quiet extract while "Use password" is off, as it is at start.
+    const KeyMaterial key = CalculateDigest("meadows");
+    for (auto _ : state) {
+        LoadResult result = LoadPicture(f.png);
+        if (!result.ok) {
+            state.SkipWithError(result.error.toUtf8().constData());
+            break;
+        }
+        Picture covert = CovertImageOf(true, true, true, true, result.picture);
+        const ExtractOutcome found = RunExtract(result.picture, key, true, '.');
+        benchmark::DoNotOptimize(covert.Words().data());
+        benchmark::DoNotOptimize(found.found);
+    }
+    Report(state, f.pngBytes);
+}
+
 void LoadQt(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -101,6 +125,8 @@ void SaveQt(benchmark::State& state)
 
 BENCHMARK(LoadVelbrant)->Name("load_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadQt)->Name("load_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadEverything)->Name("load_everything_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadQt)->Name("load_everything_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveVelbrant)->Name("save_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveQt)->Name("save_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
 

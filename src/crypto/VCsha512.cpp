@@ -122,6 +122,18 @@ struct Working
     uint64_t a, b, c, d, e, f, g, h, bc;
 };
 
+[[gnu::always_inline]] inline void AddWorking(uint64_t* hash, const Working& v)
+{
+    hash[0] += v.a;
+    hash[1] += v.b;
+    hash[2] += v.c;
+    hash[3] += v.d;
+    hash[4] += v.e;
+    hash[5] += v.f;
+    hash[6] += v.g;
+    hash[7] += v.h;
+}
+
 // Two rounds on pair J of the ring; Expand first turns it into the next two schedule words.
 template <int J, bool Expand>
 [[gnu::always_inline]] inline void TwoRounds(Pair* x, uint64_t* wk, const uint64_t* k, uint64_t a, uint64_t b,
@@ -171,14 +183,7 @@ template <bool Expand>
     SixteenRounds<false>(x, wk, K, v);
     for (int t = 16; t < 80; t += 16)
         SixteenRounds<true>(x, wk, K + t, v);
-    hash[0] += v.a;
-    hash[1] += v.b;
-    hash[2] += v.c;
-    hash[3] += v.d;
-    hash[4] += v.e;
-    hash[5] += v.f;
-    hash[6] += v.g;
-    hash[7] += v.h;
+    AddWorking(hash, v);
 
     Wipe(x, 8);
     Wipe(wk, 2);
@@ -224,18 +229,6 @@ template <int J> [[gnu::always_inline, gnu::target("avx2,bmi2")]] inline void Ne
 {
     x[J] += SmallSigma1(x[(J + 7) & 7]) + Straddle(x[(J + 4) & 7], x[(J + 5) & 7]) +
             SmallSigma0(Straddle(x[J], x[(J + 1) & 7]));
-}
-
-[[gnu::always_inline]] inline void AddWorking(uint64_t* hash, const Working& v)
-{
-    hash[0] += v.a;
-    hash[1] += v.b;
-    hash[2] += v.c;
-    hash[3] += v.d;
-    hash[4] += v.e;
-    hash[5] += v.f;
-    hash[6] += v.g;
-    hash[7] += v.h;
 }
 
 [[gnu::always_inline]] inline Working StartWorking(const uint64_t* hash)

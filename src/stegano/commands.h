@@ -10,6 +10,9 @@
 
 enum class SteganoMethod { Naive = 0, RandomX = 1 };
 
+/** "Naive" or "Random X", as the Method page names them. */
+const char* MethodName(SteganoMethod method);
+
 struct InsertOutcome
 {
     bool ok = false;

@@ -10,6 +10,7 @@
 #include "imaging/io/imageio.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
+#include "stegano/replace.h"
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
 
@@ -761,15 +762,32 @@ void TVelbrantMainForm::SteganoInsertClick()
     std::string message;
     int flag = 0;
     if (ui->UseEncryptedTextCheckBox->isChecked()) {
-        message = Base64DecodeLenient(ToUtf8(MemoText(ui->EncryptedText)));
+        CipherBytesOutcome cipher = CipherBytesToHide(ToUtf8(MemoText(ui->EncryptedText)));
+        if (!cipher.ok) {
+            ShowMessage(this, QString::fromLatin1(kNotCipherText));
+            return;
+        }
+        message = std::move(cipher.bytes);
         flag = 1;
     } else {
         message = ToUtf8(MemoText(ui->OpenText));
     }
     const KeyMaterial key = SteganoKeyMaterial();
-    InsertOutcome outcome = InsertCommand(m_picture, message, flag, SelectedMethod(), key, LocaleDecimalSeparator());
-    if (outcome.ok)
-        SetOpenImagePicture(std::move(outcome.picture));
+    const SteganoMethod method = SelectedMethod();
+    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator());
+    if (!outcome.ok) {
+        ShowMessage(this, FromUtf8(outcome.message));
+        return;
+    }
+    // A message the load would find first, or whose bits would stay behind, would shadow the new one.
+    const auto n = static_cast<int64_t>(message.size());
+    const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n);
+    if (!inTheWay.empty()) {
+        if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
+            return;
+        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource());
+    }
+    SetOpenImagePicture(std::move(outcome.picture));
     ShowMessage(this, FromUtf8(outcome.message));
 }
 

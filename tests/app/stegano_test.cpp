@@ -150,7 +150,7 @@ private slots:
         Child<QCheckBox>(&p.window, "UseEncryptedTextCheckBox")->click();
         p.click("SteganoInsert");
         QCOMPARE(p.dialogs.entries.size(), 1);
-        QVERIFY(p.dialogs.entries[0].text.startsWith(QLatin1String("Message has been succesfully inserted.\r")));
+        QVERIFY(p.dialogs.entries[0].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
 
         p.encryptedText->clear();
         p.openText->clear();
@@ -276,7 +276,8 @@ private slots:
         p.click("SteganoExtractButton");
         QCOMPARE(p.dialogs.texts(), (QStringList{"Please load an image first.",
                                                  "Message is empty. There is nothing to insert into an image.",
-                                                 "Message is too big to fit into an image.",
+                                                 "Message is too big to fit into an image: 26 bytes, at most 25 "
+                                                 "with Naive.",
                                                  "Image does not contain any message or a password is required."}));
         QCOMPARE(p.window.OpenImagePicture(), Noise(10, 10, 1));
     }
@@ -289,7 +290,7 @@ private slots:
         p.click("SteganoAlgorithmNaive");
         p.openText->setPlainText(QStringLiteral("Hello"));
         p.click("SteganoInsert");
-        QCOMPARE(p.dialogs.texts(), QStringList{"Message has been succesfully inserted.\rMessage occupies " +
+        QCOMPARE(p.dialogs.texts(), QStringList{"Message has been successfully inserted.\rMessage occupies " +
                                                 Local("0.33") + "% of an image."});
         QVERIFY(p.window.OpenImagePicture() != Noise(100, 100, 2));
         QCOMPARE(Shown(Child<QLabel>(&p.window, "OpenImage")), p.window.OpenImagePicture());

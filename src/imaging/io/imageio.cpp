@@ -1,5 +1,6 @@
 #include "imaging/io/imageio.h"
 
+#include "imaging/io/bmpwriter.h"
 #include "imaging/io/pngreader.h"
 #include "imaging/io/pngwriter.h"
 
@@ -242,14 +243,6 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
     return result;
 }
 
-// Qt treats RGB32's top byte as 0xFF by contract; the PNG and BMP writers never read it, so the working words can be
-// handed over as they are instead of being copied.
-QImage WrapForWriting(const Picture& picture)
-{
-    return QImage(reinterpret_cast<const uchar*>(picture.Words().data()), picture.Width(), picture.Height(),
-                  qsizetype(picture.Width()) * 4, QImage::Format_RGB32);
-}
-
 QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format, int quality = -1)
 {
     const QString what = QString::fromLatin1(format).toUpper();
@@ -277,11 +270,6 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
             causes = QStringList{QStringLiteral("No space left on device")};
     }
     return QStringLiteral("writing %1 failed (%2)").arg(what, causes.join(QStringLiteral("; ")));
-}
-
-QByteArray WriterFormat(ImageFormat format)
-{
-    return format == ImageFormat::Png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp");
 }
 
 SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write)
@@ -356,8 +344,8 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
         result.ok = WritePng(picture, device, &result.error);
         return result;
     }
-    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format), -1);
-    result.ok = result.error.isEmpty();
+    // And our own BMP writer: Qt's makes a write call per row.
+    result.ok = WriteBmp(picture, device, &result.error);
     return result;
 }
 

@@ -337,10 +337,14 @@ public:
             return kExitUsage;
         if (options.positional().size() != 1)
             return options.usageError(io, "expected IMAGE");
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
-        if (!picture)
+        // The header tells the size; decoding a large photo for it would take most of the command's time.
+        ConfigureImageReaders();
+        const SizeResult size = ReadPictureSize(QString::fromStdString(options.positional()[0]));
+        if (!size.ok) {
+            io.err << "velbrant-cli: " << size.error.toStdString() << '\n';
             return kExitFailed;
-        const int32_t w = picture->Width(), h = picture->Height();
+        }
+        const int32_t w = size.width, h = size.height;
         io.out << "naive " << TNaiveStegano::CapacityFor(w, h) << ' ' << LargestMessage(w, h, SteganoMethod::Naive)
                << '\n'
                << "randomx " << TRandomXStegano::CapacityFor(w, h) << ' '

@@ -336,6 +336,46 @@ LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileName
     return LoadFromDevice(&buffer, fileNameForFormat);
 }
 
+SizeResult ReadPictureSize(const QString& path)
+{
+    SizeResult result;
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        const QString extension = Extension(path);
+        const QByteArray content = QImageReader::imageFormat(&file);
+        const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
+        QSize size;
+        // Only where name and content agree: a misnamed file takes the load's own way to its reader.
+        if (IsAcceptedContent(content) && format == content) {
+            file.seek(0);
+            PngHeader header;
+            if (format == "png") {
+                const QByteArray head = file.read(64);
+                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()), &header))
+                    size = QSize(header.width, header.height);
+            } else {
+                QImageReader reader(&file, format);
+                reader.setAutoDetectImageFormat(false);
+                size = reader.size();
+            }
+        }
+        // Far enough below the budget that no reader's own form of the picture could exceed it.
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+        if (size.isValid() && !size.isEmpty() && (limit <= 0 || qint64(size.width()) * size.height() * 8 <= limit)) {
+            result.ok = true;
+            result.width = size.width();
+            result.height = size.height();
+            return result;
+        }
+    }
+    LoadResult loaded = LoadPicture(path);
+    result.ok = loaded.ok;
+    result.width = loaded.picture.Width();
+    result.height = loaded.picture.Height();
+    result.error = loaded.error;
+    return result;
+}
+
 SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
 {
     SaveResult result;

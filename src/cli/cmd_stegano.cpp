@@ -160,18 +160,19 @@ public:
             }
             message = std::move(cipher.bytes);
         }
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
+        std::optional<Picture> picture = LoadImage(options.positional()[0], io);
         if (!picture)
             return kExitFailed;
 
+        const auto n = static_cast<int64_t>(message.size());
+        // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         InsertOutcome outcome =
-            InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key, LocaleDecimalSeparator());
+            InsertCommand(std::move(*picture), message, encrypted ? 1 : 0, method, *key, LocaleDecimalSeparator());
         if (!outcome.ok) {
             Tell(outcome.message, io);
             return kExitFailed;
         }
-        const auto n = static_cast<int64_t>(message.size());
-        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         if (!inTheWay.empty()) {
             if (!options.flag("--replace")) {
                 io.err << "velbrant-cli: " << options.positional()[0] << " already holds a hidden message ("

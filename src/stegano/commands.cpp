@@ -50,7 +50,7 @@ int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
 }
 
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator)
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
 {
     InsertOutcome outcome;
     if (picture.IsEmpty()) {
@@ -81,11 +81,13 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
         copy = picture;
         TNaiveStegano engine;
         engine.Attach(copy);
+        if (steps != nullptr)
+            engine.HideBySteps(*steps);
         used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
     } else {
         copy = MaskedCopy(picture, kWithoutMarks);
         // Only a key whose generators cannot reach enough pixels runs out of draws.
-        if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
+        if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits, steps)) {
             outcome.message = TooBig(n, picture, method);
             return outcome;
         }

@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,11 @@ struct InsertOutcome
 
 /**
  * Hides message with flag (0 plain text, 1 encrypted) in a copy of picture. Checks in the order
- * the user sees them; a refusal returns no picture.
+ * the user sees them; a refusal returns no picture. With steps, samples are changed by +1 or -1
+ * drawn from it (TStegano::HideBySteps): the same carrier bits as without.
  */
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator);
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
 
 struct ExtractAttempt
 {

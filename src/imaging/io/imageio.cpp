@@ -1,21 +1,23 @@
 #include "imaging/io/imageio.h"
 
+#include "imaging/io/pngreader.h"
 #include "imaging/io/pngwriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
-#include <QStringList>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixelFormat>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -143,7 +145,7 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
     return result;
 }
 
-Decoded Decode(QIODevice* device, const QByteArray& format)
+Decoded DecodeWithQt(QIODevice* device, const QByteArray& format)
 {
     device->seek(0);
     QImageReader reader(device, format);
@@ -160,6 +162,60 @@ Decoded Decode(QIODevice* device, const QByteArray& format)
         return Refused(
             QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height()), true);
     }
+}
+
+// Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the
+// file to Qt's reader.
+std::optional<Decoded> DecodePngFast(QIODevice* device)
+{
+    QByteArray copy;
+    const uchar* bytes = nullptr;
+    qint64 size = 0;
+    auto* file = qobject_cast<QFile*>(device);
+    uchar* mapped = file != nullptr ? file->map(0, file->size()) : nullptr;
+    if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+        bytes = reinterpret_cast<const uchar*>(buffer->data().constData());
+        size = buffer->data().size();
+    } else if (mapped != nullptr) {
+        bytes = mapped;
+        size = file->size();
+    } else {
+        device->seek(0);
+        copy = device->readAll();
+        bytes = reinterpret_cast<const uchar*>(copy.constData());
+        size = copy.size();
+    }
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    PngReadResult read = ReadPng(bytes, std::size_t(size), limit > 0 ? uint64_t(limit) : UINT64_MAX);
+    if (mapped != nullptr)
+        file->unmap(mapped);
+    const QSize pixels(read.header.width, read.header.height);
+    switch (read.status) {
+    case PngReadStatus::Decoded:
+        return Decoded{std::move(read.picture), {}, false};
+    case PngReadStatus::Damaged:
+        // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
+        if (Decoded qt = DecodeWithQt(device, "png"); qt.picture.IsEmpty())
+            return qt;
+        return Refused(QStringLiteral("the file is truncated or damaged"), true);
+    case PngReadStatus::TooBig:
+        return Refused(TooBig(pixels, qint64(pixels.width()) * pixels.height() * 4), true);
+    case PngReadStatus::OutOfMemory:
+        return Refused(
+            QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(pixels.width()).arg(pixels.height()),
+            true);
+    case PngReadStatus::NotHandled:
+        break;
+    }
+    return std::nullopt;
+}
+
+Decoded Decode(QIODevice* device, const QByteArray& format)
+{
+    if (format == "png")
+        if (std::optional<Decoded> fast = DecodePngFast(device))
+            return std::move(*fast);
+    return DecodeWithQt(device, format);
 }
 
 LoadResult LoadFromDevice(QIODevice* device, const QString& name)

@@ -191,8 +191,12 @@ std::optional<Decoded> DecodePngFast(QIODevice* device)
         file->unmap(mapped);
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
-    case PngReadStatus::Decoded:
-        return Decoded{std::move(read.picture), {}, false};
+    case PngReadStatus::Decoded: {
+        Decoded decoded{std::move(read.picture), {}, false};
+        // Grey with alpha and RGBA: the alpha channel is what the working form leaves out.
+        decoded.transparencyDropped = read.header.colourType == 4 || read.header.colourType == 6;
+        return decoded;
+    }
     case PngReadStatus::Damaged:
         // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
         if (Decoded qt = DecodeWithQt(device, "png"); qt.picture.IsEmpty())

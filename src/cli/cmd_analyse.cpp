@@ -1,7 +1,7 @@
 #include "analysis/detectability.h"
 #include "cli/command.h"
 #include "cli/options.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "clitest.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "imaging/picture.h"
 
 #include <QJsonDocument>

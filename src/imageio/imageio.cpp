@@ -1,8 +1,8 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
-#include "imaging/io/bmpwriter.h"
-#include "imaging/io/pngreader.h"
-#include "imaging/io/pngwriter.h"
+#include "imageio/bmpwriter.h"
+#include "imageio/pngreader.h"
+#include "imageio/pngwriter.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,16 +27,25 @@ constexpr uint32_t ColourMask = 0x00FFFFFFu;
 constexpr qint64 MB = 1024 * 1024;
 
 // Qt's format key for each extension we accept; the rest are refused even when Qt could read them.
-QByteArray ReaderFormatFor(const QString& extension)
+const QList<std::pair<const char*, const char*>>& ExtensionTable()
 {
     static const QList<std::pair<const char*, const char*>> table = {
         {"bmp", "bmp"}, {"png", "png"},  {"jpeg", "jpeg"}, {"jpg", "jpeg"},  {"jpe", "jpeg"}, {"jfif", "jpeg"},
         {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"pbm", "pbm"},   {"pgm", "pgm"},  {"ppm", "ppm"},
         {"xpm", "xpm"}, {"ico", "ico"},  {"cur", "cur"},   {"icns", "icns"},
     };
-    for (const auto& [ext, format] : table)
+    return table;
+}
+
+QByteArray ReaderFormatFor(const QString& extension)
+{
+    for (const auto& [ext, format] : ExtensionTable())
         if (extension == QLatin1String(ext))
             return format;
+    // Whatever else the installed plugins read (WebP, TGA, ...) opens too; saving stays PNG or BMP.
+    const QByteArray key = extension.toLatin1();
+    if (!key.isEmpty() && QImageReader::supportedImageFormats().contains(key))
+        return key;
     return {};
 }
 
@@ -83,6 +92,8 @@ struct Decoded
     Picture picture;
     QString reason;     // set when picture is empty
     bool final = false; // no other reader should be tried
+    bool transparencyDropped = false;
+    bool sixteenBitRounded = false;
 };
 
 Decoded Refused(QString reason, bool final)
@@ -105,8 +116,12 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
         image = QImage(words, size.width(), size.height(), qsizetype(size.width()) * 4, format);
         const bool read = reader.read(&image);
         if (read && image.constBits() == words) {
-            for (uint32_t& word : result.picture.Words())
+            uint32_t opaque = 0xFF000000u;
+            for (uint32_t& word : result.picture.Words()) {
+                opaque &= word;
                 word &= ColourMask;
+            }
+            result.transparencyDropped = format == QImage::Format_ARGB32 && opaque != 0xFF000000u;
             return result;
         }
         if (!read)
@@ -122,6 +137,9 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     if (const qint64 bytes = DecodedBytes(image.size(), image.format()); limit > 0 && bytes > limit)
         return Refused(TooBig(image.size(), bytes), true);
+    result.transparencyDropped = image.hasAlphaChannel();
+    const QPixelFormat::TypeInterpretation values = QImage::toPixelFormat(image.format()).typeInterpretation();
+    result.sixteenBitRounded = values == QPixelFormat::UnsignedShort || values == QPixelFormat::FloatingPoint;
     result.picture = FromQImage(image);
     if (result.picture.IsEmpty())
         result.reason = QStringLiteral("the picture could not be converted to 8-bit RGB");
@@ -174,8 +192,12 @@ std::optional<Decoded> DecodePngFast(QIODevice* device)
         file->unmap(mapped);
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
-    case PngReadStatus::Decoded:
-        return Decoded{std::move(read.picture), {}, false};
+    case PngReadStatus::Decoded: {
+        Decoded decoded{std::move(read.picture), {}, false};
+        // Grey with alpha and RGBA: the alpha channel is what the working form leaves out.
+        decoded.transparencyDropped = read.header.colourType == 4 || read.header.colourType == 6;
+        return decoded;
+    }
     case PngReadStatus::Damaged:
         // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
         if (Decoded qt = DecodeWithQt(device, "png"); qt.picture.IsEmpty())
@@ -231,14 +253,19 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
         device->seek(0);
         const QByteArray content = QImageReader::imageFormat(device);
-        if (IsAcceptedContent(content) && content != format)
+        if (IsAcceptedContent(content) && content != format) {
             decoded = Decode(device, content);
+            format = content;
+        }
     }
     if (decoded.picture.IsEmpty()) {
         result.error = LoadError(name, decoded.reason);
         return result;
     }
     result.picture = std::move(decoded.picture);
+    result.format = format;
+    result.transparencyDropped = decoded.transparencyDropped;
+    result.sixteenBitRounded = decoded.sixteenBitRounded;
     result.ok = true;
     return result;
 }
@@ -300,6 +327,27 @@ SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevic
 }
 
 } // namespace
+
+QString PictureFileFilter()
+{
+    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+    QStringList extensions;
+    for (const auto& [ext, format] : ExtensionTable()) {
+        if (installed.contains(QByteArray(format)))
+            extensions << QString::fromLatin1(ext);
+    }
+    for (const QByteArray& format : installed) {
+        const QString ext = QString::fromLatin1(format).toLower();
+        if (!extensions.contains(ext) && !ReaderFormatFor(ext).isEmpty())
+            extensions << ext;
+    }
+    extensions.sort();
+    // Some desktops' dialogs match case-sensitively, and cameras write "IMG_0001.JPG".
+    QStringList patterns;
+    for (const QString& ext : extensions)
+        patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
+    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
 
 void ConfigureImageReaders()
 {

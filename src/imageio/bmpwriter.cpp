@@ -1,4 +1,4 @@
-#include "imaging/io/bmpwriter.h"
+#include "imageio/bmpwriter.h"
 
 #include <QFileDevice>
 #include <QIODevice>

@@ -1,7 +1,7 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
-#include "imaging/io/pngreader.h"
-#include "imaging/io/pngwriter.h"
+#include "imageio/pngreader.h"
+#include "imageio/pngwriter.h"
 
 #include <QBuffer>
 #include <QDir>

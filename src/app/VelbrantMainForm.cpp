@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "app/dialogs.h"
+#include "app/diarycaptions.h"
 #include "app/generalrandom.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
@@ -201,7 +202,7 @@ void TVelbrantMainForm::CreatePasswordItems()
         QWidget* page = ui->PasswordNotebook->widget(item.page);
         QWidget* control = nullptr;
         if (item.kind == ItemKind::CheckBox) {
-            control = new QCheckBox(QString::fromUtf8(item.caption), page);
+            control = new QCheckBox(DiaryCaption(item.caption), page);
         } else {
             auto* spin = new QSpinBox(page);
             // The password takes the text as shown: plain ASCII digits whatever the user's locale.
@@ -227,6 +228,8 @@ void TVelbrantMainForm::CreatePasswordItems()
         }
     }
     ui->FahrenheitRow->addStretch();
+    for (int page = 0; page < kDiaryPageCount; ++page)
+        ui->PasswordNotebook->setTabText(page, DiaryCaption(kDiaryPageCaptions[static_cast<std::size_t>(page)]));
 
     Fahrenheit = findChild<QCheckBox*>(QStringLiteral("Fahrenheit"));
     UseCalendar = findChild<QCheckBox*>(QStringLiteral("UseCalendar"));

@@ -27,7 +27,8 @@ struct DialogHooks
     static std::function<QString(const FileDialogRequest& request)> fileName;
 };
 
-// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR.
+// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR. A message of
+// the core comes in English and is shown in the user's language.
 void ShowMessage(QWidget* parent, const QString& text);
 
 // The error report of the handler guard: the same box with the critical icon.

@@ -96,7 +96,8 @@ void RememberFolder(QString& folder, const QString& chosen)
         folder = info.absolutePath();
 }
 
-const char* const kNoImageToSave = "There is no image to save\rPlease load an image first.";
+const char* const kNoImageToSave =
+    QT_TRANSLATE_NOOP("TVelbrantMainForm", "There is no image to save\rPlease load an image first.");
 
 // Replaces the whole text as one edit, so that Undo in the memo brings the former text back.
 void ReplaceMemoText(QPlainTextEdit* memo, const QString& text)
@@ -284,7 +285,7 @@ void TVelbrantMainForm::FormCreate()
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
     MakeDefaultState();
-    ui->VelbrantAboutLabel->setText(QStringLiteral("Velbrant Reva steganography program"));
+    ui->VelbrantAboutLabel->setText(tr("Velbrant Reva steganography program"));
     ui->CodesMemo->setReadOnly(true);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         bool isNumber = false;
@@ -572,7 +573,7 @@ FileDialogRequest TVelbrantMainForm::StateDialogRequest(FileDialogRequest::Mode 
     request.mode = mode;
     request.title = title;
     request.directory = m_stateFolder;
-    request.filter = QStringLiteral("text files (*.txt)");
+    request.filter = tr("text files (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     return request;
 }
@@ -581,8 +582,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, QStringLiteral("Save state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -594,15 +594,14 @@ void TVelbrantMainForm::SaveStateButtonClick()
     written = written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     written = written && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     if (!written || !file.commit()) {
-        ShowMessage(this, QStringLiteral("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
+        ShowMessage(this, tr("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
         file.cancelWriting();
     }
 }
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, QStringLiteral("Load state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -625,7 +624,7 @@ void TVelbrantMainForm::ImportStateClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) {
-        ShowMessage(this, QStringLiteral("The clipboard holds no text to import."));
+        ShowMessage(this, tr("The clipboard holds no text to import."));
         return;
     }
     const QByteArray bytes = text.toUtf8();
@@ -730,7 +729,7 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
-    request.title = QStringLiteral("Open picture");
+    request.title = tr("Open picture");
     request.directory = m_pictureFolder;
     // The picture last loaded is offered again when it lies where the dialog opens.
     const QString loaded = ui->OpenFileNameEdit->text();
@@ -871,14 +870,14 @@ void TVelbrantMainForm::ImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save image as");
+    request.title = tr("Save image as");
     request.fileName = ui->OpenFileNameEdit->text();
     QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     // The dialog opens with or without a picture; without one there is nothing to write.
     if (m_picture.IsEmpty()) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
 
@@ -886,13 +885,13 @@ void TVelbrantMainForm::ImageSaveAsClick()
     ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
     if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp")) {
         const QString pngName = PngNameFor(name);
-        const QString notice = QStringLiteral("Filename: \r") + name +
-                               QStringLiteral("\rwill be saved in PNG format as:\r") + pngName +
-                               QStringLiteral("\rbecause ") + ext + QStringLiteral(" format is not supported.");
+        const QString notice =
+            tr("Filename: \r%1\rwill be saved in PNG format as:\r%2\rbecause %3 format is not supported.")
+                .arg(name, pngName, ext);
         // The dialog asked about the name the user picked, not about this one.
         if (QFileInfo::exists(pngName)) {
-            if (!AskQuestion(this, notice + QStringLiteral("\r\r") + pngName +
-                                       QStringLiteral(" already exists.\rDo you want to replace it?")))
+            if (!AskQuestion(this, notice + QStringLiteral("\r\r") +
+                                       tr("%1 already exists.\rDo you want to replace it?").arg(pngName)))
                 return;
         } else {
             ShowMessage(this, notice);
@@ -909,13 +908,13 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save covert image as");
+    request.title = tr("Save covert image as");
     request.fileName = ui->OpenFileNameEdit->text() + QStringLiteral(".7.png");
     const QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     if (!CovertBitmap) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
     const SaveResult saved = SavePictureByExtension(*CovertBitmap, name);

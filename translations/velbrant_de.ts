@@ -199,6 +199,10 @@
         <source>no writer for the extension &quot;.%1&quot;</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the file is truncated or damaged</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>DiaryCaptions</name>

@@ -4,7 +4,7 @@
 // lowest-bit replacement and by +-1 steps; the medians over all tiles and channels.
 
 #include "analysis/detectability.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "stegano/commands.h"
 #include "stegano/stegano.h"
 

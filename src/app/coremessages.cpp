@@ -66,6 +66,7 @@ const std::vector<CoreMessageTemplate> kTemplates = {
                                        "take")},
     {QT_TRANSLATE_NOOP("CoreMessages", "there is not enough memory for %1 x %2 pixels")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the picture could not be converted to 8-bit RGB")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "the file is truncated or damaged")},
     {QT_TRANSLATE_NOOP("CoreMessages", "there is no picture to save")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the %1 writer has no open device to write to")},
     {QT_TRANSLATE_NOOP("CoreMessages", "writing %1 failed (%2)")},

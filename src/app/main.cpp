@@ -2,7 +2,7 @@
 #include "app/application.h"
 #include "app/quitonsignal.h"
 #include "app/translations.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

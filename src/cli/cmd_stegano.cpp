@@ -5,7 +5,7 @@
 #include "crypto/base64.h"
 #include "crypto/message.h"
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "stegano/replace.h"
@@ -118,7 +118,8 @@ public:
                "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
                "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
-               "Exit status: 0 hidden and saved, 1 refused or failed, 2 wrong usage.\n";
+               "OUT is read back after the save; the command fails unless it gives the message back.\n"
+               "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
@@ -182,9 +183,20 @@ public:
             RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng);
         }
         const int saved = Save(outcome.picture, *target, io);
-        if (saved == kExitOk)
-            Tell(outcome.message, io);
-        return saved;
+        if (saved != kExitOk)
+            return saved;
+        // Success is what the file on disk gives back, not what was handed to the writer.
+        const LoadResult readBack = LoadPicture(QString::fromStdString(target->path));
+        const std::string problem =
+            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
+                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        if (!problem.empty()) {
+            io.err << "velbrant-cli: " << target->path << " was saved, but the message does not come back from it: "
+                   << problem << '\n';
+            return kExitFailed;
+        }
+        Tell(outcome.message, io);
+        return kExitOk;
     }
 };
 

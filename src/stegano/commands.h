@@ -52,3 +52,23 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
 
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);
+
+struct CapacityReport
+{
+    std::string text; ///< lines joined by LF
+    bool fits = true; ///< false when Insert would refuse the message as too big
+};
+
+/**
+ * What the Method page shows before Insert: the picture's size, the largest message of each
+ * method, and the message's n bytes with the share Insert would report for method.
+ */
+CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method,
+                                char decimalSeparator);
+
+/**
+ * "" when readBack, a saved picture read from disk, gives back text with flag under method and
+ * key; otherwise why not, to follow "the message does not come back: ".
+ */
+std::string ReadBackProblem(const Picture& readBack, SteganoMethod method, const KeyMaterial& key,
+                            std::string_view text, int flag);

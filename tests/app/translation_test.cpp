@@ -7,7 +7,7 @@
 #include "crypto/VCblockciphers.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/items.h"
 #include "password/password.h"
 #include "password/statefile.h"
@@ -16,6 +16,7 @@
 #include "stegano/wipes.h"
 #include "testpictures.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -48,6 +49,16 @@ QStringList Numbers(const QString& text)
     for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("\\d+")).globalMatch(text))
         numbers << match.captured();
     return numbers;
+}
+
+// The first bytes of a PNG file and nothing more.
+QByteArray PngHead()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ToQImage(Noise(16, 16, 9)).save(&buffer, "PNG");
+    return bytes.left(bytes.size() / 2);
 }
 
 // Messages of every family the core has, made by the core itself.
@@ -105,6 +116,7 @@ QStringList CoreMessages()
              << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.xyz")).error
              << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo")).error
              << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.png")).error
+             << LoadPictureFromBytes(PngHead(), QStringLiteral("cut.png")).error
              << SavePicture(photo, QStringLiteral("/nonexistent/folder/out.png"), ImageFormat::Png).error
              << SavePictureByExtension(photo, QStringLiteral("/tmp/out.xyz")).error
              << SavePicture(none, QStringLiteral("/tmp/out.png"), ImageFormat::Png).error;

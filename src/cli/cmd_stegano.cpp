@@ -8,6 +8,7 @@
 #include "imaging/io/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
+#include "stegano/replace.h"
 #include "stegano/wipes.h"
 
 #include <QFileInfo>
@@ -105,20 +106,25 @@ public:
     std::string help() const override
     {
         return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx] [--encrypted]\n"
-               "                           [--message FILE] [--force] IMAGE OUT\n"
+               "                           [--message FILE] [--replace] [--force] IMAGE OUT\n"
                "Hides the message in the carrier bits of IMAGE, as Insert does, and saves the result as OUT\n"
                "(PNG or BMP, by its extension). The message is the bytes of FILE, or of standard input.\n"
                "  --state FILE       key from the diary in FILE (\"Use password\" ticked)\n"
                "  --no-password      key from the no-password pass phrase (\"Use password\" unticked)\n"
                "  --method M         naive or randomx (default); Naive uses no key\n"
                "  --encrypted        the message is printable cipher text; its bytes are hidden, flagged encrypted\n"
+               "                     (refused unless it reads as whole cipher blocks)\n"
                "  --message FILE     read the message from FILE; \"-\" or none: standard input\n"
+               "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
+               "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
-               "Exit status: 0 hidden and saved, 1 refused or failed, 2 wrong usage.\n";
+               "OUT is read back after the save; the command fails unless it gives the message back.\n"
+               "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
-        OptionParser options(name(), {"--no-password", "--encrypted", "--force"}, {"--state", "--method", "--message"});
+        OptionParser options(name(), {"--no-password", "--encrypted", "--replace", "--force"},
+                             {"--state", "--method", "--message"});
         if (!options.parse(args, io))
             return kExitUsage;
         if (options.positional().size() != 2)
@@ -145,21 +151,52 @@ public:
         if (!input)
             return kExitFailed;
         const bool encrypted = options.flag("--encrypted");
-        const std::string message = encrypted ? Base64DecodeLenient(*input) : *input;
+        std::string message = *input;
+        if (encrypted) {
+            CipherBytesOutcome cipher = CipherBytesToHide(*input);
+            if (!cipher.ok) {
+                io.err << "velbrant-cli: the message is not encrypted text (printable cipher text of whole blocks); "
+                          "encrypt it first, or leave out --encrypted\n";
+                return kExitFailed;
+            }
+            message = std::move(cipher.bytes);
+        }
         const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
         if (!picture)
             return kExitFailed;
 
-        const InsertOutcome outcome =
+        InsertOutcome outcome =
             InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key, LocaleDecimalSeparator());
         if (!outcome.ok) {
             Tell(outcome.message, io);
             return kExitFailed;
         }
+        const auto n = static_cast<int64_t>(message.size());
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
+        if (!inTheWay.empty()) {
+            if (!options.flag("--replace")) {
+                io.err << "velbrant-cli: " << options.positional()[0] << " already holds a hidden message ("
+                       << HiddenMessageList(inTheWay) << "); pass --replace to remove it first\n";
+                return kExitFailed;
+            }
+            std::mt19937 rng;
+            RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng);
+        }
         const int saved = Save(outcome.picture, *target, io);
-        if (saved == kExitOk)
-            Tell(outcome.message, io);
-        return saved;
+        if (saved != kExitOk)
+            return saved;
+        // Success is what the file on disk gives back, not what was handed to the writer.
+        const LoadResult readBack = LoadPicture(QString::fromStdString(target->path));
+        const std::string problem =
+            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
+                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        if (!problem.empty()) {
+            io.err << "velbrant-cli: " << target->path << " was saved, but the message does not come back from it: "
+                   << problem << '\n';
+            return kExitFailed;
+        }
+        Tell(outcome.message, io);
+        return kExitOk;
     }
 };
 

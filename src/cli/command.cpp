@@ -1,5 +1,9 @@
 #include "cli/command.h"
 
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <ostream>
 
@@ -13,12 +17,24 @@ std::vector<std::unique_ptr<Command>>& registry()
 void printOverview(std::ostream& os)
 {
     os << "Usage: velbrant-cli SUBCOMMAND [OPTIONS] [ARGS]\n"
+          "       velbrant-cli --help | --version\n"
           "Companion tool of Velbrant: the same password, cipher text and hidden bits as the window.\n\n"
           "Subcommands:\n";
     for (Command* c : Commands())
         os << "  " << c->name() << std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ')
            << c->summary() << '\n';
-    os << "\nvelbrant-cli SUBCOMMAND --help describes one subcommand.\n";
+    os << "\nOptions:\n"
+          "  -h, --help      this text; velbrant-cli SUBCOMMAND --help describes one subcommand\n"
+          "  -V, --version   print the name and version\n";
+}
+
+Command* findCommand(const std::string& name)
+{
+    for (Command* c : Commands()) {
+        if (c->name() == name)
+            return c;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -36,6 +52,11 @@ std::vector<Command*> Commands()
     return list;
 }
 
+std::string VersionLine()
+{
+    return "velbrant-cli " VELBRANT_VERSION;
+}
+
 std::string MessageForTerminal(const std::string& message)
 {
     std::string out = message;
@@ -45,24 +66,57 @@ std::string MessageForTerminal(const std::string& message)
 
 int RunCli(const std::vector<std::string>& args, CliIO& io)
 {
-    if (args.empty()) {
+    // The options before the subcommand; the rest is the subcommand's to parse.
+    CLI::App app;
+    app.set_help_flag("-h,--help");
+    bool version = false;
+    bool quiet = false;
+    app.add_flag("-V,--version", version);
+    app.add_flag("-q,--quiet", quiet);
+    app.prefix_command();
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        printOverview(io.out);
+        return kExitOk;
+    } catch (const CLI::ParseError& e) {
+        return UsageError(io, "", e.what());
+    }
+    if (version) {
+        io.out << VersionLine() << '\n';
+        return kExitOk;
+    }
+    io.quiet = io.quiet || quiet;
+    std::vector<std::string> rest = app.remaining();
+    if (!rest.empty() && rest.front() == "--")
+        rest.erase(rest.begin());
+    if (rest.empty()) {
         printOverview(io.err);
         return kExitUsage;
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        printOverview(io.out);
+    const std::string name = rest.front();
+    rest.erase(rest.begin());
+    if (name == "help") {
+        Command* c = rest.empty() ? nullptr : findCommand(rest.front());
+        if (rest.empty())
+            printOverview(io.out);
+        else if (c)
+            io.out << c->help();
+        else
+            return UsageError(io, "", "unknown subcommand '" + rest.front() + "'");
         return kExitOk;
     }
-    for (Command* c : Commands()) {
-        if (c->name() != args[0])
-            continue;
-        std::vector<std::string> rest(args.begin() + 1, args.end());
-        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
-            io.out << c->help();
-            return kExitOk;
-        }
-        return c->execute(rest, io);
+    Command* c = findCommand(name);
+    if (!c) {
+        if (name.size() > 1 && name[0] == '-')
+            return UsageError(io, "", "unknown option " + name);
+        return UsageError(io, "", "unknown subcommand '" + name + "'");
     }
-    io.err << "velbrant-cli: unknown subcommand '" << args[0] << "'; see velbrant-cli --help\n";
-    return kExitUsage;
+    try {
+        return c->execute(rest, io);
+    } catch (const CLI::CallForHelp&) {
+        io.out << c->help();
+        return kExitOk;
+    }
 }

@@ -11,6 +11,8 @@ struct CliIO
     std::istream& in;
     std::ostream& out;
     std::ostream& err;
+    /** -q: only errors go to err. */
+    bool quiet = false;
 };
 
 /** Exit codes of every command. */
@@ -44,6 +46,9 @@ template <class T> struct CommandRegistrar
 
 /** Put once in the command's source file. */
 #define VELBRANT_REGISTER_COMMAND(Type) static const CommandRegistrar<Type> s_register##Type
+
+/** "velbrant-cli VERSION", the version of the build. */
+std::string VersionLine();
 
 /** Messages use CR between lines; a terminal wants LF. */
 std::string MessageForTerminal(const std::string& message);

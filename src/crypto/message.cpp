@@ -2,6 +2,7 @@
 
 #include "crypto/base64.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -40,6 +41,24 @@ std::string CheckDecryptedText(std::string_view bytes)
 std::string PrintableCipherText(std::string_view cipherBytes)
 {
     return SplitToLines(Base64Encode(cipherBytes), kLineLength);
+}
+
+CipherBytesOutcome CipherBytesToHide(std::string_view printable)
+{
+    CipherBytesOutcome outcome;
+    outcome.bytes = Base64DecodeLenient(printable);
+    if (outcome.bytes.empty()) {
+        outcome.ok = true;
+        return outcome;
+    }
+    // Words typed on the page read leniently as some bytes too; cipher text is only the alphabet in lines.
+    const bool onlyCipherCharacters = std::all_of(printable.begin(), printable.end(), [](char c) {
+        return Base64Value(c) >= 0 || c == '=' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    });
+    outcome.ok = onlyCipherCharacters && outcome.bytes.size() % kBlock == 0;
+    if (!outcome.ok)
+        outcome.bytes.clear();
+    return outcome;
 }
 
 EncryptOutcome EncryptMessage(TVC_blockcipher128& cipher, const Digest& digest, std::string_view plain,

@@ -16,6 +16,23 @@ std::string CheckDecryptedText(std::string_view bytes);
 /** Base64 of cipher bytes in lines of 80 characters joined by CR: the printable cipher text. */
 std::string PrintableCipherText(std::string_view cipherBytes);
 
+/** What Insert tells the user when "Use encrypted text" finds no cipher text on the Encryption page. */
+inline constexpr const char* kNotCipherText =
+    "The Encryption page does not hold encrypted text. Press Encrypt first, or untick Use encrypted text.";
+
+struct CipherBytesOutcome
+{
+    bool ok = false;
+    std::string bytes; ///< the cipher bytes, when ok; empty when the text gives none
+};
+
+/**
+ * The bytes behind printable cipher text, for hiding: ok when the text holds nothing but Base64
+ * characters, "=" and white space and its lenient reading is a whole number of 16-byte blocks.
+ * A text that reads as no bytes at all is ok with no bytes, for Insert to call empty.
+ */
+CipherBytesOutcome CipherBytesToHide(std::string_view printable);
+
 struct EncryptOutcome
 {
     bool ok = false;

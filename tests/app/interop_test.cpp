@@ -291,7 +291,7 @@ private slots:
         }
         w.click("SteganoInsert");
         QCOMPARE(w.dialogs.entries.size(), 1);
-        QVERIFY(w.dialogs.entries[0].text.startsWith(QLatin1String("Message has been succesfully inserted.\r")));
+        QVERIFY(w.dialogs.entries[0].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
         const QString out = outputFor("by-window-");
         w.dialogs.nextFileName = out;
         w.click("ImageSaveAs");

@@ -119,7 +119,8 @@ private slots:
         p.openText->setPlainText(QStringLiteral("draft"));
         p.load(file);
         QCOMPARE(p.dialogs.requests.last().mode, FileDialogRequest::Mode::Open);
-        QVERIFY(p.dialogs.requests.last().filter.isEmpty());
+        QVERIFY(p.dialogs.requests.last().filter.startsWith(QLatin1String("Pictures (*.")));
+        QVERIFY(p.dialogs.requests.last().filter.endsWith(QLatin1String(";;All files (*)")));
         const QString share = Local(method == int(SteganoMethod::Naive) ? "0.15" : "0.21");
         QCOMPARE(p.dialogs.texts(), QStringList{"Secret message has been found.\rPlaintext message is 5 bytes long.\r"
                                                 "Message occupies " +
@@ -150,7 +151,7 @@ private slots:
         Child<QCheckBox>(&p.window, "UseEncryptedTextCheckBox")->click();
         p.click("SteganoInsert");
         QCOMPARE(p.dialogs.entries.size(), 1);
-        QVERIFY(p.dialogs.entries[0].text.startsWith(QLatin1String("Message has been succesfully inserted.\r")));
+        QVERIFY(p.dialogs.entries[0].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
 
         p.encryptedText->clear();
         p.openText->clear();
@@ -276,7 +277,8 @@ private slots:
         p.click("SteganoExtractButton");
         QCOMPARE(p.dialogs.texts(), (QStringList{"Please load an image first.",
                                                  "Message is empty. There is nothing to insert into an image.",
-                                                 "Message is too big to fit into an image.",
+                                                 "Message is too big to fit into an image: 26 bytes, at most 25 "
+                                                 "with Naive.",
                                                  "Image does not contain any message or a password is required."}));
         QCOMPARE(p.window.OpenImagePicture(), Noise(10, 10, 1));
     }
@@ -289,7 +291,7 @@ private slots:
         p.click("SteganoAlgorithmNaive");
         p.openText->setPlainText(QStringLiteral("Hello"));
         p.click("SteganoInsert");
-        QCOMPARE(p.dialogs.texts(), QStringList{"Message has been succesfully inserted.\rMessage occupies " +
+        QCOMPARE(p.dialogs.texts(), QStringList{"Message has been successfully inserted.\rMessage occupies " +
                                                 Local("0.33") + "% of an image."});
         QVERIFY(p.window.OpenImagePicture() != Noise(100, 100, 2));
         QCOMPARE(Shown(Child<QLabel>(&p.window, "OpenImage")), p.window.OpenImagePicture());

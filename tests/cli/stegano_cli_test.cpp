@@ -89,7 +89,7 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
         ASSERT_EQ(inserted.rc, 0) << inserted.err;
         EXPECT_EQ(inserted.out, "");
         EXPECT_EQ(inserted.err,
-                  "Message has been succesfully inserted.\nMessage occupies " + c.used + "% of an image.\n");
+                  "Message has been successfully inserted.\nMessage occupies " + c.used + "% of an image.\n");
 
         std::vector<std::string> extract = {"extract"};
         if (c.keyArgs.size() == 2)
@@ -106,7 +106,7 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
 TEST_F(SteganoCli, EncryptedMessagesTravelAsTheirCipherBytes)
 {
     std::mt19937 rng(7);
-    std::string cipher(200, '\0');
+    std::string cipher(208, '\0');
     for (char& c : cipher)
         c = static_cast<char>(rng());
     // Printable cipher text as a user keeps it: LF line ends, 80 characters a line.
@@ -117,7 +117,7 @@ TEST_F(SteganoCli, EncryptedMessagesTravelAsTheirCipherBytes)
     const CliRun found = Cli({"extract", path("hidden.png")});
     EXPECT_EQ(found.rc, 0);
     EXPECT_EQ(found.out, printable);
-    EXPECT_NE(found.err.find("Encrypted message is 200 bytes long."), std::string::npos) << found.err;
+    EXPECT_NE(found.err.find("Encrypted message is 208 bytes long."), std::string::npos) << found.err;
 
     const Picture hidden = load(path("hidden.png"));
     const ExtractOutcome core = RunExtract(hidden, CalculateDigest("meadows"), true, '.');
@@ -209,12 +209,12 @@ TEST_F(SteganoCli, RefusedInsertionsSayWhyAndWriteNothing)
          {"insert", "--no-password", path("photo.png"), path("o.png")},
          std::string(2326, 'x'),
          1,
-         "Message is too big to fit into an image.\n"},
+         "Message is too big to fit into an image: 2326 bytes, at most 2325 with Random X.\n"},
         {"too big for naive",
          {"insert", "--no-password", "--method", "naive", path("photo.png"), path("o.png")},
          std::string(3326, 'x'),
          1,
-         "Message is too big to fit into an image.\n"},
+         "Message is too big to fit into an image: 3326 bytes, at most 3325 with Naive.\n"},
         {"empty",
          {"insert", "--no-password", path("photo.png"), path("o.png")},
          "",

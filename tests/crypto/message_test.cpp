@@ -343,3 +343,37 @@ TEST(PrintableCipherText, IsBase64InLinesOfEighty)
 }
 
 } // namespace
+
+TEST(CipherBytesToHide, TakesOnlyWholeCipherBlocksInPrintableForm)
+{
+    std::mt19937 rng(77);
+    std::string cipher(48, '\0');
+    for (char& c : cipher)
+        c = static_cast<char>(rng());
+    const std::string printable = PrintableCipherText(cipher);
+    std::string withLf = printable;
+    std::replace(withLf.begin(), withLf.end(), '\r', '\n');
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::string bytes;
+    } cases[] = {
+        {"as Encrypt writes it", printable, true, cipher},
+        {"line feeds, spaces and a tab", " " + withLf + "\t\n", true, cipher},
+        {"one block", PrintableCipherText(cipher.substr(0, 16)), true, cipher.substr(0, 16)},
+        {"plain words", "this is not cipher text at all!", false, ""},
+        {"letters that read as 18 bytes", "thisisnotciphertextatall", false, ""},
+        {"a group short of whole blocks", printable.substr(4), false, ""},
+        {"whole blocks in a sentence", "Note: " + printable, false, ""},
+        {"nothing at all", "", true, ""},
+        {"only white space", " \r\n ", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CipherBytesOutcome outcome = CipherBytesToHide(c.text);
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_TRUE(outcome.bytes == c.bytes);
+    }
+}

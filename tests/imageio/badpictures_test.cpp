@@ -116,7 +116,7 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
          "the PNG reader says \""},
         {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
         {"JPEG behind a PNG name", "misnamed.png", bytes(jpeg), false, {}},
-        {"unknown extension, PNG inside", "picture.webp", bytes(png), false, "no reader for the extension \".webp\"."},
+        {"unknown extension, PNG inside", "picture.xyz", bytes(png), false, "no reader for the extension \".xyz\"."},
         {"folder with a picture name", "folder.png", [](const QString& path) { return QDir().mkdir(path); }, false,
          "it is a folder."},
         {"file without read permission", "secret.png",
@@ -199,8 +199,7 @@ TEST(BadPictures, RowsAReaderNeverWritesAreTheSameOnEveryLoad)
     EXPECT_EQ(loads[2].picture, picture);
 }
 
-// The bomb is refused from its header, before anything near its decoded size is allocated. Its figure counts the
-// reader's 1-bit rows beside the working words.
+// The bomb is refused from its header, before anything near its decoded size is allocated.
 TEST(BadPictures, DecompressionBombIsRefusedWithinTheAllocationLimit)
 {
     QTemporaryDir temp;
@@ -218,7 +217,7 @@ TEST(BadPictures, DecompressionBombIsRefusedWithinTheAllocationLimit)
         },
         false);
     ASSERT_TRUE(run.exited) << run.output;
-    EXPECT_EQ(run.output, CannotLoad(path, QStringLiteral("it is too big: 30000 x 30000 pixels need 3541 MB, more "
+    EXPECT_EQ(run.output, CannotLoad(path, QStringLiteral("it is too big: 30000 x 30000 pixels need 3434 MB, more "
                                                           "than the %1 MB a picture may take."))
                               .arg(ImageAllocationLimitMB)
                               .toStdString());

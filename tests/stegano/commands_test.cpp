@@ -13,12 +13,16 @@ using fixtures::RandomKey;
 
 const std::string kLoadFirst = "Please load an image first.";
 const std::string kEmpty = "Message is empty. There is nothing to insert into an image.";
-const std::string kTooBig = "Message is too big to fit into an image.";
+std::string TooBig(std::size_t n, int largest, const char* method)
+{
+    return "Message is too big to fit into an image: " + std::to_string(n) + " bytes, at most " +
+           std::to_string(largest) + " with " + method + ".";
+}
 const std::string kNothing = "Image does not contain any message or a password is required.";
 
 std::string Inserted(const std::string& percentage)
 {
-    return "Message has been succesfully inserted.\rMessage occupies " + percentage + "% of an image.";
+    return "Message has been successfully inserted.\rMessage occupies " + percentage + "% of an image.";
 }
 
 KeyMaterial TestKey()
@@ -45,10 +49,10 @@ TEST(InsertCommand, RefusesInTheOrderTheUserSeesAndChangesNothing)
         {"no message, capacity 0", 1, 2, 0, SteganoMethod::Naive, kEmpty},
         {"capacity 0 with Naive", 1, 2, 1, SteganoMethod::Naive, kLoadFirst},
         {"capacity 0 with Random X", 2, 2, 1, SteganoMethod::RandomX, kLoadFirst},
-        {"993 bytes at capacity 1000, Naive", 3000, 1, 993, SteganoMethod::Naive, kTooBig},
-        {"993 bytes at capacity 1000, Random X", 4286, 1, 993, SteganoMethod::RandomX, kTooBig},
-        {"16 bytes at Random X capacity 23", 10, 10, 16, SteganoMethod::RandomX, kTooBig},
-        {"capacity 1: nothing fits", 1, 5, 1, SteganoMethod::RandomX, kTooBig},
+        {"993 bytes at capacity 1000, Naive", 3000, 1, 993, SteganoMethod::Naive, TooBig(993, 992, "Naive")},
+        {"993 bytes at capacity 1000, Random X", 4286, 1, 993, SteganoMethod::RandomX, TooBig(993, 992, "Random X")},
+        {"16 bytes at Random X capacity 23", 10, 10, 16, SteganoMethod::RandomX, TooBig(16, 15, "Random X")},
+        {"capacity 1: nothing fits", 1, 5, 1, SteganoMethod::RandomX, TooBig(1, 0, "Random X")},
     };
     std::mt19937 rng(11);
     for (const RefusalCase& c : cases) {
@@ -363,7 +367,7 @@ TEST(RandomX, AKeyThatCannotReachEnoughPixelsIsRefusedAndReadsNothing)
     const Picture picture = NoisyPicture(10, 10, rng);
     const InsertOutcome outcome = InsertCommand(picture, "A", 0, SteganoMethod::RandomX, key, '.');
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, kTooBig);
+    EXPECT_EQ(outcome.message, TooBig(1, 15, "Random X"));
     EXPECT_TRUE(outcome.picture.IsEmpty());
     EXPECT_TRUE(ExtractWithMethod(picture, SteganoMethod::RandomX, key, '.').text.empty());
 }
@@ -376,7 +380,7 @@ TEST(InsertCommand, LongestLengthFieldIsTheLimit)
     const std::string tooLong(16777216, 'x');
     const InsertOutcome refused = InsertCommand(picture, tooLong, 0, SteganoMethod::Naive, TestKey(), '.');
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message, kTooBig);
+    EXPECT_EQ(refused.message, TooBig(16777216, 16777215, "Naive"));
 
     const std::string longest(16777215, 'x');
     const InsertOutcome admitted = InsertCommand(picture, longest, 0, SteganoMethod::Naive, TestKey(), '.');

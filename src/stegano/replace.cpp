@@ -1,0 +1,109 @@
+#include "stegano/replace.h"
+
+#include "stegano/randomxwalk.h"
+
+#include <algorithm>
+#include <chrono>
+
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey)
+{
+    std::vector<HiddenMessage> found;
+    if (picture.IsEmpty())
+        return found;
+    for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
+        const ExtractAttempt attempt = ExtractWithMethod(picture, method, randomXKey, '.');
+        if (!attempt.text.empty())
+            found.push_back({method, static_cast<int64_t>(attempt.text.size()), attempt.flag});
+    }
+    return found;
+}
+
+std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMethod method, const KeyMaterial& key,
+                                       int64_t n)
+{
+    const int64_t pixels = TStegano::FramePixels(n);
+    const int64_t total = int64_t{width} * int64_t{height};
+    std::vector<int64_t> indices;
+    if (width <= 0 || height <= 0 || pixels > total)
+        return indices;
+    indices.reserve(static_cast<std::size_t>(pixels));
+    if (method == SteganoMethod::Naive) {
+        for (int64_t i = 0; i < pixels; ++i)
+            indices.push_back(i);
+        return indices;
+    }
+    RandomXWalk walk(nullptr, width, height, key);
+    for (int64_t i = 0; i < pixels; ++i) {
+        const int64_t at = walk.Next();
+        if (at < 0)
+            return {};
+        indices.push_back(at);
+    }
+    return indices;
+}
+
+namespace {
+
+// The old frames' pixels outside the new frame, each once.
+std::vector<int64_t> UncoveredPixels(const std::vector<HiddenMessage>& old, int32_t width, int32_t height,
+                                     SteganoMethod method, const KeyMaterial& key, int64_t n)
+{
+    std::vector<int64_t> covered = FramePixelIndices(width, height, method, key, n);
+    std::sort(covered.begin(), covered.end());
+    std::vector<int64_t> left;
+    for (const HiddenMessage& message : old) {
+        for (int64_t at : FramePixelIndices(width, height, message.method, key, message.bytes)) {
+            if (!std::binary_search(covered.begin(), covered.end(), at))
+                left.push_back(at);
+        }
+    }
+    std::sort(left.begin(), left.end());
+    left.erase(std::unique(left.begin(), left.end()), left.end());
+    return left;
+}
+
+} // namespace
+
+std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& found, int32_t width, int32_t height,
+                                              SteganoMethod method, const KeyMaterial& key, int64_t n)
+{
+    std::vector<HiddenMessage> left;
+    for (const HiddenMessage& message : found) {
+        if (!UncoveredPixels({message}, width, height, method, key, n).empty())
+            left.push_back(message);
+    }
+    return left;
+}
+
+std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                            int64_t n)
+{
+    return MessagesLeftBehind(FindHiddenMessages(picture, key), picture.Width(), picture.Height(), method, key, n);
+}
+
+void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
+                    const KeyMaterial& key, int64_t n, std::mt19937& rng)
+{
+    const std::vector<int64_t> left = UncoveredPixels(old, inserted.Width(), inserted.Height(), method, key, n);
+    rng.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    uint32_t* words = inserted.Words().data();
+    for (int64_t at : left)
+        words[at] = WriteCarrierBits(words[at], rng() & 7u);
+}
+
+std::string HiddenMessageList(const std::vector<HiddenMessage>& messages)
+{
+    std::string list;
+    for (const HiddenMessage& message : messages) {
+        if (!list.empty())
+            list += "; ";
+        list += std::string(MethodName(message.method)) + ", " + std::to_string(message.bytes) + " bytes";
+    }
+    return list;
+}
+
+std::string ReplaceQuestion(const std::vector<HiddenMessage>& old)
+{
+    return "This picture already holds a hidden message (" + HiddenMessageList(old) + "). Replace it?";
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "imaging/picture.h"
+#include "stegano/commands.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+/** A message that a quiet extraction finds with one method. */
+struct HiddenMessage
+{
+    SteganoMethod method = SteganoMethod::Naive;
+    int64_t bytes = 0;
+    int flag = 0;
+};
+
+/** Every message a load can find in picture: with Naive, and with Random X under randomXKey. */
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey);
+
+/**
+ * Word indices of the pixels a frame of n message bytes occupies, in writing order; empty
+ * when the frame cannot be placed in a picture of this size.
+ */
+std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMethod method, const KeyMaterial& key,
+                                       int64_t n);
+
+/**
+ * The messages of found that an insert of n bytes with method and key would leave partly in
+ * place: some pixel of their frame is not one of the new frame's. Random X frames are taken
+ * under key, the key they were found with.
+ */
+std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& found, int32_t width, int32_t height,
+                                              SteganoMethod method, const KeyMaterial& key, int64_t n);
+
+/** MessagesLeftBehind of the messages FindHiddenMessages finds in picture under key. */
+std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                            int64_t n);
+
+/**
+ * Gives the pixels of the old frames that the new n-byte frame does not cover random carrier
+ * values, as Random clear does: rng reseeded from the clock, one value 0-7 per pixel. The new
+ * frame and every other pixel stay as they are.
+ */
+void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
+                    const KeyMaterial& key, int64_t n, std::mt19937& rng);
+
+/** "Naive, 5 bytes; Random X, 12 bytes". */
+std::string HiddenMessageList(const std::vector<HiddenMessage>& messages);
+
+/** "This picture already holds a hidden message (Naive, 5 bytes). Replace it?" */
+std::string ReplaceQuestion(const std::vector<HiddenMessage>& old);

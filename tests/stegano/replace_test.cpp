@@ -1,0 +1,148 @@
+#include "fixtures.h"
+#include "stegano/replace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using fixtures::NoisyPicture;
+using fixtures::RandomBytes;
+using fixtures::RandomKey;
+
+constexpr SteganoMethod kNaive = SteganoMethod::Naive;
+constexpr SteganoMethod kRandomX = SteganoMethod::RandomX;
+
+Picture Inserted(const Picture& picture, const std::string& text, SteganoMethod method, const KeyMaterial& key)
+{
+    const InsertOutcome outcome = InsertCommand(picture, text, 0, method, key, '.');
+    EXPECT_TRUE(outcome.ok) << outcome.message;
+    return outcome.picture;
+}
+
+TEST(FramePixelIndices, AreThePixelsInsertChanges)
+{
+    std::mt19937 rng(41);
+    const KeyMaterial key = RandomKey(rng);
+    for (SteganoMethod method : {kNaive, kRandomX}) {
+        SCOPED_TRACE(MethodName(method));
+        // Carrier bits 0 everywhere and a message of 0xFF bytes: a written pixel shows non-zero bits
+        // with overwhelming likelihood, and no other pixel may.
+        const Picture blank(60, 40);
+        const std::string text(50, '\xff');
+        const Picture after = Inserted(blank, text, method, key);
+        const std::vector<int64_t> indices = FramePixelIndices(60, 40, method, key, 50);
+        ASSERT_EQ(indices.size(), 3u * 50 + 17);
+        const std::set<int64_t> frame(indices.begin(), indices.end());
+        EXPECT_EQ(frame.size(), indices.size());
+        for (int64_t i = 0; i < 60 * 40; ++i) {
+            if (!frame.count(i)) {
+                EXPECT_EQ(after.Words()[static_cast<std::size_t>(i)], 0u) << i;
+            }
+        }
+    }
+    EXPECT_TRUE(FramePixelIndices(10, 1, kNaive, key, 1).empty()); // 20 pixels needed, 10 there
+}
+
+TEST(MessagesInTheWay, AnOldFrameCountsUnlessTheNewOneCoversIt)
+{
+    std::mt19937 rng(42);
+    const KeyMaterial key = RandomKey(rng);
+    const KeyMaterial otherKey = RandomKey(rng);
+    const struct
+    {
+        const char* name;
+        SteganoMethod oldMethod;
+        std::size_t oldBytes;
+        bool oldUnderOtherKey;
+        SteganoMethod newMethod;
+        std::size_t newBytes;
+        bool inTheWay;
+    } cases[] = {
+        {"Naive under Random X", kNaive, 20, false, kRandomX, 5, true},
+        {"Random X under Naive", kRandomX, 20, false, kNaive, 5, true},
+        {"Naive under a longer Naive", kNaive, 20, false, kNaive, 30, false},
+        {"Naive under an equal Naive", kNaive, 20, false, kNaive, 20, false},
+        {"Naive under a shorter Naive", kNaive, 30, false, kNaive, 20, true},
+        {"Random X under a longer Random X", kRandomX, 10, false, kRandomX, 12, false},
+        {"Random X under a shorter Random X", kRandomX, 30, false, kRandomX, 10, true},
+        {"Random X under another key: not found", kRandomX, 30, true, kRandomX, 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture original = NoisyPicture(80, 80, rng);
+        const std::string oldText = RandomBytes(c.oldBytes, rng);
+        const std::string newText = RandomBytes(c.newBytes, rng);
+        const Picture holding = Inserted(original, oldText, c.oldMethod, c.oldUnderOtherKey ? otherKey : key);
+
+        const std::vector<HiddenMessage> found = FindHiddenMessages(holding, key);
+        ASSERT_EQ(found.size(), c.oldUnderOtherKey ? 0u : 1u);
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(holding, c.newMethod, key, int64_t(c.newBytes));
+        ASSERT_EQ(!inTheWay.empty(), c.inTheWay);
+        if (c.inTheWay) {
+            EXPECT_EQ(inTheWay[0].method, c.oldMethod);
+            EXPECT_EQ(inTheWay[0].bytes, int64_t(c.oldBytes));
+        }
+
+        Picture replaced = Inserted(holding, newText, c.newMethod, key);
+        const Picture insertedOnly = replaced;
+        RemoveMessages(replaced, inTheWay, c.newMethod, key, int64_t(c.newBytes), rng);
+
+        // The new message is the one a load finds, and the old one is gone under both methods.
+        const ExtractOutcome extracted = RunExtract(replaced, key, true, '.');
+        EXPECT_TRUE(extracted.found);
+        EXPECT_TRUE(extracted.text == newText);
+        for (SteganoMethod method : {kNaive, kRandomX})
+            EXPECT_FALSE(ExtractWithMethod(replaced, method, key, '.').text == oldText);
+
+        // Only carrier bits of the old frame's uncovered pixels changed; the new frame is as Insert wrote it.
+        const std::vector<int64_t> oldFrame = FramePixelIndices(80, 80, c.oldMethod, key, int64_t(c.oldBytes));
+        const std::vector<int64_t> newFrame = FramePixelIndices(80, 80, c.newMethod, key, int64_t(c.newBytes));
+        const std::set<int64_t> newSet(newFrame.begin(), newFrame.end());
+        const std::set<int64_t> oldSet(oldFrame.begin(), oldFrame.end());
+        int differing = 0;
+        for (std::size_t i = 0; i < replaced.PixelCount(); ++i) {
+            const uint32_t was = insertedOnly.Words()[i];
+            const uint32_t now = replaced.Words()[i];
+            EXPECT_EQ(was & ~0x00010101u, now & ~0x00010101u);
+            const auto at = static_cast<int64_t>(i);
+            if (was != now) {
+                ++differing;
+                EXPECT_TRUE(c.inTheWay && oldSet.count(at) && !newSet.count(at)) << i;
+            }
+        }
+        // Random values keep about one in eight pixels as they were.
+        if (c.inTheWay) {
+            EXPECT_GT(differing, 0);
+        }
+    }
+}
+
+TEST(MessagesInTheWay, BothOldMessagesAreNamedAndRemoved)
+{
+    std::mt19937 rng(43);
+    const KeyMaterial key = RandomKey(rng);
+    Picture picture = NoisyPicture(300, 300, rng);
+    // A Random X frame first, then a short Naive one: the Naive frame takes 32 of 90000 pixels, rarely one of Random X's.
+    picture = Inserted(picture, RandomBytes(40, rng), kRandomX, key);
+    picture = Inserted(picture, "Hello", kNaive, key);
+    ASSERT_EQ(FindHiddenMessages(picture, key).size(), 2u);
+    const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, kNaive, key, 30);
+    ASSERT_EQ(inTheWay.size(), 1u) << "the longer Naive frame covers the old one";
+    EXPECT_EQ(ReplaceQuestion(inTheWay), "This picture already holds a hidden message (Random X, 40 bytes). Replace it?");
+    const std::vector<HiddenMessage> both = MessagesInTheWay(picture, kRandomX, key, 8);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(ReplaceQuestion(both),
+              "This picture already holds a hidden message (Naive, 5 bytes; Random X, 40 bytes). Replace it?");
+
+    Picture replaced = Inserted(picture, "new text", kRandomX, key);
+    RemoveMessages(replaced, both, kRandomX, key, 8, rng);
+    const std::vector<HiddenMessage> left = FindHiddenMessages(replaced, key);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].method, kRandomX);
+    EXPECT_EQ(left[0].bytes, 8);
+}
+
+} // namespace

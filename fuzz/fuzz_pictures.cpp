@@ -1,10 +1,10 @@
-// A picture file as a user may open it: the whole load path of imaging/io with Qt's readers and our PNG reader, then
+// A picture file as a user may open it: the whole load path of imageio with Qt's readers and our PNG reader, then
 // the quiet Extract that every load runs; our PNG reader is also held to Qt's words on the same bytes. The first input
 // byte chooses the file name's extension, the rest is the file.
 
 #include "fuzzcommon.h"
-#include "imaging/io/imageio.h"
-#include "imaging/io/pngreader.h"
+#include "imageio/imageio.h"
+#include "imageio/pngreader.h"
 #include "stegano/commands.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
 // Loading a PNG file: our reader beside Qt's, on a mosaic of real photographs and on a smooth picture, each written
 // once by Qt's PNG writer (as most files a user opens come from other programs) and once by ours.
 
-#include "imaging/io/imageio.h"
-#include "imaging/io/pngreader.h"
+#include "imageio/imageio.h"
+#include "imageio/pngreader.h"
 #include "photopictures.h"
 
 #include <QFile>

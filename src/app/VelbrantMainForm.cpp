@@ -7,7 +7,7 @@
 #include "crypto/base64.h"
 #include "crypto/message.h"
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
 #include "stegano/replace.h"

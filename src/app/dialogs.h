@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QString>
 

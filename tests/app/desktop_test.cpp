@@ -3,7 +3,7 @@
 #include "windowtest.h"
 
 #include "app/application.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QDir>
 #include <QFile>

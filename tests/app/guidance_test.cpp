@@ -5,7 +5,7 @@
 
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "password/password.h"
 #include "stegano/commands.h"

@@ -3,7 +3,7 @@
 #include "windowtest.h"
 
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 

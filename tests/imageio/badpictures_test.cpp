@@ -2,7 +2,7 @@
 // sees, and shows that nothing on disk changed and no picture came back to replace the loaded one.
 
 #include "childprocess.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <QBuffer>

@@ -2,8 +2,8 @@
 // files refused; the files it leaves to Qt still loading as before.
 
 #include "imageio/support.h"
-#include "imaging/io/imageio.h"
-#include "imaging/io/pngreader.h"
+#include "imageio/imageio.h"
+#include "imageio/pngreader.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "imaging/io/truncation.h"
+#include "imageio/truncation.h"
 
 #include <QIODevice>
 

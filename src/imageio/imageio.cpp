@@ -1,8 +1,8 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
-#include "imaging/io/pngreader.h"
-#include "imaging/io/pngwriter.h"
-#include "imaging/io/truncation.h"
+#include "imageio/pngreader.h"
+#include "imageio/pngwriter.h"
+#include "imageio/truncation.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "imaging/io/pngreader.h"
+#include "imageio/pngreader.h"
 
 #include <libdeflate.h>
 

@@ -130,7 +130,7 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"clear", kData "cut-rle8.bmp", "@/out.png"},
          1,
          "velbrant-cli: Cannot load picture \"" kData "cut-rle8.bmp\": the file is truncated or damaged."},
-        {{"capacity", kData "cut-scan.jpg"},
+        {{"extract", kData "cut-scan.jpg"},
          1,
          "velbrant-cli: Cannot load picture \"" kData "cut-scan.jpg\": the file is truncated or damaged."},
 

@@ -1,10 +1,13 @@
-// A picture file as a user may open it: the whole load path of imaging/io with Qt's readers, then the quiet Extract
-// that every load runs. The first input byte chooses the file name's extension, the rest is the file.
+// A picture file as a user may open it: the whole load path of imageio with Qt's readers and our PNG reader, then
+// the quiet Extract that every load runs; our PNG reader is also held to Qt's words on the same bytes. The first input
+// byte chooses the file name's extension, the rest is the file.
 
 #include "fuzzcommon.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
+#include "imageio/pngreader.h"
 #include "stegano/commands.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QtGlobal>
@@ -44,10 +47,34 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     return 0;
 }
 
+namespace {
+
+// Our PNG reader on the same bytes: whatever it decodes, Qt's reader decodes to the same words.
+void CompareWithQtsPngReader(const uint8_t* data, std::size_t size)
+{
+    const PngReadResult read = ReadPng(data, size, uint64_t{kFuzzAllocationLimitMB} << 20);
+    if (read.status != PngReadStatus::Decoded) {
+        FUZZ_CHECK(read.picture.IsEmpty());
+        return;
+    }
+    FUZZ_CHECK(read.picture.Width() == read.header.width && read.picture.Height() == read.header.height);
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    const QImage qt = reader.read();
+    // Qt's reader forgives some damage our reader refuses, never the other way round.
+    FUZZ_CHECK(!qt.isNull());
+    FUZZ_CHECK(FromQImage(qt) == read.picture);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return -1;
+    CompareWithQtsPngReader(data + 1, size - 1);
     const QString name = QString::fromLatin1(kNames[data[0] % std::size(kNames)]);
     const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 

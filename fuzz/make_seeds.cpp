@@ -7,7 +7,7 @@
 #include "crypto/VCtwofish.h"
 #include "crypto/message.h"
 #include "fuzzcommon.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/diary.h"
 #include "stegano/commands.h"
 

@@ -1,5 +1,5 @@
-#include "imaging/io/imageio.h"
-#include "imaging/io/pngwriter.h"
+#include "imageio/imageio.h"
+#include "imageio/pngwriter.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -7,7 +7,7 @@
 #include "crypto/base64.h"
 #include "crypto/message.h"
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
 #include "stegano/replace.h"
@@ -15,6 +15,11 @@
 #include "ui_VelbrantMainForm.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLocale>
+#include <QTimer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
@@ -97,6 +102,30 @@ void RememberFolder(QString& folder, const QString& chosen)
 
 const char* const kNoImageToSave = "There is no image to save\rPlease load an image first.";
 
+// The busy cursor for as long as a command works on a picture; a box the command shows takes it down first.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { Release(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void Release()
+    {
+        if (m_set)
+            QApplication::restoreOverrideCursor();
+        m_set = false;
+    }
+
+private:
+    bool m_set = true;
+};
+
+QString PictureSummary(const Picture& picture)
+{
+    return QStringLiteral("%1 x %2 pixels").arg(picture.Width()).arg(picture.Height());
+}
+
 // Replaces the whole text as one edit, so that Undo in the memo brings the former text back.
 void ReplaceMemoText(QPlainTextEdit* memo, const QString& text)
 {
@@ -115,6 +144,8 @@ static void InitResources()
     Q_INIT_RESOURCE(velbrant);
 }
 
+int TVelbrantMainForm::ClipboardClearDelayMs = 30000;
+
 template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
 {
     try {
@@ -130,6 +161,10 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
 {
     InitResources();
     ui->setupUi(this);
+    m_caption = windowTitle();
+    m_clipboardTimer = new QTimer(this);
+    m_clipboardTimer->setInterval(1000);
+    connect(m_clipboardTimer, &QTimer::timeout, this, [this] { ClipboardTick(); });
     for (TVC_blockcipher* cipher :
          {static_cast<TVC_blockcipher*>(VC_rijndael.get()), static_cast<TVC_blockcipher*>(VC_twofish.get()),
           static_cast<TVC_blockcipher*>(VC_serpent.get())})
@@ -357,6 +392,13 @@ void TVelbrantMainForm::ConnectHandlers()
     connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
             [this] { Guard([this] { CovertImageSaveAsClick(); }); });
 
+    // The capacity line follows everything it depends on as the user types and chooses.
+    connect(ui->OpenText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
+    connect(ui->EncryptedText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
+    connect(ui->UseEncryptedTextCheckBox, &QCheckBox::toggled, this, [this] { UpdateCapacityLine(); });
+    connect(ui->SteganoAlgorithmNaive, &QRadioButton::toggled, this, [this] { UpdateCapacityLine(); });
+    UpdateCapacityLine();
+
     // A picture file dropped on a text field loads like one dropped anywhere else on the window.
     for (QWidget* widget : findChildren<QWidget*>()) {
         if (widget->acceptDrops())
@@ -445,6 +487,7 @@ void TVelbrantMainForm::CopyPasswordToClipboardClick()
     const int length = static_cast<int>(ui->PasswdEdit->text().size());
     ui->PasswdEdit->setSelection(length, -length);
     QGuiApplication::clipboard()->setText(ui->PasswdEdit->selectedText());
+    KeepOnClipboardForAWhile(ui->PasswdEdit->selectedText(), QStringLiteral("password"));
 }
 
 void TVelbrantMainForm::PasswordPageChecksumCalculate(int pageIndex)
@@ -491,7 +534,7 @@ DiaryValues TVelbrantMainForm::CurrentDiary() const
     diary.howManyText = ToUtf8(HowMany->text());
     diary.commonPhrase = ToUtf8(ui->CommonPhrase->text());
     diary.calendar = CalendarDayNumber();
-    diary.caption = ToUtf8(windowTitle());
+    diary.caption = ToUtf8(m_caption);
     return diary;
 }
 
@@ -541,7 +584,7 @@ void TVelbrantMainForm::ApplyState()
     if (const std::string phrase = LookupStateValue(state, "CommonPhrase"); !phrase.empty())
         ui->CommonPhrase->setText(FromUtf8(phrase));
     if (const std::string caption = LookupStateValue(state, "ProgramCaption"); !caption.empty())
-        setWindowTitle(FromUtf8(caption));
+        SetProgramCaption(FromUtf8(caption));
 }
 
 void TVelbrantMainForm::ShowStateInMemo()
@@ -616,6 +659,7 @@ void TVelbrantMainForm::ExportStateButtonClick()
     BuildStateText();
     ShowStateInMemo();
     QGuiApplication::clipboard()->setText(FromUtf8(JoinStateText(*StateList)));
+    KeepOnClipboardForAWhile(FromUtf8(JoinStateText(*StateList)), QStringLiteral("state"));
 }
 
 void TVelbrantMainForm::ImportStateClick()
@@ -716,6 +760,7 @@ void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
 {
     m_picture = std::move(picture);
     ShowInView(ui->OpenImage, QPixmap::fromImage(ToQImage(m_picture)));
+    UpdateCapacityLine();
 }
 
 void TVelbrantMainForm::ShowCovertBitmap()
@@ -729,6 +774,7 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
     request.mode = FileDialogRequest::Mode::Open;
     request.title = QStringLiteral("Open picture");
     request.directory = m_pictureFolder;
+    request.filter = PictureFileFilter();
     // The picture last loaded is offered again when it lies where the dialog opens.
     const QString loaded = ui->OpenFileNameEdit->text();
     if (m_pictureFolder.isEmpty() || QFileInfo(loaded).absolutePath() == m_pictureFolder)
@@ -743,18 +789,39 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
 
 void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
 {
+    if (!ConfirmDiscard())
+        return;
+    BusyCursor busy;
     LoadResult loaded = LoadPicture(fileName);
     if (!loaded.ok) {
+        busy.Release();
         ShowErrorReport(this, loaded.error);
         return;
     }
+    SecureWipe(m_inserted.key.data(), m_inserted.key.size());
+    m_inserted = InsertedMessage();
     SetOpenImagePicture(std::move(loaded.picture));
     CovertBitmap = std::make_unique<Picture>(CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(),
                                                            ui->BluePlane->isChecked(), ui->ColourCheckBox->isChecked(),
                                                            m_picture));
     ShowCovertBitmap();
+    m_pictureName = QFileInfo(fileName).fileName();
+    SetUnsaved(false);
+    // The picture is what the user asked for; a found message may send them on to its page.
+    ui->MainNotebook->setCurrentWidget(ui->SteganographySheet);
+    ui->SteganographyPageControl->setCurrentWidget(ui->OpenImageSheet);
+    busy.Release();
     RunExtract(true);
     ui->OpenFileNameEdit->setText(fileName);
+
+    QStringList status{QStringLiteral("Loaded %1: %2, %3")
+                           .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
+    if (loaded.transparencyDropped)
+        status << QStringLiteral("transparency dropped");
+    if (loaded.sixteenBitRounded)
+        status << QStringLiteral("16-bit values rounded to 8");
+    status << m_extractStatus;
+    ShowStatus(status.join(QStringLiteral("; ")));
 }
 
 void TVelbrantMainForm::SteganoInsertClick()
@@ -774,8 +841,10 @@ void TVelbrantMainForm::SteganoInsertClick()
     }
     const KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
+    BusyCursor busy;
     InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator());
     if (!outcome.ok) {
+        busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
         return;
     }
@@ -783,11 +852,18 @@ void TVelbrantMainForm::SteganoInsertClick()
     const auto n = static_cast<int64_t>(message.size());
     const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n);
     if (!inTheWay.empty()) {
+        busy.Release();
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
+        BusyCursor removing;
         RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource());
     }
     SetOpenImagePicture(std::move(outcome.picture));
+    SecureWipe(m_inserted.key.data(), m_inserted.key.size());
+    m_inserted = InsertedMessage{true, method, key, std::move(message), flag};
+    SetUnsaved(true);
+    busy.Release();
+    ShowStatus(QStringLiteral("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
     ShowMessage(this, FromUtf8(outcome.message));
 }
 
@@ -805,6 +881,11 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
     const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
     const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
+    m_extractStatus = outcome.found ? QStringLiteral("found a %1 message of %2 bytes")
+                                          .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive
+                                                                                         : SteganoMethod::RandomX)))
+                                          .arg(outcome.text.size())
+                                    : QStringLiteral("no message found");
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
@@ -831,28 +912,39 @@ void TVelbrantMainForm::SteganoAlgorithmSelectionClick()
 
 void TVelbrantMainForm::ClearToZeroClick()
 {
+    BusyCursor busy;
     WipeOutcome outcome = ClearToZeroCommand(m_picture);
     if (!outcome.ok) {
+        busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
         return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
+    m_inserted.present = false;
+    SetUnsaved(true);
+    ShowStatus(QStringLiteral("carrier bits cleared to zero; not saved yet"));
 }
 
 void TVelbrantMainForm::RandomClearButtonClick()
 {
+    BusyCursor busy;
     WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource());
     if (!outcome.ok) {
+        busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
         return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
+    m_inserted.present = false;
+    SetUnsaved(true);
+    ShowStatus(QStringLiteral("carrier bits randomly cleared; not saved yet"));
 }
 
 void TVelbrantMainForm::RedPlaneChange()
 {
     if (!CovertBitmap)
         return;
+    const BusyCursor busy;
     *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
                                   ui->ColourCheckBox->isChecked(), m_picture);
     ShowCovertBitmap();
@@ -897,9 +989,41 @@ void TVelbrantMainForm::ImageSaveAsClick()
         name = pngName;
         format = ImageFormat::Png;
     }
-    const SaveResult saved = SavePicture(m_picture, name, format);
-    if (!saved.ok)
+    BusyCursor busy;
+    const SaveResult saved = SavePictureFile(m_picture, name, format);
+    busy.Release();
+    if (!saved.ok) {
         ShowErrorReport(this, saved.error);
+        return;
+    }
+    SetUnsaved(false);
+    ShowStatus(QStringLiteral("saved as %1 (%2, %3)")
+                   .arg(QFileInfo(name).fileName(), format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
+                        QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
+    if (m_inserted.present)
+        CheckSavedMessage(name);
+}
+
+void TVelbrantMainForm::CheckSavedMessage(const QString& name)
+{
+    // What is on the disk, not what the window holds: a full disk, a device that corrupts or a writer fault shows here.
+    BusyCursor busy;
+    const LoadResult readBack = LoadPicture(name);
+    const std::string problem =
+        readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key, m_inserted.text, m_inserted.flag)
+                    : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
+    busy.Release();
+    const QString file = QFileInfo(name).fileName();
+    if (problem.empty()) {
+        ShowStatus(QStringLiteral("saved and checked: the message comes back from %1").arg(file));
+        return;
+    }
+    // The work is not safe on disk, so quitting still asks.
+    SetUnsaved(true);
+    ShowStatus(QStringLiteral("saved as %1, but the message does not come back from it").arg(file));
+    ShowMessage(this, QStringLiteral("The picture was saved as %1, but the hidden message does not come back from "
+                                     "that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
+                          .arg(name, FromUtf8(problem)));
 }
 
 void TVelbrantMainForm::CovertImageSaveAsClick()
@@ -915,6 +1039,7 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
         ShowMessage(this, QString::fromLatin1(kNoImageToSave));
         return;
     }
+    const BusyCursor busy;
     const SaveResult saved = SavePictureByExtension(*CovertBitmap, name);
     if (!saved.ok)
         ShowErrorReport(this, saved.error);
@@ -982,4 +1107,122 @@ bool TVelbrantMainForm::eventFilter(QObject* watched, QEvent* event)
     if (TakePictureDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Title, status bar, unsaved work, clipboard, capacity
+
+void TVelbrantMainForm::UpdateTitle()
+{
+    // "[*]" is Qt's changed-marker placeholder; a caption that holds one literally is escaped by doubling.
+    QString caption = m_caption;
+    caption.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    if (m_pictureName.isEmpty()) {
+        setWindowTitle(caption);
+        return;
+    }
+    QString name = m_pictureName;
+    name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(name + QStringLiteral("[*] - ") + caption);
+    setWindowModified(m_unsaved);
+}
+
+void TVelbrantMainForm::SetProgramCaption(const QString& caption)
+{
+    m_caption = caption;
+    UpdateTitle();
+}
+
+void TVelbrantMainForm::SetUnsaved(bool unsaved)
+{
+    m_unsaved = unsaved;
+    UpdateTitle();
+}
+
+bool TVelbrantMainForm::ConfirmDiscard()
+{
+    if (!m_unsaved)
+        return true;
+    switch (AskUnsaved(this, QStringLiteral("The picture %1 has an Insert or a wipe that is not saved.\rSave it first?")
+                                 .arg(m_pictureName))) {
+    case UnsavedChoice::Save:
+        ImageSaveAsClick();
+        return !m_unsaved;
+    case UnsavedChoice::Discard:
+        return true;
+    case UnsavedChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TVelbrantMainForm::closeEvent(QCloseEvent* event)
+{
+    bool leave = true;
+    Guard([&] { leave = ConfirmDiscard(); });
+    if (leave)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TVelbrantMainForm::ShowStatus(const QString& text)
+{
+    ui->StatusBar->showMessage(text);
+}
+
+void TVelbrantMainForm::KeepOnClipboardForAWhile(const QString& text, const QString& what)
+{
+    m_clipboardText = text;
+    m_clipboardWhat = what;
+    m_clipboardDeadline = QDateTime::currentMSecsSinceEpoch() + ClipboardClearDelayMs;
+    m_clipboardTimer->setInterval(std::min(1000, std::max(1, ClipboardClearDelayMs / 4)));
+    m_clipboardTimer->start();
+    ClipboardTick();
+}
+
+void TVelbrantMainForm::ClipboardTick()
+{
+    const qint64 left = m_clipboardDeadline - QDateTime::currentMSecsSinceEpoch();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Whatever the user copied since is theirs: only our own text is taken away.
+    if (clipboard->text() != m_clipboardText) {
+        m_clipboardTimer->stop();
+        m_clipboardText.clear();
+        return;
+    }
+    if (left > 0) {
+        ShowStatus(QStringLiteral("%1 copied; removed from the clipboard in %2 s").arg(m_clipboardWhat).arg((left + 999) / 1000));
+        return;
+    }
+    m_clipboardTimer->stop();
+    clipboard->clear();
+    m_clipboardText.clear();
+    ShowStatus(QStringLiteral("%1 removed from the clipboard").arg(m_clipboardWhat));
+}
+
+void TVelbrantMainForm::UpdateCapacityLine()
+{
+    int64_t n = 0;
+    bool cipherText = true;
+    if (ui->UseEncryptedTextCheckBox->isChecked()) {
+        const CipherBytesOutcome cipher = CipherBytesToHide(ToUtf8(MemoText(ui->EncryptedText)));
+        cipherText = cipher.ok;
+        n = static_cast<int64_t>(cipher.bytes.size());
+    } else {
+        n = MemoText(ui->OpenText).toUtf8().size();
+    }
+    CapacityReport report =
+        DescribeCapacity(m_picture.Width(), m_picture.Height(), n, SelectedMethod(), LocaleDecimalSeparator());
+    QString text = FromUtf8(report.text);
+    if (!cipherText) {
+        text = text.left(text.lastIndexOf(QLatin1Char('\n')) + 1) +
+               QStringLiteral("Message: the Encryption page holds no encrypted text");
+        report.fits = false;
+    }
+    ui->CapacityLabel->setText(text);
+    ui->CapacityLabel->setProperty("warning", !report.fits);
+    QPalette palette = ui->CapacityLabel->parentWidget()->palette();
+    if (!report.fits)
+        palette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x20));
+    ui->CapacityLabel->setPalette(palette);
 }

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPixmap;
 class QPlainTextEdit;
 class QSpinBox;
+class QTimer;
 
 namespace Ui {
 class TVelbrantMainForm;
@@ -83,9 +84,18 @@ public:
     void ImageSaveAsClick();
     void CovertImageSaveAsClick();
     const Picture& OpenImagePicture() const { return m_picture; }
+    // The caption the state text records and applies; the title Qt shows adds the picture's name.
+    const QString& ProgramCaption() const { return m_caption; }
+    void SetProgramCaption(const QString& caption);
+    // An Insert or a wipe since the last load or save.
+    bool HasUnsavedWork() const { return m_unsaved; }
+
+    // How long a copied password stays on the clipboard; tests shorten it.
+    static int ClipboardClearDelayMs;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +126,15 @@ private:
     void SetOpenImagePicture(Picture picture);
     void ShowCovertBitmap();
     bool TakePictureDrop(QEvent* event);
+    void UpdateTitle();
+    void SetUnsaved(bool unsaved);
+    void UpdateCapacityLine();
+    // True when there is no unsaved work, or the user saved it or chose to let it go.
+    bool ConfirmDiscard();
+    void ShowStatus(const QString& text);
+    void KeepOnClipboardForAWhile(const QString& text, const QString& what);
+    void ClipboardTick();
+    void CheckSavedMessage(const QString& name);
 
     std::unique_ptr<Ui::TVelbrantMainForm> ui;
 
@@ -130,6 +149,24 @@ private:
     // Where the open-picture and the state dialogs open next: the folder of their last choice in this run.
     QString m_pictureFolder;
     QString m_stateFolder;
+
+    QString m_caption;     // ProgramCaption
+    QString m_pictureName; // file name of the loaded picture, for the title
+    bool m_unsaved = false;
+    QString m_extractStatus; // what the last quiet extraction found, for the status bar
+    // The message inserted in this run, so that a save can be read back and checked. Wiped on each load.
+    struct InsertedMessage
+    {
+        bool present = false;
+        SteganoMethod method = SteganoMethod::RandomX;
+        KeyMaterial key{};
+        std::string text;
+        int flag = 0;
+    } m_inserted;
+    QTimer* m_clipboardTimer = nullptr;
+    QString m_clipboardText;
+    QString m_clipboardWhat;
+    qint64 m_clipboardDeadline = 0; // ms since the epoch
 
     std::array<QLineEdit*, 11> ChecksumEdits{};
     std::unique_ptr<StateLines> StateList;

@@ -5,6 +5,8 @@
 
 std::function<bool(MessageKind, const QString&)> DialogHooks::message;
 std::function<QString(const FileDialogRequest&)> DialogHooks::fileName;
+std::function<UnsavedChoice(const QString&)> DialogHooks::unsaved;
+std::function<SaveResult(const Picture&, const QString&, ImageFormat)> DialogHooks::savePicture;
 
 namespace {
 
@@ -53,6 +55,28 @@ bool AskQuestion(QWidget* parent, const QString& text)
         return DialogHooks::message(MessageKind::Question, text);
     return RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+UnsavedChoice AskUnsaved(QWidget* parent, const QString& text)
+{
+    if (DialogHooks::unsaved)
+        return DialogHooks::unsaved(text);
+    switch (RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return UnsavedChoice::Save;
+    case QMessageBox::Discard:
+        return UnsavedChoice::Discard;
+    default:
+        return UnsavedChoice::Cancel;
+    }
+}
+
+SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format)
+{
+    if (DialogHooks::savePicture)
+        return DialogHooks::savePicture(picture, path, format);
+    return SavePicture(picture, path, format);
 }
 
 QString AskFileName(QWidget* parent, const FileDialogRequest& request)

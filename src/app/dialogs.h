@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imageio/imageio.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,6 +9,8 @@
 class QWidget;
 
 enum class MessageKind { Information, Critical, Question };
+
+enum class UnsavedChoice { Save, Discard, Cancel };
 
 struct FileDialogRequest
 {
@@ -25,6 +29,10 @@ struct DialogHooks
     static std::function<bool(MessageKind kind, const QString& text)> message;
     // Answers every file dialog with a file name; an empty name means the user cancelled.
     static std::function<QString(const FileDialogRequest& request)> fileName;
+    // Answers every Save / Discard / Cancel question about unsaved work.
+    static std::function<UnsavedChoice(const QString& text)> unsaved;
+    // Writes every picture the window saves; tests put a device here that fails or corrupts what it stores.
+    static std::function<SaveResult(const Picture& picture, const QString& path, ImageFormat format)> savePicture;
 };
 
 // The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR.
@@ -35,6 +43,12 @@ void ShowErrorReport(QWidget* parent, const QString& text);
 
 // A Yes/No question in the same style, No the default; true when the user says Yes.
 bool AskQuestion(QWidget* parent, const QString& text);
+
+// Save / Discard / Cancel about unsaved work, Save the default.
+UnsavedChoice AskUnsaved(QWidget* parent, const QString& text);
+
+// SavePicture, or the test's writer.
+[[nodiscard]] SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format);
 
 // The name the user chose, or an empty text when the dialog was cancelled.
 QString AskFileName(QWidget* parent, const FileDialogRequest& request);

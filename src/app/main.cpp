@@ -1,7 +1,7 @@
 #include "app/VelbrantMainForm.h"
 #include "app/application.h"
 #include "app/quitonsignal.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

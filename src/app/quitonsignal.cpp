@@ -27,7 +27,8 @@ void QuitOnTerminationSignals(QObject* parent)
         notifier->setEnabled(false);
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(g_signalFds[1], &byte, 1);
-        QCoreApplication::quit();
+        // At once, as the signal asks: quit() would first ask every window whether it may close.
+        QCoreApplication::exit(0);
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;

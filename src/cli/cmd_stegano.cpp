@@ -6,7 +6,7 @@
 #include "crypto/base64.h"
 #include "crypto/message.h"
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"
@@ -97,23 +97,35 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
     return target;
 }
 
+/** The PNG file of the picture, for standard output. */
+std::optional<QByteArray> EncodePng(const Picture& picture, CliIO& io)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
+    if (!written.ok) {
+        ReportAbout(io, "standard output", ReasonAfter(written.error.toStdString(), ""));
+        return std::nullopt;
+    }
+    return buffer.data();
+}
+
+bool Emit(const QByteArray& bytes, CliIO& io)
+{
+    io.out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (!io.out) {
+        ReportAbout(io, "standard output", "cannot be written");
+        return false;
+    }
+    return true;
+}
+
 int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
 {
     if (target.path == "-") {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
-        if (!written.ok) {
-            ReportAbout(io, "standard output", ReasonAfter(written.error.toStdString(), ""));
-            return kExitFailed;
-        }
-        io.out.write(buffer.data().constData(), static_cast<std::streamsize>(buffer.size()));
-        io.out.flush();
-        if (!io.out) {
-            ReportAbout(io, "standard output", "cannot be written");
-            return kExitFailed;
-        }
-        return kExitOk;
+        const std::optional<QByteArray> png = EncodePng(picture, io);
+        return png && Emit(*png, io) ? kExitOk : kExitFailed;
     }
     const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format);
     if (!saved.ok) {
@@ -194,7 +206,8 @@ public:
                "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
                "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
-               "Exit status: 0 hidden and saved, 1 refused or failed, 2 wrong usage.\n";
+               "OUT is read back after the save; the command fails unless it gives the message back.\n"
+               "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
@@ -263,10 +276,34 @@ public:
             std::mt19937 rng;
             RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng);
         }
-        const int saved = Save(outcome.picture, *target, io);
-        if (saved == kExitOk)
-            InformAbout(io, target->path == "-" ? "standard output" : target->path, outcome.message);
-        return saved;
+        // Success is what the file gives back, not what was handed to the writer; standard output is checked
+        // before anything goes out.
+        LoadResult readBack;
+        std::optional<QByteArray> png;
+        if (target->path == "-") {
+            png = EncodePng(outcome.picture, io);
+            if (!png)
+                return kExitFailed;
+            readBack = LoadPictureFromBytes(*png, QStringLiteral("standard output.png"));
+        } else {
+            const int saved = Save(outcome.picture, *target, io);
+            if (saved != kExitOk)
+                return saved;
+            readBack = LoadPicture(QString::fromStdString(target->path));
+        }
+        const std::string shown = target->path == "-" ? "standard output" : target->path;
+        const std::string problem =
+            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
+                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        if (!problem.empty()) {
+            ReportAbout(io, shown, std::string(png ? "was written" : "was saved") +
+                                       ", but the message does not come back from it: " + problem);
+            return kExitFailed;
+        }
+        if (png && !Emit(*png, io))
+            return kExitFailed;
+        InformAbout(io, shown, outcome.message);
+        return kExitOk;
     }
 };
 

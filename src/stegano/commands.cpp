@@ -50,7 +50,7 @@ int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
 }
 
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator)
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
 {
     InsertOutcome outcome;
     if (picture.IsEmpty()) {
@@ -81,11 +81,13 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
         copy = picture;
         TNaiveStegano engine;
         engine.Attach(copy);
+        if (steps != nullptr)
+            engine.HideBySteps(*steps);
         used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
     } else {
         copy = MaskedCopy(picture, kWithoutMarks);
         // Only a key whose generators cannot reach enough pixels runs out of draws.
-        if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
+        if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits, steps)) {
             outcome.message = TooBig(n, picture, method);
             return outcome;
         }
@@ -139,4 +141,39 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
     outcome.text = std::move(attempt.text);
     outcome.messages.push_back(std::move(attempt.foundMessage));
     return outcome;
+}
+
+CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method, char decimalSeparator)
+{
+    CapacityReport report;
+    const std::string bytes = std::to_string(n) + (n == 1 ? " byte" : " bytes");
+    if (width <= 0 || height <= 0) {
+        report.text = "No picture loaded\nMessage: " + bytes;
+        return report;
+    }
+    const int64_t largest = LargestMessage(width, height, method);
+    report.text = "Picture: " + std::to_string(width) + " x " + std::to_string(height) + " pixels\nNaive holds up to " +
+                  std::to_string(LargestMessage(width, height, SteganoMethod::Naive)) + " bytes, Random X up to " +
+                  std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nMessage: " + bytes;
+    if (n > largest) {
+        report.fits = false;
+        report.text += ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
+    } else if (n > 0) {
+        // The share the Insert box will report: the frame's length and checksum count.
+        const int32_t cap = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
+                                                           : TRandomXStegano::CapacityFor(width, height);
+        report.text += ", " + Share(n + 6, cap, decimalSeparator) + "% of " + MethodName(method);
+    }
+    return report;
+}
+
+std::string ReadBackProblem(const Picture& readBack, SteganoMethod method, const KeyMaterial& key,
+                            std::string_view text, int flag)
+{
+    const ExtractAttempt attempt = ExtractWithMethod(readBack, method, key, '.');
+    if (attempt.text.empty())
+        return "no message is found in it";
+    if (attempt.text != text || attempt.flag != flag)
+        return "it gives back another message";
+    return {};
 }

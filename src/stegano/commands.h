@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,11 @@ struct InsertOutcome
 
 /**
  * Hides message with flag (0 plain text, 1 encrypted) in a copy of picture. Checks in the order
- * the user sees them; a refusal returns no picture.
+ * the user sees them; a refusal returns no picture. With steps, samples are changed by +1 or -1
+ * drawn from it (TStegano::HideBySteps): the same carrier bits as without.
  */
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator);
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
 
 struct ExtractAttempt
 {
@@ -51,3 +53,23 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
 
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);
+
+struct CapacityReport
+{
+    std::string text; ///< lines joined by LF
+    bool fits = true; ///< false when Insert would refuse the message as too big
+};
+
+/**
+ * What the Method page shows before Insert: the picture's size, the largest message of each
+ * method, and the message's n bytes with the share Insert would report for method.
+ */
+CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method,
+                                char decimalSeparator);
+
+/**
+ * "" when readBack, a saved picture read from disk, gives back text with flag under method and
+ * key; otherwise why not, to follow "the message does not come back: ".
+ */
+std::string ReadBackProblem(const Picture& readBack, SteganoMethod method, const KeyMaterial& key,
+                            std::string_view text, int flag);

@@ -1,6 +1,7 @@
 #include "stegano/frame.h"
 
 #include "stegano/randomxwalk.h"
+#include "stegano/steps.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uin
                      static_cast<int64_t>(picture.PixelCount()), flag);
 }
 
-bool WriteRandomXFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag)
+bool WriteRandomXFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag,
+                       std::mt19937* steps)
 {
     uint32_t* words = picture.Words().data();
     RandomXWalk walk(words, picture.Width(), picture.Height(), key);
@@ -91,7 +93,8 @@ bool WriteRandomXFrame(Picture& picture, const KeyMaterial& key, const uint8_t* 
                 exhausted = true;
                 return;
             }
-            words[at] = WriteCarrierBits(words[at], v >> (3 * k));
+            words[at] = steps == nullptr ? WriteCarrierBits(words[at], v >> (3 * k))
+                                         : StepCarrierBits(words[at], v >> (3 * k), static_cast<uint32_t>((*steps)()));
         }
     };
     put(static_cast<uint32_t>(n) ^ values.Next(), 8);

@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <random>
 #include <string>
 
 // The message frame read and written straight on a picture's words: the results of
@@ -17,6 +18,8 @@ std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uin
 
 /**
  * InsertMessage of a TRandomXStegano keyed with key on picture, whose top bytes must all be 0,
- * followed by ClearMarks. False, with the picture partly written, when the draws ran out.
+ * followed by ClearMarks. False, with the picture partly written, when the draws ran out. With
+ * steps, changed samples are stepped as TStegano::HideBySteps says.
  */
-bool WriteRandomXFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag);
+bool WriteRandomXFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag,
+                       std::mt19937* steps = nullptr);

@@ -1,5 +1,7 @@
 #include "stegano/stegano.h"
 
+#include "stegano/steps.h"
+
 namespace {
 
 constexpr uint32_t kChecksumWeights[25] = {1,  2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,
@@ -39,7 +41,8 @@ void TStegano::WriteBits(uint32_t v, int pixels)
 {
     for (int k = 0; k < pixels; ++k) {
         uint32_t& pixel = NextPixel();
-        pixel = WriteCarrierBits(pixel, v >> (3 * k));
+        pixel = m_steps == nullptr ? WriteCarrierBits(pixel, v >> (3 * k))
+                                   : StepCarrierBits(pixel, v >> (3 * k), static_cast<uint32_t>((*m_steps)()));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
 
     /** Binds the engine to picture with ByteCount 0 and an all-zero ValueGenerator. */
     void Attach(Picture& picture);
+
+    /**
+     * From now on a sample whose lowest bit must change is stepped one up or down, the direction
+     * drawn from random, instead of having the bit set: the same carrier bits, harder to detect.
+     */
+    void HideBySteps(std::mt19937& random) { m_steps = &random; }
 
     void WriteFlag(uint32_t f);
     void WriteByte(uint32_t b);
@@ -90,6 +97,7 @@ private:
 
     bool m_exhausted = false;
     uint32_t m_scratch = 0;
+    std::mt19937* m_steps = nullptr;
 };
 
 /** Reading order from the top-left pixel, no key, no masking. */

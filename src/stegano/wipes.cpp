@@ -1,6 +1,7 @@
 #include "stegano/wipes.h"
 
 #include "imaging/lowbits.h"
+#include "stegano/steps.h"
 #include "stegano/xorshift.h"
 
 #include <chrono>
@@ -32,7 +33,7 @@ WipeOutcome ClearToZeroCommand(const Picture& picture)
     return outcome;
 }
 
-WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng)
+WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng, bool bySteps)
 {
     WipeOutcome outcome;
     if (picture.IsEmpty()) {
@@ -41,17 +42,17 @@ WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng)
     }
     outcome.ok = true;
     outcome.picture = picture;
-    RandomizeLowBits(outcome.picture, rng);
+    RandomizeLowBits(outcome.picture, rng, bySteps);
     return outcome;
 }
 
-void RandomizeLowBits(Picture& picture, std::mt19937& rng)
+void RandomizeLowBits(Picture& picture, std::mt19937& rng, bool bySteps)
 {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    RandomizeLowBitsFromSeed(picture, rng, static_cast<std::mt19937::result_type>(now));
+    RandomizeLowBitsFromSeed(picture, rng, static_cast<std::mt19937::result_type>(now), bySteps);
 }
 
-void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937::result_type seed)
+void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937::result_type seed, bool bySteps)
 {
     if (picture.IsEmpty())
         return;
@@ -66,8 +67,9 @@ void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937:
     for (int64_t k = 0; k <= n; ++k) {
         const uint32_t x = columns.Next() % width;
         const uint32_t y = rows.Next() % height;
-        const uint32_t v = rng() & 7u;
+        const auto draw = static_cast<uint32_t>(rng());
+        const uint32_t v = draw & 7u;
         uint32_t& pixel = picture.ScanLine(static_cast<int32_t>(y))[x];
-        pixel = WriteCarrierBits(pixel, v);
+        pixel = bySteps ? StepCarrierBits(pixel, v, draw >> 3) : WriteCarrierBits(pixel, v);
     }
 }

@@ -4,7 +4,7 @@
 #include "testpictures.h"
 #include "windowtest.h"
 
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "windowtest.h"
 
 #include "app/application.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(dialogs.requests.size(), 1);
         QCOMPARE(dialogs.requests[0].mode, FileDialogRequest::Mode::Open);
         QCOMPARE(dialogs.requests[0].title, QStringLiteral("Open picture"));
-        QVERIFY(dialogs.requests[0].filter.isEmpty());
+        QVERIFY(dialogs.requests[0].filter.startsWith(QLatin1String("Pictures (*.")));
+        QVERIFY(dialogs.requests[0].filter.endsWith(QLatin1String(";;All files (*)")));
         QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), picture);
         QCOMPARE(window.OpenImagePicture(), Noise(40, 30, 5));
 

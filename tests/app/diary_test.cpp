@@ -344,7 +344,7 @@ private slots:
         Box(&window, "FeelFine")->click();
         Box(&window, "Jogging")->click();
         Child<QLineEdit>(&window, "CommonPhrase")->setText(QStringLiteral("other"));
-        window.setWindowTitle(QStringLiteral("Changed"));
+        window.SetProgramCaption(QStringLiteral("Changed"));
         Child<QSpinBox>(&window, "Temperature")->setValue(30);
         Child<QSpinBox>(&window, "HowMany")->setValue(4);
         QCOMPARE(Child<QLineEdit>(&window, "Checksum1")->text(), QStringLiteral("129"));
@@ -429,7 +429,7 @@ private slots:
             Child<QSpinBox>(&window, "Temperature")->setValue(-3);
             Child<QSpinBox>(&window, "HowMany")->setValue(9999);
             Child<QLineEdit>(&window, "CommonPhrase")->setText(QStringLiteral("h\u00E9lt\u00E9r skelter"));
-            window.setWindowTitle(QStringLiteral("My diary"));
+            window.SetProgramCaption(QStringLiteral("My diary"));
             password = Child<QLineEdit>(&window, "PasswdEdit")->text();
 
             dialogs.nextFileName = file;

@@ -5,11 +5,18 @@
 
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
+#include "password/password.h"
 #include "stegano/commands.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -43,6 +50,37 @@ struct Window
     {
         click(method == SteganoMethod::Naive ? "SteganoAlgorithmNaive" : "SteganoAlgorithmRandomX");
     }
+    QString status() { return Child<QStatusBar>(&window, "StatusBar")->currentMessage(); }
+    QString page() const { return main->currentWidget()->objectName(); }
+    QString innerPage() { return Child<QTabWidget>(&window, "SteganographyPageControl")->currentWidget()->objectName(); }
+    void insert(const QString& text)
+    {
+        openText->setPlainText(text);
+        click("SteganoInsert");
+    }
+    void saveAs(const QString& file)
+    {
+        dialogs.nextFileName = file;
+        click("ImageSaveAs");
+    }
+};
+
+// A decimal written with the locale's separator, as the percentages are.
+QString Local(QString number)
+{
+    return number.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+}
+
+// Puts the test's writer in place of the real one for one test.
+struct WriterSwap
+{
+    explicit WriterSwap(std::function<SaveResult(const Picture&, const QString&, ImageFormat)> writer)
+    {
+        DialogHooks::savePicture = std::move(writer);
+    }
+    ~WriterSwap() { DialogHooks::savePicture = nullptr; }
+    WriterSwap(const WriterSwap&) = delete;
+    WriterSwap& operator=(const WriterSwap&) = delete;
 };
 
 } // namespace
@@ -179,6 +217,305 @@ private slots:
             QCOMPARE(found.flag, 1);
             QVERIFY(found.text == std::string(32, 'c'));
         }
+    }
+
+    void capacityLineFollowsMessageMethodAndPicture()
+    {
+        QVERIFY(SavePicture(Noise(100, 100, 4), path("hundred.png"), ImageFormat::Png).ok);
+        Window w;
+        auto* line = Child<QLabel>(&w.window, "CapacityLabel");
+        const QColor normal = line->palette().color(QPalette::WindowText);
+        w.openText->setPlainText(QStringLiteral("Hello"));
+        QCOMPARE(line->text(), QStringLiteral("No picture loaded\nMessage: 5 bytes"));
+
+        w.load(path("hundred.png"));
+        const QString head = QStringLiteral("Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n");
+        QCOMPARE(line->text(), head + "Message: 5 bytes, " + Local("0.47") + "% of Random X");
+        QCOMPARE(line->property("warning").toBool(), false);
+
+        w.openText->setPlainText(QString(2326, QLatin1Char('x')));
+        QCOMPARE(line->text(), head + "Message: 2326 bytes, too big for Random X (at most 2325)");
+        QCOMPARE(line->property("warning").toBool(), true);
+        QVERIFY(line->palette().color(QPalette::WindowText) != normal);
+        w.click("SteganoInsert");
+        QCOMPARE(w.dialogs.texts().last(),
+                 QStringLiteral("Message is too big to fit into an image: 2326 bytes, at most 2325 with Random X."));
+
+        w.choose(SteganoMethod::Naive);
+        QCOMPARE(line->text(), head + "Message: 2326 bytes, " + Local("70") + "% of Naive");
+        QCOMPARE(line->property("warning").toBool(), false);
+        QCOMPARE(line->palette().color(QPalette::WindowText), normal);
+
+        // With "Use encrypted text" the bytes behind the cipher text count, not its characters.
+        Child<QCheckBox>(&w.window, "UseEncryptedTextCheckBox")->setChecked(true);
+        w.encryptedText->setPlainText(QString::fromStdString(PrintableCipherText(std::string(48, 'c'))));
+        QCOMPARE(line->text(), head + "Message: 48 bytes, " + Local("1.6") + "% of Naive");
+        w.encryptedText->setPlainText(QStringLiteral("this is not cipher text at all!"));
+        QCOMPARE(line->text(), head + "Message: the Encryption page holds no encrypted text");
+        QCOMPARE(line->property("warning").toBool(), true);
+    }
+
+    void statusBarSaysWhatALoadFoundAndDropped_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("status");
+        const QString data = QStringLiteral(VELBRANT_TEST_DATA "/");
+        QTest::newRow("plain PNG") << data + "rgb.png" << "Loaded rgb.png: 3 x 2 pixels, PNG; no message found";
+        QTest::newRow("WebP") << data + "rgb.webp" << "Loaded rgb.webp: 3 x 2 pixels, WEBP; no message found";
+        QTest::newRow("transparency")
+            << data + "alpha.png" << "Loaded alpha.png: 3 x 1 pixels, PNG; transparency dropped; no message found";
+        QTest::newRow("16 bits") << data + "rgb16.png"
+                                 << "Loaded rgb16.png: 2 x 2 pixels, PNG; 16-bit values rounded to 8; no message found";
+        QTest::newRow("both") << data + "alpha16.png"
+                              << "Loaded alpha16.png: 2 x 1 pixels, PNG; transparency dropped; 16-bit values rounded "
+                                 "to 8; no message found";
+        QTest::newRow("JPEG") << data + "photo.jpg" << "";
+    }
+    void statusBarSaysWhatALoadFoundAndDropped()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, status);
+        Window w;
+        w.load(file);
+        QVERIFY(w.dialogs.entries.isEmpty());
+        if (status.isEmpty()) {
+            const Picture& p = w.window.OpenImagePicture();
+            status = QStringLiteral("Loaded photo.jpg: %1 x %2 pixels, JPEG; no message found").arg(p.Width()).arg(p.Height());
+        }
+        QCOMPARE(w.status(), status);
+        QCOMPARE(w.window.windowTitle(), QFileInfo(file).fileName() + QStringLiteral("[*] - Velbrant"));
+        QVERIFY(!w.window.isWindowModified());
+    }
+
+    void statusBarNamesTheMessageFound()
+    {
+        const QString file = hiddenFile(QStringLiteral("found.png"), "the old message!!", SteganoMethod::RandomX);
+        Window w;
+        w.load(file);
+        QCOMPARE(w.status(),
+                 QStringLiteral("Loaded found.png: 100 x 100 pixels, PNG; found a Random X message of 17 bytes"));
+    }
+
+    void titleMarksUnsavedWorkAndTheCaptionStaysApart()
+    {
+        QVERIFY(SavePicture(Noise(60, 60, 8), path("title.png"), ImageFormat::Png).ok);
+        Window w;
+        w.window.SetProgramCaption(QStringLiteral("My [*] diary"));
+        QCOMPARE(w.window.windowTitle(), QStringLiteral("My [*][*] diary"));
+        w.load(path("title.png"));
+        QCOMPARE(w.window.windowTitle(), QStringLiteral("title.png[*] - My [*][*] diary"));
+        QVERIFY(!w.window.isWindowModified());
+        w.insert(QStringLiteral("note"));
+        QVERIFY(w.window.isWindowModified());
+        QVERIFY(w.window.HasUnsavedWork());
+        w.saveAs(path("title-out.png"));
+        QVERIFY(!w.window.isWindowModified());
+        w.click("ClearToZero");
+        QVERIFY(w.window.isWindowModified());
+        QCOMPARE(w.window.ProgramCaption(), QStringLiteral("My [*] diary"));
+        w.window.BuildStateText();
+        QCOMPARE(LookupStateValue(w.window.StateText(), "ProgramCaption"), std::string("My [*] diary"));
+        // The picture's name and the marker never reach what the password is made of.
+        Child<QLineEdit>(&w.window, "CommonPhrase")->setText(QStringLiteral("velbrant"));
+        Window other;
+        other.window.SetProgramCaption(QStringLiteral("My [*] diary"));
+        Child<QLineEdit>(&other.window, "CommonPhrase")->setText(QStringLiteral("velbrant"));
+        QCOMPARE(Child<QLineEdit>(&w.window, "PasswdEdit")->text(), Child<QLineEdit>(&other.window, "PasswdEdit")->text());
+    }
+
+    void saveIsReadBackAndChecked()
+    {
+        QVERIFY(SavePicture(Noise(80, 80, 9), path("check.png"), ImageFormat::Png).ok);
+        Window w;
+        w.load(path("check.png"));
+        w.saveAs(path("untouched.png"));
+        QVERIFY(w.status().startsWith(QLatin1String("saved as untouched.png (PNG, ")));
+        QVERIFY(w.status().endsWith(QLatin1String(" kB)")));
+
+        w.insert(QStringLiteral("comes back"));
+        w.dialogs.entries.clear();
+        bool busyWhileWriting = false;
+        {
+            WriterSwap writer([&](const Picture& picture, const QString& file, ImageFormat format) {
+                busyWhileWriting = QApplication::overrideCursor() != nullptr &&
+                                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                return SavePicture(picture, file, format);
+            });
+            w.saveAs(path("checked.bmp"));
+        }
+        QVERIFY(busyWhileWriting);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(w.dialogs.entries.isEmpty());
+        QCOMPARE(w.status(), QStringLiteral("saved and checked: the message comes back from checked.bmp"));
+        QVERIFY(!w.window.HasUnsavedWork());
+    }
+
+    void aSaveThatDoesNotGiveTheMessageBackIsReported_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("device that clears low bits") << "no message is found in it";
+        QTest::newRow("device that stores another picture") << "it gives back another message";
+    }
+    void aSaveThatDoesNotGiveTheMessageBackIsReported()
+    {
+        QFETCH(QString, reason);
+        QVERIFY(SavePicture(Noise(80, 80, 10), path("lossy.png"), ImageFormat::Png).ok);
+        Window w;
+        w.load(path("lossy.png"));
+        w.choose(SteganoMethod::Naive);
+        w.insert(QStringLiteral("lost on the way"));
+        w.dialogs.entries.clear();
+        {
+            const bool clears = reason.startsWith(QLatin1String("no message"));
+            WriterSwap writer([clears](const Picture& picture, const QString& file, ImageFormat format) {
+                const Picture stored = clears ? MaskedCopy(picture, 0x00FEFEFE)
+                                              : InsertCommand(picture, "other words", 0, SteganoMethod::Naive,
+                                                              KeyMaterial{}, '.')
+                                                    .picture;
+                return SavePicture(stored, file, format);
+            });
+            w.saveAs(path("lossy-out.png"));
+        }
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{QStringLiteral("The picture was saved as %1, but the hidden message does not come back "
+                                            "from that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
+                                 .arg(path("lossy-out.png"), reason)});
+        QCOMPARE(w.status(), QStringLiteral("saved as lossy-out.png, but the message does not come back from it"));
+        QVERIFY(w.window.HasUnsavedWork());
+        QVERIFY(w.window.isWindowModified());
+    }
+
+    void quittingAsksOnlyAboutUnsavedWork_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing unsaved") << false << int(UnsavedChoice::Cancel) << true << false;
+        QTest::newRow("unsaved, Cancel") << true << int(UnsavedChoice::Cancel) << false << false;
+        QTest::newRow("unsaved, Discard") << true << int(UnsavedChoice::Discard) << true << false;
+        QTest::newRow("unsaved, Save") << true << int(UnsavedChoice::Save) << true << true;
+    }
+    void quittingAsksOnlyAboutUnsavedWork()
+    {
+        QFETCH(bool, unsaved);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(bool, written);
+        QVERIFY(SavePicture(Noise(40, 40, 11), path("quit.png"), ImageFormat::Png).ok);
+        const QString out = path(QStringLiteral("quit-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','))));
+        Window w;
+        ShowAndActivate(&w.window);
+        w.load(path("quit.png"));
+        if (unsaved)
+            w.insert(QStringLiteral("keep me"));
+        w.dialogs.entries.clear();
+        w.dialogs.unsavedAnswer = UnsavedChoice(answer);
+        w.dialogs.nextFileName = out;
+        QTest::keyClick(&w.window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w.window.isVisible(), !closes);
+        if (unsaved) {
+            QVERIFY(!w.dialogs.entries.isEmpty());
+            QCOMPARE(w.dialogs.entries[0].text,
+                     QStringLiteral("The picture quit.png has an Insert or a wipe that is not saved.\rSave it first?"));
+        } else {
+            QVERIFY(w.dialogs.entries.isEmpty());
+        }
+        QCOMPARE(QFileInfo::exists(out), written);
+    }
+
+    void loadingAnotherPictureAsksAboutUnsavedWork_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("Cancel") << int(UnsavedChoice::Cancel) << false;
+        QTest::newRow("Discard") << int(UnsavedChoice::Discard) << true;
+    }
+    void loadingAnotherPictureAsksAboutUnsavedWork()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, loads);
+        QVERIFY(SavePicture(Noise(40, 40, 12), path("first.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(Noise(30, 30, 13), path("second.png"), ImageFormat::Png).ok);
+        Window w;
+        w.load(path("first.png"));
+        w.click("RandomClearButton");
+        const Picture wiped = w.window.OpenImagePicture();
+        w.dialogs.entries.clear();
+        w.dialogs.unsavedAnswer = UnsavedChoice(answer);
+        w.load(path("second.png"));
+        QCOMPARE(w.dialogs.entries.size(), 1);
+        QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Question);
+        QCOMPARE(w.window.OpenImagePicture(), loads ? Noise(30, 30, 13) : wiped);
+        QCOMPARE(w.window.HasUnsavedWork(), !loads);
+    }
+
+    void clipboardForgetsThePasswordAfterADelay()
+    {
+        const int delay = TVelbrantMainForm::ClipboardClearDelayMs;
+        TVelbrantMainForm::ClipboardClearDelayMs = 400;
+        Window w;
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        w.click("CopyPasswordToClipboard");
+        const QString password = Child<QLineEdit>(&w.window, "PasswdEdit")->text();
+        QVERIFY(!password.isEmpty());
+        QCOMPARE(clipboard->text(), password);
+        QCOMPARE(w.status(), QStringLiteral("password copied; removed from the clipboard in 1 s"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+        QCOMPARE(w.status(), QStringLiteral("password removed from the clipboard"));
+
+        // What the user copied meanwhile stays.
+        w.click("CopyPasswordToClipboard");
+        clipboard->setText(QStringLiteral("the user's own text"));
+        QTest::qWait(800);
+        QCOMPARE(clipboard->text(), QStringLiteral("the user's own text"));
+        TVelbrantMainForm::ClipboardClearDelayMs = delay;
+    }
+
+    void aLoadShowsThePicture_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("startPage");
+        QTest::addColumn<bool>("withMessage");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("innerPage");
+        for (const char* from : {"dialog", "drop", "outside"}) {
+            QTest::addRow("%s on Password", from) << from << "PasswordSheet" << false << "SteganographySheet" << "OpenImageSheet";
+            QTest::addRow("%s on Encryption", from) << from << "EncryptionSheet" << false << "SteganographySheet" << "OpenImageSheet";
+            QTest::addRow("%s with a message", from) << from << "AboutSheet" << true << "OpenTextSheet" << "OpenImageSheet";
+        }
+    }
+    void aLoadShowsThePicture()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, startPage);
+        QFETCH(bool, withMessage);
+        QFETCH(QString, page);
+        QFETCH(QString, innerPage);
+        QVERIFY(SavePicture(Noise(40, 40, 14), path("shown.png"), ImageFormat::Png).ok);
+        const QString file = withMessage ? hiddenFile(QStringLiteral("shown-message.png"), "the old message!!",
+                                                      SteganoMethod::Naive)
+                                         : path("shown.png");
+        Window w;
+        ShowAndActivate(&w.window);
+        w.main->setCurrentWidget(Child<QWidget>(&w.window, qPrintable(startPage)));
+        if (from == QLatin1String("dialog")) {
+            w.load(file);
+        } else if (from == QLatin1String("outside")) {
+            w.window.OpenPictureFromOutside(file);
+        } else {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(file)});
+            QWidget* receiver = w.main->currentWidget();
+            const QPoint at = receiver->rect().center();
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(receiver, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(receiver, &drop);
+        }
+        QCOMPARE(w.window.OpenImagePicture().Width(), 100 - (withMessage ? 0 : 60));
+        QCOMPARE(w.page(), page);
+        QCOMPARE(w.innerPage(), innerPage);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "windowtest.h"
 
 #include "cli/command.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "windowtest.h"
 
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 
@@ -119,7 +119,8 @@ private slots:
         p.openText->setPlainText(QStringLiteral("draft"));
         p.load(file);
         QCOMPARE(p.dialogs.requests.last().mode, FileDialogRequest::Mode::Open);
-        QVERIFY(p.dialogs.requests.last().filter.isEmpty());
+        QVERIFY(p.dialogs.requests.last().filter.startsWith(QLatin1String("Pictures (*.")));
+        QVERIFY(p.dialogs.requests.last().filter.endsWith(QLatin1String(";;All files (*)")));
         const QString share = Local(method == int(SteganoMethod::Naive) ? "0.15" : "0.21");
         QCOMPARE(p.dialogs.texts(), QStringList{"Secret message has been found.\rPlaintext message is 5 bytes long.\r"
                                                 "Message occupies " +

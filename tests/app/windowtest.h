@@ -39,11 +39,16 @@ public:
             requests.append(request);
             return nextFileName;
         };
+        DialogHooks::unsaved = [this](const QString& text) {
+            entries.append({MessageKind::Question, text, QString()});
+            return unsavedAnswer;
+        };
     }
     ~DialogRecorder()
     {
         DialogHooks::message = nullptr;
         DialogHooks::fileName = nullptr;
+        DialogHooks::unsaved = nullptr;
     }
     DialogRecorder(const DialogRecorder&) = delete;
     DialogRecorder& operator=(const DialogRecorder&) = delete;
@@ -61,6 +66,7 @@ public:
     QList<FileDialogRequest> requests;
     QString nextFileName;        // what the next file dialog answers; empty = cancelled
     bool questionAnswer = false; // what every Yes/No question answers
+    UnsavedChoice unsavedAnswer = UnsavedChoice::Cancel; // what every Save / Discard / Cancel question answers
 
 private:
     TVelbrantMainForm* m_window;

@@ -3,7 +3,7 @@
 
 #include "cli/command.h"
 #include "clitest.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "clitest.h"
 #include "crypto/base64.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

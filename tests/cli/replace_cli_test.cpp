@@ -3,7 +3,7 @@
 #include "clitest.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "stegano/commands.h"
 
 #include <gtest/gtest.h>

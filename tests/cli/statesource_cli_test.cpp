@@ -4,7 +4,7 @@
 #include "cli/command.h"
 #include "cli/stateoption.h"
 #include "clitest.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
 #include "imaging/covert.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "stegano/commands.h"
 
 #include <QSettings>

@@ -3,6 +3,7 @@
 
 Only the standard library is used, so each file is encoded independently of the Qt readers under test.
 Run from anywhere: python3 tests/data/make_fixtures.py
+rgb.webp is not written here: it holds the pixels of rgb.png, written losslessly (VP8L) by Qt's WebP writer.
 """
 
 import os

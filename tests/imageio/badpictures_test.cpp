@@ -2,7 +2,7 @@
 // sees, and shows that nothing on disk changed and no picture came back to replace the loaded one.
 
 #include "childprocess.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <QBuffer>
@@ -96,7 +96,7 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
          "the PNG reader says \""},
         {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
         {"JPEG behind a PNG name", "misnamed.png", bytes(jpeg), false, {}},
-        {"unknown extension, PNG inside", "picture.webp", bytes(png), false, "no reader for the extension \".webp\"."},
+        {"unknown extension, PNG inside", "picture.xyz", bytes(png), false, "no reader for the extension \".xyz\"."},
         {"folder with a picture name", "folder.png", [](const QString& path) { return QDir().mkdir(path); }, false,
          "it is a folder."},
         {"file without read permission", "secret.png",

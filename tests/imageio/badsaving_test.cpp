@@ -2,7 +2,7 @@
 // already on disk are exactly as they were, with no half-written file or temporary left behind.
 
 #include "childprocess.h"
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <QDir>
@@ -47,6 +47,7 @@ const ExactCase ExactCases[] = {
     {"rgb16.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
     {"alpha.png", 3, {0x123456, 0xFF0081, 0x01FE7F}}, // alpha 0x00, 0x80, 0xFF: dropped, not blended
     {"alpha16.png", 2, {0x1300FF, 0x807F80}},         // alpha 0x0000, 0x8000
+    {"rgb.webp", 3, Rgb3x2},                          // lossless WebP
 };
 
 class LoadExact : public testing::TestWithParam<ExactCase>
@@ -68,6 +69,49 @@ TEST_P(LoadExact, GivesTheFileColoursAsOpaqueWords)
     const LoadResult fromBytes = LoadPictureFromBytes(ReadBytes(path), QString::fromUtf8(c.file));
     ASSERT_TRUE(fromBytes.ok) << fromBytes.error.toStdString();
     EXPECT_EQ(fromBytes.picture, fromFile.picture);
+}
+
+TEST(Load, SaysWhatTheWorkingFormDropped)
+{
+    const struct
+    {
+        const char* file;
+        const char* format;
+        bool transparency;
+        bool sixteenBit;
+    } cases[] = {
+        {"rgb.png", "png", false, false},       {"alpha.png", "png", true, false},
+        {"alpha16.png", "png", true, true},     {"rgb16.png", "png", false, true},
+        {"grey8.png", "png", false, false},     {"rgb.webp", "webp", false, false},
+        {"png-named.jpg", "png", false, false}, {"photo.jpg", "jpeg", false, false},
+        {"rgb24.bmp", "bmp", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LoadResult loaded = LoadPicture(DataPath(c.file));
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.format.toStdString(), c.format);
+        EXPECT_EQ(loaded.transparencyDropped, c.transparency);
+        EXPECT_EQ(loaded.sixteenBitRounded, c.sixteenBit);
+    }
+}
+
+TEST(PictureFileFilter, OffersEveryInstalledReaderThenAllFiles)
+{
+    const QString filter = PictureFileFilter();
+    EXPECT_TRUE(filter.startsWith(QLatin1String("Pictures ("))) << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QLatin1String(");;All files (*)"))) << filter.toStdString();
+    for (const char* pattern : {"*.png", "*.PNG", "*.bmp", "*.jpg", "*.jpeg", "*.JPG", "*.gif", "*.webp", "*.tif"})
+        EXPECT_TRUE(filter.contains(QLatin1String(pattern) + QLatin1Char(' ')) ||
+                    filter.contains(QLatin1String(pattern) + QLatin1Char(')')))
+            << pattern;
+    // Every pattern offered is one the loader takes.
+    const QString patterns = filter.mid(10, filter.indexOf(QLatin1Char(')')) - 10);
+    for (const QString& pattern : patterns.split(QLatin1Char(' '))) {
+        SCOPED_TRACE(pattern.toStdString());
+        const LoadResult refused = LoadPictureFromBytes(QByteArray("x"), QStringLiteral("a") + pattern.mid(1));
+        EXPECT_FALSE(refused.error.contains(QLatin1String("no reader for the extension")));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LoadExact, testing::ValuesIn(ExactCases),
@@ -168,8 +212,8 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
         {"missing", temp.filePath("missing.png"), {}, true, "the file does not exist"},
         {"unknown extension", temp.filePath("fixtures.py"), {}, true, "no reader for the extension \".py\""},
         // Readable content does not make an unknown extension acceptable.
-        {"PNG behind unknown extension", QStringLiteral("picture.webp"), png, false,
-         "no reader for the extension \".webp\""},
+        {"PNG behind unknown extension", QStringLiteral("picture.xyz"), png, false,
+         "no reader for the extension \".xyz\""},
         {"no extension, no picture", QStringLiteral("notes"), QByteArray("just some text\n"), false, "no extension"},
         {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false, "the PNG reader says"},
         {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "the file is empty"},

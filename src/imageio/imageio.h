@@ -16,11 +16,17 @@ inline constexpr int ImageAllocationLimitMB = 1024;
 // Call once at start, before the first load: raises Qt's reader allocation limit to ImageAllocationLimitMB.
 void ConfigureImageReaders();
 
+// The open dialog's filters: "Pictures (*.bmp *.gif ...)" of every reader installed, then "All files (*)".
+QString PictureFileFilter();
+
 struct LoadResult
 {
     bool ok = false;
     Picture picture;
     QString error;
+    QByteArray format;               // the reader that read the file ("png", "jpeg", ...), when ok
+    bool transparencyDropped = false; // the file had transparency; the picture is opaque
+    bool sixteenBitRounded = false;   // the file had more than 8 bits a channel; the picture has 8
 };
 
 // Reads a picture file into the working form: opaque 8-bit red, green and blue, top byte 0. The reader is chosen

@@ -1,21 +1,23 @@
-#include "imaging/io/imageio.h"
+#include "imageio/imageio.h"
 
-#include "imaging/io/pngwriter.h"
+#include "imageio/pngreader.h"
+#include "imageio/pngwriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
-#include <QStringList>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPixelFormat>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,16 +26,25 @@ constexpr uint32_t ColourMask = 0x00FFFFFFu;
 constexpr qint64 MB = 1024 * 1024;
 
 // Qt's format key for each extension we accept; the rest are refused even when Qt could read them.
-QByteArray ReaderFormatFor(const QString& extension)
+const QList<std::pair<const char*, const char*>>& ExtensionTable()
 {
     static const QList<std::pair<const char*, const char*>> table = {
         {"bmp", "bmp"}, {"png", "png"},  {"jpeg", "jpeg"}, {"jpg", "jpeg"},  {"jpe", "jpeg"}, {"jfif", "jpeg"},
         {"gif", "gif"}, {"tif", "tiff"}, {"tiff", "tiff"}, {"pbm", "pbm"},   {"pgm", "pgm"},  {"ppm", "ppm"},
         {"xpm", "xpm"}, {"ico", "ico"},  {"cur", "cur"},   {"icns", "icns"},
     };
-    for (const auto& [ext, format] : table)
+    return table;
+}
+
+QByteArray ReaderFormatFor(const QString& extension)
+{
+    for (const auto& [ext, format] : ExtensionTable())
         if (extension == QLatin1String(ext))
             return format;
+    // Whatever else the installed plugins read (WebP, TGA, ...) opens too; saving stays PNG or BMP.
+    const QByteArray key = extension.toLatin1();
+    if (!key.isEmpty() && QImageReader::supportedImageFormats().contains(key))
+        return key;
     return {};
 }
 
@@ -80,6 +91,8 @@ struct Decoded
     Picture picture;
     QString reason;     // set when picture is empty
     bool final = false; // no other reader should be tried
+    bool transparencyDropped = false;
+    bool sixteenBitRounded = false;
 };
 
 Decoded Refused(QString reason, bool final)
@@ -102,8 +115,12 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
         image = QImage(words, size.width(), size.height(), qsizetype(size.width()) * 4, format);
         const bool read = reader.read(&image);
         if (read && image.constBits() == words) {
-            for (uint32_t& word : result.picture.Words())
+            uint32_t opaque = 0xFF000000u;
+            for (uint32_t& word : result.picture.Words()) {
+                opaque &= word;
                 word &= ColourMask;
+            }
+            result.transparencyDropped = format == QImage::Format_ARGB32 && opaque != 0xFF000000u;
             return result;
         }
         if (!read)
@@ -119,13 +136,16 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     if (const qint64 bytes = DecodedBytes(image.size(), image.format()); limit > 0 && bytes > limit)
         return Refused(TooBig(image.size(), bytes), true);
+    result.transparencyDropped = image.hasAlphaChannel();
+    const QPixelFormat::TypeInterpretation values = QImage::toPixelFormat(image.format()).typeInterpretation();
+    result.sixteenBitRounded = values == QPixelFormat::UnsignedShort || values == QPixelFormat::FloatingPoint;
     result.picture = FromQImage(image);
     if (result.picture.IsEmpty())
         result.reason = QStringLiteral("the picture could not be converted to 8-bit RGB");
     return result;
 }
 
-Decoded Decode(QIODevice* device, const QByteArray& format)
+Decoded DecodeWithQt(QIODevice* device, const QByteArray& format)
 {
     device->seek(0);
     QImageReader reader(device, format);
@@ -142,6 +162,64 @@ Decoded Decode(QIODevice* device, const QByteArray& format)
         return Refused(
             QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height()), true);
     }
+}
+
+// Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the
+// file to Qt's reader.
+std::optional<Decoded> DecodePngFast(QIODevice* device)
+{
+    QByteArray copy;
+    const uchar* bytes = nullptr;
+    qint64 size = 0;
+    auto* file = qobject_cast<QFile*>(device);
+    uchar* mapped = file != nullptr ? file->map(0, file->size()) : nullptr;
+    if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+        bytes = reinterpret_cast<const uchar*>(buffer->data().constData());
+        size = buffer->data().size();
+    } else if (mapped != nullptr) {
+        bytes = mapped;
+        size = file->size();
+    } else {
+        device->seek(0);
+        copy = device->readAll();
+        bytes = reinterpret_cast<const uchar*>(copy.constData());
+        size = copy.size();
+    }
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    PngReadResult read = ReadPng(bytes, std::size_t(size), limit > 0 ? uint64_t(limit) : UINT64_MAX);
+    if (mapped != nullptr)
+        file->unmap(mapped);
+    const QSize pixels(read.header.width, read.header.height);
+    switch (read.status) {
+    case PngReadStatus::Decoded: {
+        Decoded decoded{std::move(read.picture), {}, false};
+        // Grey with alpha and RGBA: the alpha channel is what the working form leaves out.
+        decoded.transparencyDropped = read.header.colourType == 4 || read.header.colourType == 6;
+        return decoded;
+    }
+    case PngReadStatus::Damaged:
+        // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
+        if (Decoded qt = DecodeWithQt(device, "png"); qt.picture.IsEmpty())
+            return qt;
+        return Refused(QStringLiteral("the file is truncated or damaged"), true);
+    case PngReadStatus::TooBig:
+        return Refused(TooBig(pixels, qint64(pixels.width()) * pixels.height() * 4), true);
+    case PngReadStatus::OutOfMemory:
+        return Refused(
+            QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(pixels.width()).arg(pixels.height()),
+            true);
+    case PngReadStatus::NotHandled:
+        break;
+    }
+    return std::nullopt;
+}
+
+Decoded Decode(QIODevice* device, const QByteArray& format)
+{
+    if (format == "png")
+        if (std::optional<Decoded> fast = DecodePngFast(device))
+            return std::move(*fast);
+    return DecodeWithQt(device, format);
 }
 
 LoadResult LoadFromDevice(QIODevice* device, const QString& name)
@@ -174,14 +252,19 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
         device->seek(0);
         const QByteArray content = QImageReader::imageFormat(device);
-        if (IsAcceptedContent(content) && content != format)
+        if (IsAcceptedContent(content) && content != format) {
             decoded = Decode(device, content);
+            format = content;
+        }
     }
     if (decoded.picture.IsEmpty()) {
         result.error = LoadError(name, decoded.reason);
         return result;
     }
     result.picture = std::move(decoded.picture);
+    result.format = format;
+    result.transparencyDropped = decoded.transparencyDropped;
+    result.sixteenBitRounded = decoded.sixteenBitRounded;
     result.ok = true;
     return result;
 }
@@ -256,6 +339,27 @@ SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevic
 }
 
 } // namespace
+
+QString PictureFileFilter()
+{
+    const QList<QByteArray> installed = QImageReader::supportedImageFormats();
+    QStringList extensions;
+    for (const auto& [ext, format] : ExtensionTable()) {
+        if (installed.contains(QByteArray(format)))
+            extensions << QString::fromLatin1(ext);
+    }
+    for (const QByteArray& format : installed) {
+        const QString ext = QString::fromLatin1(format).toLower();
+        if (!extensions.contains(ext) && !ReaderFormatFor(ext).isEmpty())
+            extensions << ext;
+    }
+    extensions.sort();
+    // Some desktops' dialogs match case-sensitively, and cameras write "IMG_0001.JPG".
+    QStringList patterns;
+    for (const QString& ext : extensions)
+        patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
+    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
 
 void ConfigureImageReaders()
 {

@@ -1,4 +1,4 @@
-#include "imaging/io/pngwriter.h"
+#include "imageio/pngwriter.h"
 
 #include <QFileDevice>
 #include <QIODevice>

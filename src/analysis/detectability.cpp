@@ -1,0 +1,390 @@
+#include "analysis/detectability.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Weighted stego, as revisited by Ker and Boehme ("Revisiting weighted stego-image
+// steganalysis", IH 2008), after Fridrich and Goljan (2004). Built here:
+// - the cover predictor is their linear filter with 1/2 on the four direct neighbours and -1/4
+//   on the four diagonal ones, the best of the filters they tried on never-compressed covers,
+//   its output moderated into 0..255, the values a sample can take;
+// - each sample is weighted by 1/(5 + the variance of its four direct neighbours), their
+//   weights: flat areas predict well and count most, the constant 5 keeps them finite;
+// - no bias correction: scaling the estimate by the correlation of neighbouring parities, as a
+//   first-order model of the stego neighbours in the prediction asks, moved the estimates on
+//   our photo tiles away from the truth (bench/README.md), so the plain weighted sum stands.
+// Flat areas give residual 0 and add nothing but weight.
+constexpr float kWeightModeration = 5.0f;
+
+// Westfeld and Pfitzmann (2000): a pair of values is a category only when its expected count
+// is at least 5, below which the chi-square statistic does not follow its distribution.
+constexpr uint64_t kLeastPairCount = 10;
+constexpr double kSequentialProbability = 0.95;
+constexpr int kSequentialSteps = 100;
+
+// Below this many pixels a thread costs more than it saves.
+constexpr int64_t kPixelsPerThread = int64_t{1} << 19;
+
+constexpr double kSuspectedShare = 0.05;
+// Rows whose pairs of values look evened count as a message in reading order only when the
+// weighted-stego estimate agrees that their lowest bits, and not those of the rows below, were
+// replaced: a region with a smooth histogram (a blurred background) passes the chi-square
+// attack by itself, and a message scattered over the whole picture evens every row a little.
+constexpr double kSequentialStep = 0.5;
+// With no rows below, the evened rows must be nearly all replaced; scattered frames stay under 0.7.
+constexpr double kSequentialWhole = 0.85;
+
+struct Sums
+{
+    double wsResidual[3] = {};
+    double wsWeight[3] = {};
+    // Sample pair analysis (Dumitrescu, Wu and Wang 2003): the sets X, Y, Z, W and all pairs P.
+    int64_t spaX[3] = {};
+    int64_t spaY[3] = {};
+    int64_t spaZ[3] = {};
+    int64_t spaW[3] = {};
+    int64_t spaP[3] = {};
+};
+
+/** One band of rows: its sums and the histogram of all its samples. */
+struct Band
+{
+    int32_t firstRow = 0;
+    int32_t endRow = 0;
+    Sums sums;
+    std::array<uint64_t, 256> histogram{};
+};
+
+template <int Shift> inline float Sample(uint32_t word)
+{
+    return static_cast<float>((word >> Shift) & 0xFFu);
+}
+
+template <int Shift> inline float Parity(uint32_t word)
+{
+    // +1 for an odd value, whose lowest-bit twin lies below it; -1 for an even one.
+    return static_cast<float>(((word >> Shift) & 1u) * 2u) - 1.0f;
+}
+
+// Columns per block of a row: the terms of a block are made in one vectorisable loop and then
+// summed in eight running lanes, an order the vectoriser may keep without reassociating floats.
+constexpr int32_t kBlock = 256;
+constexpr int kLanes = 8;
+
+/** Weighted-stego sums of the inner samples of one row, between the rows above and below. */
+template <int Shift>
+void WeightedStegoRow(const uint32_t* up, const uint32_t* row, const uint32_t* down, int32_t width, double& residual,
+                      double& weight)
+{
+    alignas(32) float termResidual[kBlock];
+    alignas(32) float termWeight[kBlock];
+    float laneResidual[kLanes] = {};
+    float laneWeight[kLanes] = {};
+    for (int32_t from = 1; from + 1 < width; from += kBlock) {
+        const int32_t count = std::min(kBlock, width - 1 - from);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t x = from + i;
+            const float n = Sample<Shift>(up[x]);
+            const float s = Sample<Shift>(down[x]);
+            const float west = Sample<Shift>(row[x - 1]);
+            const float east = Sample<Shift>(row[x + 1]);
+            const float diagonal = Sample<Shift>(up[x - 1]) + Sample<Shift>(up[x + 1]) + Sample<Shift>(down[x - 1]) +
+                                   Sample<Shift>(down[x + 1]);
+            const float direct = n + s + west + east;
+            float predicted = 0.5f * direct - 0.25f * diagonal;
+            predicted = predicted < 0.0f ? 0.0f : predicted;
+            predicted = predicted > 255.0f ? 255.0f : predicted;
+            const float mean = 0.25f * direct;
+            const float variance = 0.25f * (n * n + s * s + west * west + east * east) - mean * mean;
+            const float weightHere = 1.0f / (kWeightModeration + variance);
+            const float parity = Parity<Shift>(row[x]);
+            termResidual[i] = weightHere * parity * (Sample<Shift>(row[x]) - predicted);
+            termWeight[i] = weightHere;
+        }
+        for (int32_t i = count; i < kBlock; ++i)
+            termResidual[i] = termWeight[i] = 0.0f;
+        for (int32_t i = 0; i < kBlock; i += kLanes) {
+            for (int j = 0; j < kLanes; ++j) {
+                laneResidual[j] += termResidual[i + j];
+                laneWeight[j] += termWeight[i + j];
+            }
+        }
+    }
+    for (int j = 0; j < kLanes; ++j) {
+        residual += laneResidual[j];
+        weight += laneWeight[j];
+    }
+}
+
+/** Sample pair counts of the pairs (a[x], b[x]) for x in 0 .. count-1. */
+template <int Shift> void SamplePairs(const uint32_t* a, const uint32_t* b, int32_t count, int channel, Sums& sums)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    int32_t w = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t u = static_cast<int32_t>((a[k] >> Shift) & 0xFFu);
+        const int32_t v = static_cast<int32_t>((b[k] >> Shift) & 0xFFu);
+        const int32_t odd = v & 1;
+        const int32_t equal = u == v;
+        // X: v even and u < v, or v odd and u > v; Y: the other unequal pairs; W: the pairs of Y
+        // that differ only in the lowest bit.
+        const int32_t inX = odd != 0 ? (u > v) : (u < v);
+        x += inX;
+        z += equal;
+        y += (1 - inX) & (1 - equal);
+        w += (u ^ v) == 1;
+    }
+    sums.spaX[channel] += x;
+    sums.spaY[channel] += y;
+    sums.spaZ[channel] += z;
+    sums.spaW[channel] += w;
+    sums.spaP[channel] += count;
+}
+
+template <int Shift>
+void ChannelOfRow(const uint32_t* words, int32_t width, int32_t height, int32_t y, int channel, Sums& sums)
+{
+    const uint32_t* row = words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (width > 1)
+        SamplePairs<Shift>(row, row + 1, width - 1, channel, sums);
+    if (y + 1 < height)
+        SamplePairs<Shift>(row, row + width, width, channel, sums);
+    if (y > 0 && y + 1 < height && width > 2)
+        WeightedStegoRow<Shift>(row - width, row, row + width, width, sums.wsResidual[channel], sums.wsWeight[channel]);
+}
+
+void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& band)
+{
+    // Four histograms side by side, so that equal neighbouring values do not wait on each other's counts.
+    std::vector<uint32_t> counts(4 * 256, 0);
+    for (int32_t y = band.firstRow; y < band.endRow; ++y) {
+        ChannelOfRow<16>(words, width, height, y, 0, band.sums);
+        ChannelOfRow<8>(words, width, height, y, 1, band.sums);
+        ChannelOfRow<0>(words, width, height, y, 2, band.sums);
+        const uint32_t* row = words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t word = row[x];
+            ++counts[(word >> 16) & 0xFFu];
+            ++counts[256 + ((word >> 8) & 0xFFu)];
+            ++counts[512 + (word & 0xFFu)];
+        }
+        // Flushed per row, so that no count of a wide band can overflow.
+        for (std::size_t v = 0; v < 256; ++v) {
+            band.histogram[v] += uint64_t{counts[v]} + counts[256 + v] + counts[512 + v];
+            counts[v] = counts[256 + v] = counts[512 + v] = 0;
+        }
+    }
+}
+
+double WeightedStegoEstimate(const Sums& sums, int channel)
+{
+    if (sums.wsWeight[channel] <= 0.0)
+        return 0.0;
+    // A replaced sample changed with probability 1/2 and then lies one step from its cover value
+    // on the side of its lowest-bit twin: E[(s - s')(s - c)] = p / 2.
+    return 2.0 * sums.wsResidual[channel] / sums.wsWeight[channel];
+}
+
+double SamplePairEstimate(const Sums& sums, int channel)
+{
+    // The quadratic of Dumitrescu, Wu and Wang, eq. (10): (W + Z)/2 p^2 + (2X - P) p + Y - X = 0;
+    // the estimate is its smaller root.
+    const double a = 0.5 * static_cast<double>(sums.spaW[channel] + sums.spaZ[channel]);
+    const double b = 2.0 * static_cast<double>(sums.spaX[channel]) - static_cast<double>(sums.spaP[channel]);
+    const double c = static_cast<double>(sums.spaY[channel] - sums.spaX[channel]);
+    if (sums.spaP[channel] == 0)
+        return 0.0;
+    if (a == 0.0)
+        return b == 0.0 ? 0.0 : -c / b;
+    const double discriminant = b * b - 4.0 * a * c;
+    // No real root: the vertex, the p nearest to one.
+    if (discriminant < 0.0)
+        return -b / (2.0 * a);
+    const double root = std::sqrt(discriminant);
+    return std::min((-b - root) / (2.0 * a), (-b + root) / (2.0 * a));
+}
+
+/** The chi-square attack's probability that the histogram's pairs of values were evened out. */
+double PairsEvenedProbability(const std::array<uint64_t, 256>& histogram)
+{
+    double chi = 0.0;
+    int categories = 0;
+    for (std::size_t k = 0; k < 128; ++k) {
+        const uint64_t even = histogram[2 * k];
+        const uint64_t both = even + histogram[2 * k + 1];
+        if (both < kLeastPairCount)
+            continue;
+        const double expected = 0.5 * static_cast<double>(both);
+        const double d = static_cast<double>(even) - expected;
+        chi += d * d / expected;
+        ++categories;
+    }
+    return categories < 2 ? 0.0 : ChiSquareUpperTail(chi, categories - 1);
+}
+
+int ThreadsFor(int requested, int64_t pixels, int bands)
+{
+    int threads = requested;
+    if (threads <= 0) {
+        threads = static_cast<int>(std::thread::hardware_concurrency());
+        threads = std::min<int64_t>(std::max(threads, 1), std::max<int64_t>(pixels / kPixelsPerThread, 1));
+    }
+    return std::clamp(threads, 1, bands);
+}
+
+// Regularised lower incomplete gamma P(a, x) by its series, for x < a + 1.
+double LowerGammaSeries(double a, double x)
+{
+    double term = 1.0 / a;
+    double sum = term;
+    for (int n = 1; n < 1000; ++n) {
+        term *= x / (a + n);
+        sum += term;
+        if (std::fabs(term) < std::fabs(sum) * 1e-15)
+            break;
+    }
+    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
+}
+
+// Regularised upper incomplete gamma Q(a, x) by its continued fraction (modified Lentz), for x >= a + 1.
+double UpperGammaFraction(double a, double x)
+{
+    constexpr double tiny = 1e-300;
+    double b = x + 1.0 - a;
+    double c = 1.0 / tiny;
+    double d = 1.0 / b;
+    double h = d;
+    for (int i = 1; i < 1000; ++i) {
+        const double an = -i * (i - a);
+        b += 2.0;
+        d = an * d + b;
+        if (std::fabs(d) < tiny)
+            d = tiny;
+        c = b + an / c;
+        if (std::fabs(c) < tiny)
+            c = tiny;
+        d = 1.0 / d;
+        const double delta = d * c;
+        h *= delta;
+        if (std::fabs(delta - 1.0) < 1e-15)
+            break;
+    }
+    return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
+}
+
+} // namespace
+
+double ChiSquareUpperTail(double x, int dof)
+{
+    if (dof <= 0)
+        return 0.0;
+    if (x <= 0.0)
+        return 1.0;
+    const double a = 0.5 * dof;
+    const double half = 0.5 * x;
+    return half < a + 1.0 ? 1.0 - LowerGammaSeries(a, half) : UpperGammaFraction(a, half);
+}
+
+Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height, int threads)
+{
+    Detectability result;
+    if (words == nullptr || width <= 0 || height <= 0)
+        return result;
+
+    const int steps = std::min(height, kSequentialSteps);
+    std::vector<Band> bands(static_cast<std::size_t>(steps));
+    for (int k = 0; k < steps; ++k) {
+        bands[k].firstRow = static_cast<int32_t>(int64_t{height} * k / steps);
+        bands[k].endRow = static_cast<int32_t>(int64_t{height} * (k + 1) / steps);
+    }
+    const int64_t pixels = int64_t{width} * height;
+    const int workers = ThreadsFor(threads, pixels, steps);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k = next++; k < steps; k = next++)
+            AnalyseBand(words, width, height, bands[static_cast<std::size_t>(k)]);
+    };
+    if (workers == 1) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < workers; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+    }
+
+    // Summed band by band in row order, so the figures are the same for any number of threads.
+    Sums total;
+    std::array<uint64_t, 256> prefix{};
+    Sums spanned;
+    bool evened = true;
+    for (const Band& band : bands) {
+        for (int c = 0; c < 3; ++c) {
+            total.wsResidual[c] += band.sums.wsResidual[c];
+            total.wsWeight[c] += band.sums.wsWeight[c];
+            total.spaX[c] += band.sums.spaX[c];
+            total.spaY[c] += band.sums.spaY[c];
+            total.spaZ[c] += band.sums.spaZ[c];
+            total.spaW[c] += band.sums.spaW[c];
+            total.spaP[c] += band.sums.spaP[c];
+        }
+        for (std::size_t v = 0; v < 256; ++v)
+            prefix[v] += band.histogram[v];
+        if (evened && PairsEvenedProbability(prefix) > kSequentialProbability) {
+            result.sequentialSpan = static_cast<double>(band.endRow) / height;
+            spanned = total;
+        } else {
+            evened = false;
+        }
+    }
+    double sum = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        result.weightedStego[static_cast<std::size_t>(c)] = WeightedStegoEstimate(total, c);
+        result.samplePairs[static_cast<std::size_t>(c)] = SamplePairEstimate(total, c);
+        sum += result.weightedStego[static_cast<std::size_t>(c)];
+    }
+    result.suspectedShare = std::clamp(sum / 3.0, 0.0, 1.0);
+    Sums below;
+    double spannedShare = 0.0;
+    double belowShare = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        below.wsResidual[c] = total.wsResidual[c] - spanned.wsResidual[c];
+        below.wsWeight[c] = total.wsWeight[c] - spanned.wsWeight[c];
+        spannedShare += WeightedStegoEstimate(spanned, c) / 3.0;
+        belowShare += WeightedStegoEstimate(below, c) / 3.0;
+    }
+    const bool sequential =
+        result.sequentialSpan >= 1.0 ? spannedShare > kSequentialWhole : spannedShare - belowShare > kSequentialStep;
+    if (result.sequentialSpan > 0.0 && sequential)
+        result.verdict = Verdict::Sequential;
+    else if (result.suspectedShare > kSuspectedShare)
+        result.verdict = Verdict::Suspected;
+    return result;
+}
+
+std::string VerdictSentence(const Detectability& result)
+{
+    switch (result.verdict) {
+    case Verdict::Sequential:
+        return "A hidden message starting at the top is plain to see";
+    case Verdict::Suspected: {
+        char text[96];
+        std::snprintf(text, sizeof text, "A detector would suspect a hidden message (about %.0f %% of the samples)",
+                      100.0 * result.suspectedShare);
+        return text;
+    }
+    case Verdict::Untouched:
+        break;
+    }
+    return "Looks like an untouched picture";
+}

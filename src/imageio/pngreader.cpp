@@ -1,0 +1,466 @@
+#include "imageio/pngreader.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+// ISO/IEC 15948 (PNG) §5.2.
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Loads of four bytes may run up to three past a row's end; the buffers carry this much slack.
+constexpr std::size_t kSlack = 16;
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+uint32_t Load32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+constexpr uint32_t ChunkType(const char (&name)[5])
+{
+    return (uint32_t(uint8_t(name[0])) << 24) | (uint32_t(uint8_t(name[1])) << 16) | (uint32_t(uint8_t(name[2])) << 8) |
+           uint32_t(uint8_t(name[3]));
+}
+
+constexpr uint32_t kIHDR = ChunkType("IHDR");
+constexpr uint32_t kPLTE = ChunkType("PLTE");
+constexpr uint32_t kIDAT = ChunkType("IDAT");
+constexpr uint32_t kIEND = ChunkType("IEND");
+constexpr uint32_t kTRNS = ChunkType("tRNS");
+
+bool IsLetter(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+struct Chunk
+{
+    uint32_t type = 0;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+};
+
+enum class Step { Ok, End, Damaged };
+
+// The chunk at pos, its length, type and CRC checked (§5.3); pos then points past it.
+Step NextChunk(const uint8_t* file, std::size_t size, std::size_t& pos, Chunk& chunk)
+{
+    if (size - pos < 12)
+        return Step::Damaged;
+    const uint32_t length = BigEndian32(file + pos);
+    if (length > 0x7FFFFFFFu || size - pos - 12 < length)
+        return Step::Damaged;
+    const uint8_t* type = file + pos + 4;
+    if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
+        return Step::Damaged;
+    const uint32_t crc = libdeflate_crc32(0, type, std::size_t{length} + 4);
+    if (crc != BigEndian32(type + 4 + length))
+        return Step::Damaged;
+    chunk.type = BigEndian32(type);
+    chunk.data = type + 4;
+    chunk.length = length;
+    pos += std::size_t{length} + 12;
+    return Step::Ok;
+}
+
+int BitsPerPixel(const PngHeader& h)
+{
+    static constexpr int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    return h.colourType <= 6 ? channels[h.colourType] * h.bitDepth : 0;
+}
+
+// The combinations decoded here; the others, valid or not, are another reader's to judge.
+bool Handled(const PngHeader& h)
+{
+    if (h.interlace != 0)
+        return false;
+    switch (h.colourType) {
+    case 0:
+    case 3:
+        return h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return h.bitDepth == 8;
+    default:
+        return false;
+    }
+}
+
+// §9.2: the predictors work on bytes modulo 256; a, b and c are the bytes left, above and above-left.
+uint8_t Paeth(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+void UnfilterScalar(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
+{
+    switch (filter) {
+    case 1:
+        for (std::size_t i = bpp; i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+        break;
+    case 3:
+        for (std::size_t i = 0; i < bpp && i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
+        for (std::size_t i = bpp; i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
+        break;
+    case 4:
+        for (std::size_t i = 0; i < bpp && i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+        for (std::size_t i = bpp; i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
+        break;
+    default:
+        break;
+    }
+}
+
+#if defined(__SSE2__)
+// Sub, Average and Paeth depend on the pixel just decoded, so a pixel is the unit: its 3 or 4 bytes side by side in
+// 16-bit lanes, one pixel after the other. Paeth's choice is made branch-free on all lanes at once.
+__m128i LoadPixel(const uint8_t* p)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Load32(p))), _mm_setzero_si128());
+}
+
+template <std::size_t Bpp> void StorePixel(uint8_t* p, __m128i pixel)
+{
+    const auto v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel)));
+    std::memcpy(p, &v, Bpp);
+}
+
+__m128i Absolute16(__m128i x)
+{
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+__m128i Select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const uint8_t* prior, std::size_t n)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    __m128i a = _mm_setzero_si128();
+    __m128i c = _mm_setzero_si128();
+    for (std::size_t i = 0; i < n; i += Bpp) {
+        const __m128i x = LoadPixel(row + i);
+        const __m128i b = LoadPixel(prior + i);
+        __m128i predicted;
+        if (filter == 1) {
+            predicted = a;
+        } else if (filter == 3) {
+            predicted = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        } else {
+            const __m128i towardsA = _mm_sub_epi16(b, c);
+            const __m128i towardsB = _mm_sub_epi16(a, c);
+            const __m128i pa = Absolute16(towardsA);
+            const __m128i pb = Absolute16(towardsB);
+            const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
+            const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+            predicted = Select(_mm_cmpeq_epi16(pb, smallest), b, c);
+            predicted = Select(_mm_cmpeq_epi16(pa, smallest), a, predicted);
+            c = b;
+        }
+        a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
+        StorePixel<Bpp>(row + i, a);
+    }
+}
+#endif
+
+// row holds n filtered bytes, prior the row above already unfiltered (zeros above the first row); both have slack.
+void Unfilter(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
+{
+    if (filter == 0)
+        return;
+    if (filter == 2) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= n; i += 16) {
+            const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
+        }
+#endif
+        for (; i < n; ++i)
+            row[i] = static_cast<uint8_t>(row[i] + prior[i]);
+        return;
+    }
+#if defined(__SSE2__)
+    if (bpp == 3)
+        return UnfilterPixels<3>(filter, row, prior, n);
+    if (bpp == 4)
+        return UnfilterPixels<4>(filter, row, prior, n);
+#endif
+    UnfilterScalar(filter, row, prior, n, bpp);
+}
+
+// Red, green and blue bytes in file order become a word with red in bits 16-23 and blue in 0-7.
+uint32_t RgbWord(const uint8_t* p)
+{
+    return __builtin_bswap32(Load32(p)) >> 8;
+}
+
+#if defined(__SSE2__)
+// Four pixels of 3 or 4 bytes a shuffle: red, green and blue into a word each, its top byte zero.
+__attribute__((target("ssse3"))) void ColourWordsSsse3(const uint8_t* src, uint32_t* out, std::size_t width,
+                                                       std::size_t bpp)
+{
+    const __m128i order = bpp == 3 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                                   : _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    std::size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + bpp * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(pixels, order));
+    }
+    for (; x < width; ++x)
+        out[x] = RgbWord(src + bpp * x);
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+// One row of unfiltered bytes into words; a palette or grey scale goes through table. Returns the OR of the words,
+// whose top byte shows an index beyond the palette.
+uint32_t ToWords(const PngHeader& h, const uint8_t* src, uint32_t* out, const std::array<uint32_t, 256>& table)
+{
+    const auto width = static_cast<std::size_t>(h.width);
+    uint32_t seen = 0;
+    switch (h.colourType) {
+    case 2:
+    case 6:
+#if defined(__SSE2__)
+        if (kHasSsse3) {
+            ColourWordsSsse3(src, out, width, h.colourType == 2 ? 3 : 4);
+            return 0;
+        }
+#endif
+        break;
+    default:
+        break;
+    }
+    switch (h.colourType) {
+    case 2:
+        for (std::size_t x = 0; x < width; ++x)
+            out[x] = RgbWord(src + 3 * x);
+        return 0;
+    case 6:
+        for (std::size_t x = 0; x < width; ++x)
+            out[x] = RgbWord(src + 4 * x);
+        return 0;
+    case 4:
+        for (std::size_t x = 0; x < width; ++x)
+            out[x] = src[2 * x] * 0x010101u;
+        return 0;
+    default:
+        break;
+    }
+    if (h.bitDepth == 8) {
+        for (std::size_t x = 0; x < width; ++x)
+            seen |= out[x] = table[src[x]];
+        return seen;
+    }
+    const int depth = h.bitDepth;
+    const unsigned mask = (1u << depth) - 1;
+    const int perByte = 8 / depth;
+    std::size_t x = 0;
+    for (; x + perByte <= width; x += perByte) {
+        const unsigned byte = src[x / perByte];
+        for (int k = 0; k < perByte; ++k)
+            seen |= out[x + k] = table[(byte >> (8 - depth * (k + 1))) & mask];
+    }
+    for (int k = 0; x < width; ++x, ++k)
+        seen |= out[x] = table[(src[x / perByte] >> (8 - depth * (k + 1))) & mask];
+    return seen;
+}
+
+struct DecompressorDeleter
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+PngReadResult WithStatus(PngReadResult& result, PngReadStatus status)
+{
+    result.status = status;
+    result.picture = Picture();
+    return std::move(result);
+}
+
+} // namespace
+
+bool ReadPngHeader(const uint8_t* data, std::size_t size, PngHeader* header)
+{
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return false;
+    std::size_t pos = 8;
+    Chunk chunk;
+    if (NextChunk(data, size, pos, chunk) != Step::Ok || chunk.type != kIHDR || chunk.length != 13)
+        return false;
+    const uint32_t width = BigEndian32(chunk.data);
+    const uint32_t height = BigEndian32(chunk.data + 4);
+    // §11.2.2: both in 1 .. 2^31 - 1; compression and filter method 0.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || chunk.data[10] != 0 ||
+        chunk.data[11] != 0)
+        return false;
+    header->width = static_cast<int32_t>(width);
+    header->height = static_cast<int32_t>(height);
+    header->bitDepth = chunk.data[8];
+    header->colourType = chunk.data[9];
+    header->interlace = chunk.data[12];
+    return true;
+}
+
+PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
+{
+    PngReadResult result;
+    PngHeader& h = result.header;
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+        return result;
+    if (!ReadPngHeader(data, size, &h)) {
+        // A signature followed by a cut or corrupted header is a damaged PNG; a well-formed but odd one is not ours.
+        std::size_t pos = 8;
+        Chunk chunk;
+        if (NextChunk(data, size, pos, chunk) != Step::Ok)
+            return WithStatus(result, PngReadStatus::Damaged);
+        return result;
+    }
+    if (!Handled(h))
+        return result;
+
+    const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
+    const uint64_t rowBytes = (uint64_t(h.width) * uint64_t(BitsPerPixel(h)) + 7) / 8;
+    const uint64_t rawBytes = (rowBytes + 1) * uint64_t(h.height);
+    if (pixels * 4 > budgetBytes)
+        return WithStatus(result, PngReadStatus::TooBig);
+
+    // The chunks up to IEND, every CRC checked, before anything is allocated for the pixels.
+    std::vector<Chunk> idat;
+    std::size_t compressedBytes = 0;
+    std::array<uint32_t, 256> table{};
+    int paletteEntries = -1;
+    bool idatEnded = false;
+    std::size_t pos = 8 + 25;
+    for (;;) {
+        Chunk chunk;
+        if (NextChunk(data, size, pos, chunk) != Step::Ok)
+            return WithStatus(result, PngReadStatus::Damaged);
+        if (chunk.type == kIEND)
+            break;
+        if (chunk.type == kIDAT) {
+            if (idatEnded)
+                return result;
+            idat.push_back(chunk);
+            compressedBytes += chunk.length;
+            continue;
+        }
+        if (!idat.empty())
+            idatEnded = true;
+        if (chunk.type == kPLTE) {
+            if (paletteEntries >= 0 || !idat.empty() || h.colourType == 0 || h.colourType == 4 ||
+                chunk.length % 3 != 0 || chunk.length == 0 || chunk.length > 3 * 256)
+                return result;
+            paletteEntries = static_cast<int>(chunk.length / 3);
+            if (h.colourType == 3 && paletteEntries > (1 << h.bitDepth))
+                return result;
+            for (int i = 0; i < paletteEntries; ++i) {
+                const uint8_t* rgb = chunk.data + 3 * i;
+                table[static_cast<std::size_t>(i)] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+            }
+        } else if (chunk.type == kTRNS) {
+            // Qt keeps a palette's colours under its transparency; colour keys it handles its own way.
+            if (h.colourType != 3 || paletteEntries < 0 || !idat.empty())
+                return result;
+        } else if (chunk.type == kIHDR || (chunk.data[-4] & 0x20) == 0) {
+            return result; // a second header or a critical chunk this reader does not know
+        }
+    }
+    if (idat.empty())
+        return WithStatus(result, PngReadStatus::Damaged);
+    if (h.colourType == 3) {
+        if (paletteEntries < 0)
+            return result;
+        // Marked, so that an index beyond the palette sends the file to another reader.
+        for (int i = paletteEntries; i < 256; ++i)
+            table[static_cast<std::size_t>(i)] = 0xFF000000u;
+    } else if (h.colourType == 0) {
+        const unsigned top = (1u << h.bitDepth) - 1;
+        for (unsigned i = 0; i <= top; ++i)
+            table[i] = (i * 255u / top) * 0x010101u;
+    }
+    const uint64_t joinBytes = idat.size() > 1 ? compressedBytes : 0;
+    if (pixels * 4 + rawBytes + joinBytes + 2 * (rowBytes + kSlack) > budgetBytes)
+        return result;
+
+    try {
+        std::unique_ptr<uint8_t[]> joined;
+        const uint8_t* compressed = idat.front().data;
+        if (idat.size() > 1) {
+            joined = std::make_unique_for_overwrite<uint8_t[]>(compressedBytes);
+            std::size_t at = 0;
+            for (const Chunk& chunk : idat) {
+                std::memcpy(joined.get() + at, chunk.data, chunk.length);
+                at += chunk.length;
+            }
+            compressed = joined.get();
+        }
+
+        const auto raw = std::make_unique_for_overwrite<uint8_t[]>(rawBytes + kSlack);
+        std::memset(raw.get() + rawBytes, 0, kSlack);
+        const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+        if (!inflater)
+            return WithStatus(result, PngReadStatus::OutOfMemory);
+        std::size_t usedIn = 0;
+        std::size_t producedOut = 0;
+        const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater.get(), compressed, compressedBytes,
+                                                                         raw.get(), rawBytes, &usedIn, &producedOut);
+        // Exactly the image data the header promises, from exactly the data the IDAT chunks hold.
+        if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != compressedBytes)
+            return WithStatus(result, PngReadStatus::Damaged);
+        joined.reset();
+
+        result.picture = Picture(h.width, h.height);
+        const std::vector<uint8_t> zeros(rowBytes + kSlack, 0);
+        const uint8_t* prior = zeros.data();
+        const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
+        uint32_t seen = 0;
+        for (int32_t y = 0; y < h.height; ++y) {
+            uint8_t* line = raw.get() + std::size_t(y) * (rowBytes + 1);
+            const int filter = line[0];
+            if (filter > 4)
+                return WithStatus(result, PngReadStatus::Damaged);
+            Unfilter(filter, line + 1, prior, rowBytes, bpp);
+            seen |= ToWords(h, line + 1, result.picture.ScanLine(y), table);
+            prior = line + 1;
+        }
+        if ((seen & 0xFF000000u) != 0)
+            return WithStatus(result, PngReadStatus::NotHandled);
+    } catch (const std::bad_alloc&) {
+        return WithStatus(result, PngReadStatus::OutOfMemory);
+    }
+    result.status = PngReadStatus::Decoded;
+    return result;
+}

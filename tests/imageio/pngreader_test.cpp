@@ -1,0 +1,441 @@
+// Our PNG reader beside Qt's: the same words for every colour type, bit depth, row filter and odd size; damaged
+// files refused; the files it leaves to Qt still loading as before.
+
+#include "imageio/support.h"
+#include "imageio/imageio.h"
+#include "imageio/pngreader.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kBudget = uint64_t{1} << 30;
+
+void Put32(Bytes& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    Put32(out, static_cast<uint32_t>(data.size()));
+    Bytes typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    Put32(out, libdeflate_crc32(0, typed.data(), typed.size()));
+}
+
+Bytes Zlib(const Bytes& raw)
+{
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    Bytes out(libdeflate_zlib_compress_bound(compressor, raw.size()));
+    out.resize(libdeflate_zlib_compress(compressor, raw.data(), raw.size(), out.data(), out.size()));
+    libdeflate_free_compressor(compressor);
+    return out;
+}
+
+int Channels(int colourType)
+{
+    return colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+}
+
+uint8_t PaethPredictor(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// A PNG as an encoder writes it: the rows' bytes filtered with the given filter (5: a different one on every row),
+// deflated, split into IDAT chunks of idatSize bytes.
+struct PngSpec
+{
+    int32_t width = 1;
+    int32_t height = 1;
+    int colourType = 2;
+    int bitDepth = 8;
+    int filter = 0;
+    uint32_t seed = 1;
+    std::size_t idatSize = 1000;
+    bool transparency = false; // a tRNS chunk after the palette
+};
+
+struct Built
+{
+    Bytes header; // signature, IHDR and PLTE/tRNS
+    Bytes raw;    // filtered rows with their filter bytes, before deflate
+    std::size_t rowBytes = 0;
+};
+
+Built Prepare(const PngSpec& spec)
+{
+    Built built;
+    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    built.header.assign(signature, signature + 8);
+    Bytes ihdr;
+    Put32(ihdr, static_cast<uint32_t>(spec.width));
+    Put32(ihdr, static_cast<uint32_t>(spec.height));
+    ihdr.insert(ihdr.end(), {static_cast<uint8_t>(spec.bitDepth), static_cast<uint8_t>(spec.colourType), 0, 0, 0});
+    PutChunk(built.header, "IHDR", ihdr);
+
+    std::mt19937 random(spec.seed);
+    const int entries = spec.bitDepth == 8 ? 256 : 1 << spec.bitDepth;
+    if (spec.colourType == 3) {
+        Bytes palette(static_cast<std::size_t>(3 * entries));
+        for (uint8_t& b : palette)
+            b = static_cast<uint8_t>(random());
+        PutChunk(built.header, "PLTE", palette);
+        if (spec.transparency) {
+            Bytes alpha(static_cast<std::size_t>(entries / 2 + 1));
+            for (uint8_t& b : alpha)
+                b = static_cast<uint8_t>(random());
+            PutChunk(built.header, "tRNS", alpha);
+        }
+    }
+
+    const std::size_t bpp = static_cast<std::size_t>(std::max(1, Channels(spec.colourType) * spec.bitDepth / 8));
+    built.rowBytes = (static_cast<std::size_t>(spec.width) * Channels(spec.colourType) * spec.bitDepth + 7) / 8;
+    Bytes prior(built.rowBytes, 0);
+    for (int32_t y = 0; y < spec.height; ++y) {
+        // Smooth with a little noise, so that every predictor has something to predict.
+        Bytes row(built.rowBytes);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<uint8_t>(3 * i + 5 * y + random() % 7);
+        if (spec.bitDepth < 8 && spec.width * spec.bitDepth % 8 != 0)
+            row.back() &= static_cast<uint8_t>(0xFF << (8 - spec.width * spec.bitDepth % 8));
+        const int filter = spec.filter == 5 ? y % 5 : spec.filter;
+        built.raw.push_back(static_cast<uint8_t>(filter));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const int a = i >= bpp ? row[i - bpp] : 0;
+            const int b = prior[i];
+            const int c = i >= bpp ? prior[i - bpp] : 0;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                  : filter == 4 ? PaethPredictor(a, b, c)
+                                                : 0;
+            built.raw.push_back(static_cast<uint8_t>(row[i] - predicted));
+        }
+        prior = row;
+    }
+    return built;
+}
+
+Bytes Assemble(const Bytes& header, const Bytes& compressed, std::size_t idatSize)
+{
+    Bytes file = header;
+    for (std::size_t at = 0; at < compressed.size(); at += idatSize)
+        PutChunk(file, "IDAT",
+                 Bytes(compressed.begin() + static_cast<std::ptrdiff_t>(at),
+                       compressed.begin() + static_cast<std::ptrdiff_t>(std::min(compressed.size(), at + idatSize))));
+    PutChunk(file, "IEND", {});
+    return file;
+}
+
+Bytes BuildPng(const PngSpec& spec)
+{
+    const Built built = Prepare(spec);
+    return Assemble(built.header, Zlib(built.raw), spec.idatSize);
+}
+
+QByteArray AsQt(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+Picture QtWords(const Bytes& file)
+{
+    QByteArray data = AsQt(file);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return FromQImage(reader.read());
+}
+
+PngReadResult Read(const Bytes& file, uint64_t budget = kBudget)
+{
+    return ReadPng(file.data(), file.size(), budget);
+}
+
+std::string Describe(const PngSpec& s)
+{
+    return "colour type " + std::to_string(s.colourType) + ", " + std::to_string(s.bitDepth) + " bits, filter " +
+           std::to_string(s.filter) + ", " + std::to_string(s.width) + " x " + std::to_string(s.height) +
+           (s.transparency ? ", tRNS" : "");
+}
+
+} // namespace
+
+TEST(PngReader, GivesQtsWordsForEveryColourTypeFilterAndSize)
+{
+    struct Format
+    {
+        int colourType, bitDepth;
+    };
+    const Format formats[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {2, 8}, {3, 1}, {3, 2}, {3, 4}, {3, 8}, {4, 8}, {6, 8}};
+    struct Size
+    {
+        int32_t width, height;
+    };
+    // 1 x 1, a single column and a single row, widths that leave a partly filled last byte at 1, 2 and 4 bits.
+    const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 4}, {13, 7}, {30, 5}, {67, 6}};
+    uint32_t seed = 1;
+    for (const Format& format : formats)
+        for (int filter = 0; filter <= 5; ++filter)
+            for (const Size& size : sizes) {
+                PngSpec spec;
+                spec.colourType = format.colourType;
+                spec.bitDepth = format.bitDepth;
+                spec.filter = filter;
+                spec.width = size.width;
+                spec.height = size.height;
+                spec.seed = seed++;
+                spec.idatSize = 1 + seed % 50; // many small IDAT chunks as well as one
+                SCOPED_TRACE(Describe(spec));
+                const Bytes file = BuildPng(spec);
+                const Picture expected = QtWords(file);
+                ASSERT_FALSE(expected.IsEmpty());
+                const PngReadResult read = Read(file);
+                ASSERT_EQ(read.status, PngReadStatus::Decoded);
+                EXPECT_EQ(read.picture, expected);
+                const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("generated.png"));
+                ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+                EXPECT_EQ(loaded.picture, expected);
+            }
+}
+
+TEST(PngReader, LongRowsTakeTheVectorPathsAndKeepQtsWords)
+{
+    for (const int colourType : {2, 6})
+        for (int filter = 0; filter <= 5; ++filter) {
+            PngSpec spec;
+            spec.colourType = colourType;
+            spec.filter = filter;
+            spec.width = 1001;
+            spec.height = 12;
+            spec.seed = static_cast<uint32_t>(100 + filter);
+            SCOPED_TRACE(Describe(spec));
+            const Bytes file = BuildPng(spec);
+            const PngReadResult read = Read(file);
+            ASSERT_EQ(read.status, PngReadStatus::Decoded);
+            EXPECT_EQ(read.picture, QtWords(file));
+        }
+}
+
+TEST(PngReader, PaletteUnderTransparencyKeepsItsColours)
+{
+    for (const int bitDepth : {1, 4, 8}) {
+        PngSpec spec;
+        spec.colourType = 3;
+        spec.bitDepth = bitDepth;
+        spec.width = 21;
+        spec.height = 5;
+        spec.filter = 5;
+        spec.transparency = true;
+        SCOPED_TRACE(Describe(spec));
+        const Bytes file = BuildPng(spec);
+        const PngReadResult read = Read(file);
+        ASSERT_EQ(read.status, PngReadStatus::Decoded);
+        EXPECT_EQ(read.picture, QtWords(file));
+    }
+}
+
+TEST(PngReader, EveryFixtureReadsAsQtReadsItOrIsLeftToQt)
+{
+    const QStringList names = QDir(DataPath("")).entryList({QStringLiteral("*.png")}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray data = ReadBytes(DataPath(name.toUtf8().constData()));
+        const Bytes file(data.begin(), data.end());
+        const PngReadResult read = Read(file, uint64_t{64} << 20);
+        QImageReader reader(DataPath(name.toUtf8().constData()));
+        const QImage qt = reader.read();
+        switch (read.status) {
+        case PngReadStatus::Decoded:
+            EXPECT_EQ(read.picture, FromQImage(qt));
+            break;
+        case PngReadStatus::NotHandled:
+            EXPECT_TRUE(qt.isNull() || read.header.bitDepth == 16 || read.header.interlace != 0)
+                << read.header.bitDepth;
+            break;
+        case PngReadStatus::Damaged:
+        case PngReadStatus::TooBig:
+            EXPECT_TRUE(qt.isNull());
+            break;
+        case PngReadStatus::OutOfMemory:
+            ADD_FAILURE();
+            break;
+        }
+    }
+}
+
+namespace {
+
+// Interlaced or 16-bit, through libpng: files our reader leaves to Qt's.
+Bytes LibpngFile(int32_t width, int32_t height, int bitDepth, int interlace)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
+            target->insert(target->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
+                 PNG_COLOR_TYPE_RGB, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(bitDepth / 8);
+    std::vector<Bytes> rows(static_cast<std::size_t>(height), Bytes(rowBytes));
+    std::vector<png_bytep> pointers;
+    std::mt19937 random(7);
+    for (Bytes& row : rows) {
+        for (uint8_t& b : row)
+            b = static_cast<uint8_t>(random());
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+} // namespace
+
+TEST(PngReader, InterlacedAnd16BitFilesFallBackToQtWithQtsWords)
+{
+    struct Row
+    {
+        const char* what;
+        int bitDepth, interlace;
+    };
+    const Row rows[] = {{"interlaced", 8, PNG_INTERLACE_ADAM7},
+                        {"16-bit", 16, PNG_INTERLACE_NONE},
+                        {"16-bit interlaced", 16, PNG_INTERLACE_ADAM7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Bytes file = LibpngFile(37, 11, row.bitDepth, row.interlace);
+        EXPECT_EQ(Read(file).status, PngReadStatus::NotHandled);
+        const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("fallback.png"));
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture, QtWords(file));
+    }
+}
+
+TEST(PngReader, DamagedFilesAreRefusedWhole)
+{
+    PngSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.filter = 5;
+    const Built built = Prepare(spec);
+    const Bytes compressed = Zlib(built.raw);
+    const Bytes good = Assemble(built.header, compressed, 100000);
+    ASSERT_EQ(Read(good).status, PngReadStatus::Decoded);
+    const std::size_t idatData = built.header.size() + 8; // first byte of the IDAT chunk's data
+
+    auto withByte = [&](std::size_t at, uint8_t value) {
+        Bytes file = good;
+        file[at] = value;
+        return file;
+    };
+    auto rawWith = [&](Bytes raw) { return Assemble(built.header, Zlib(raw), 100000); };
+    Bytes shortRaw(built.raw.begin(), built.raw.end() - static_cast<std::ptrdiff_t>(built.rowBytes + 1));
+    Bytes longRaw = built.raw;
+    longRaw.insert(longRaw.end(), built.raw.begin(),
+                   built.raw.begin() + static_cast<std::ptrdiff_t>(built.rowBytes + 1));
+    Bytes badFilter = built.raw;
+    badFilter[(built.rowBytes + 1) * 7] = 5;
+    Bytes trailing = compressed;
+    trailing.insert(trailing.end(), {0, 0, 0, 0});
+    Bytes withText = built.header;
+    PutChunk(withText, "tEXt", Bytes{'a', 0, 'b'});
+    withText.back() ^= 1; // the tEXt chunk's CRC
+    const Bytes badAncillaryCrc = Assemble(withText, compressed, 100000);
+    Bytes noEnd = good;
+    noEnd.resize(noEnd.size() - 12);
+
+    struct Row
+    {
+        const char* what;
+        Bytes file;
+    };
+    const std::vector<Row> rows = {
+        {"a wrong CRC on IDAT", withByte(good.size() - 13, static_cast<uint8_t>(good[good.size() - 13] ^ 0x40))},
+        {"a wrong CRC on an ancillary chunk", badAncillaryCrc},
+        {"a flipped bit in the compressed data",
+         withByte(idatData + 40, static_cast<uint8_t>(good[idatData + 40] ^ 4))},
+        {"an IDAT cut short", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(idatData + 50))},
+        {"a row too few", rawWith(shortRaw)},
+        {"a row too many", rawWith(longRaw)},
+        {"data after the zlib stream", Assemble(built.header, trailing, 100000)},
+        {"a filter type 5", rawWith(badFilter)},
+        {"no IEND", noEnd},
+        {"an IHDR cut short", Bytes(good.begin(), good.begin() + 20)},
+        {"no IDAT", Assemble(built.header, {}, 1)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const PngReadResult read = Read(row.file);
+        EXPECT_EQ(read.status, PngReadStatus::Damaged);
+        EXPECT_TRUE(read.picture.IsEmpty());
+        const LoadResult loaded = LoadPictureFromBytes(AsQt(row.file), QStringLiteral("damaged.png"));
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_TRUE(loaded.picture.IsEmpty());
+        EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("Cannot load picture \"damaged.png\": ")))
+            << loaded.error.toStdString();
+    }
+}
+
+TEST(PngReader, PalettesThatDoNotCoverTheirIndicesGoToQt)
+{
+    PngSpec spec;
+    spec.colourType = 3;
+    spec.bitDepth = 8;
+    spec.width = 16;
+    spec.height = 4;
+    Built built = Prepare(spec);
+    // A palette of 4 entries for indices up to 255.
+    Bytes header(built.header.begin(), built.header.begin() + 33);
+    PutChunk(header, "PLTE", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    const Bytes file = Assemble(header, Zlib(built.raw), 1000);
+    EXPECT_EQ(Read(file).status, PngReadStatus::NotHandled);
+}
+
+TEST(PngReader, BudgetRefusesTheWordsAndLeavesTheBuffersToQt)
+{
+    PngSpec spec;
+    spec.width = 64;
+    spec.height = 64;
+    const Bytes file = BuildPng(spec);
+    const uint64_t words = 64 * 64 * 4;
+    EXPECT_EQ(Read(file, words - 1).status, PngReadStatus::TooBig);
+    EXPECT_EQ(Read(file, words).status, PngReadStatus::NotHandled);
+    EXPECT_EQ(Read(file, 4 * words).status, PngReadStatus::Decoded);
+
+    const QByteArray bomb = ReadBytes(DataPath("too-big-20000x20000.png"));
+    const PngReadResult read =
+        ReadPng(reinterpret_cast<const uint8_t*>(bomb.constData()), static_cast<std::size_t>(bomb.size()), kBudget);
+    EXPECT_EQ(read.status, PngReadStatus::TooBig);
+    EXPECT_EQ(read.header.width, 20000);
+    EXPECT_TRUE(read.picture.IsEmpty());
+}

@@ -84,6 +84,7 @@ int main(int argc, char* argv[])
     }
 
     std::vector<Picture> tiles;
+    std::vector<std::string> names;
     for (const std::string& file : files) {
         LoadResult loaded = LoadPicture(QString::fromStdString(file));
         if (!loaded.ok) {
@@ -95,12 +96,15 @@ int main(int argc, char* argv[])
         for (int32_t y = 0; y + kTile <= picture.Height(); y += kTile) {
             for (int32_t x = 0; x + kTile <= picture.Width(); x += kTile) {
                 tiles.push_back(Crop(picture, x, y, kTile, kTile));
+                names.push_back(QFileInfo(QString::fromStdString(file)).fileName().toStdString() + " at " +
+                                std::to_string(x) + "," + std::to_string(y));
                 ++count;
             }
         }
         // A picture smaller than a tile, or not a whole number of tiles, also counts whole.
         if (picture.Width() != kTile || picture.Height() != kTile) {
             tiles.push_back(picture);
+            names.push_back(QFileInfo(QString::fromStdString(file)).fileName().toStdString() + " whole");
             ++count;
         }
         std::printf("%-24s %5d x %-5d %d tile(s)\n", QFileInfo(QString::fromStdString(file)).fileName().toUtf8().data(),
@@ -110,7 +114,9 @@ int main(int argc, char* argv[])
 
     std::mt19937 random(2026);
     Row rows[2][std::size(kShares)];
-    for (const Picture& tile : tiles) {
+    std::vector<std::string> misread;
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const Picture& tile = tiles[t];
         const Detectability clean = AnalyseWords(tile.Words().data(), tile.Width(), tile.Height());
         KeyMaterial key{};
         for (uint8_t& b : key)
@@ -146,6 +152,10 @@ int main(int argc, char* argv[])
                 }
                 row.span.push_back(found.sequentialSpan);
                 ++row.verdicts[static_cast<int>(found.verdict)];
+                // Every frame here is scattered; none starts at the top.
+                if (found.verdict == Verdict::Sequential)
+                    misread.push_back(names[t] + ", " + (steps != 0 ? "+-1 " : "lowest bit ") +
+                                      std::to_string(kShares[s]) + " %");
             }
         }
     }
@@ -163,5 +173,8 @@ int main(int argc, char* argv[])
                         Median(row.span), row.verdicts[0], row.verdicts[1], row.verdicts[2]);
         }
     }
+    std::printf("\nScattered frames called a message at the top: %zu\n", misread.size());
+    for (const std::string& m : misread)
+        std::printf("  %s\n", m.c_str());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,10 @@ constexpr float kWeightModeration = 5.0f;
 // Westfeld and Pfitzmann (2000): a pair of values is a category only when its expected count
 // is at least 5, below which the chi-square statistic does not follow its distribution.
 constexpr uint64_t kLeastPairCount = 10;
+// Their statistic compares only the even values with the expectation, half of Pearson's, so it
+// comes out near dof / 2 for an evened histogram: above 0.95 on average only from about 20
+// degrees of freedom. Fewer filled pairs decide nothing (the first rows of a small picture).
+constexpr int kLeastCategories = 21;
 constexpr double kSequentialProbability = 0.95;
 constexpr int kSequentialSteps = 100;
 
@@ -32,12 +37,20 @@ constexpr int kSequentialSteps = 100;
 constexpr int64_t kPixelsPerThread = int64_t{1} << 19;
 
 constexpr double kSuspectedShare = 0.05;
-// Rows whose pairs of values look evened count as a message in reading order only when the
-// weighted-stego estimate agrees that their lowest bits, and not those of the rows below, were
-// replaced: a region with a smooth histogram (a blurred background) passes the chi-square
-// attack by itself, and a message scattered over the whole picture evens every row a little.
-constexpr double kSequentialStep = 0.5;
-// With no rows below, the evened rows must be nearly all replaced; scattered frames stay under 0.7.
+// The verdict calls leading rows a message in reading order when the weighted-stego estimate
+// finds their lowest bits, and not those of the rows below, replaced: the rows the chi-square
+// attack finds evened (a region with a smooth histogram, a blurred background, passes it by
+// itself), or the leading bands the estimate finds mostly replaced (the attack misses frames
+// whose bits are not uniform, as those of plain text are not). A message scattered over the
+// whole picture raises every row alike. The thresholds are low because the bits of text repeat
+// from pixel to pixel: its neighbours' parities agree with a sample's, and the estimate over a
+// frame of text comes out near 0.55 instead of 1.
+constexpr double kReplacedBand = 0.35;
+constexpr double kSequentialStep = 0.3;
+// On busy textures the estimate of one band scatters widely; the step must then also stand
+// this many standard errors above the scatter of the bands (their median absolute deviation).
+constexpr double kSequentialSigmas = 3.0;
+// With no rows below, the rows must be nearly all replaced; scattered frames stay under 0.7.
 constexpr double kSequentialWhole = 0.85;
 
 struct Sums
@@ -52,13 +65,13 @@ struct Sums
     int64_t spaP[3] = {};
 };
 
-/** One band of rows: its sums and the histogram of all its samples. */
+/** One band of rows: its sums and the histogram of each channel's samples. */
 struct Band
 {
     int32_t firstRow = 0;
     int32_t endRow = 0;
     Sums sums;
-    std::array<uint64_t, 256> histogram{};
+    std::array<std::array<uint64_t, 256>, 3> histogram{};
 };
 
 template <int Shift> inline float Sample(uint32_t word)
@@ -178,7 +191,8 @@ void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& ban
         }
         // Flushed per row, so that no count of a wide band can overflow.
         for (std::size_t v = 0; v < 256; ++v) {
-            band.histogram[v] += uint64_t{counts[v]} + counts[256 + v] + counts[512 + v];
+            for (std::size_t c = 0; c < 3; ++c)
+                band.histogram[c][v] += counts[256 * c + v];
             counts[v] = counts[256 + v] = counts[512 + v] = 0;
         }
     }
@@ -212,8 +226,11 @@ double SamplePairEstimate(const Sums& sums, int channel)
     return std::min((-b - root) / (2.0 * a), (-b + root) / (2.0 * a));
 }
 
-/** The chi-square attack's probability that the histogram's pairs of values were evened out. */
-double PairsEvenedProbability(const std::array<uint64_t, 256>& histogram)
+/**
+ * The chi-square attack's probability that the histogram's pairs of values were evened out;
+ * none while too few pairs of values are filled to tell.
+ */
+std::optional<double> PairsEvenedProbability(const std::array<uint64_t, 256>& histogram)
 {
     double chi = 0.0;
     int categories = 0;
@@ -227,7 +244,50 @@ double PairsEvenedProbability(const std::array<uint64_t, 256>& histogram)
         chi += d * d / expected;
         ++categories;
     }
-    return categories < 2 ? 0.0 : ChiSquareUpperTail(chi, categories - 1);
+    if (categories < kLeastCategories)
+        return std::nullopt;
+    return ChiSquareUpperTail(chi, categories - 1);
+}
+
+double MeanWeightedStego(const Sums& sums)
+{
+    return (WeightedStegoEstimate(sums, 0) + WeightedStegoEstimate(sums, 1) + WeightedStegoEstimate(sums, 2)) / 3.0;
+}
+
+/** The scatter of the bands' weighted-stego estimates, robust to a minority of replaced bands. */
+double BandScatter(std::vector<double> shares)
+{
+    if (shares.size() < 3)
+        return 0.0;
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double centre = median(shares);
+    for (double& v : shares)
+        v = std::fabs(v - centre);
+    // The factor makes the median absolute deviation a standard deviation for normal scatter.
+    return 1.4826 * median(shares);
+}
+
+/**
+ * Whether the weighted-stego estimate finds the rows summed in leading (bands of them), out of
+ * all, replaced and those below not, beyond the scatter of single bands.
+ */
+bool LeadingRowsReplaced(const Sums& leading, int bands, const Sums& all, double scatter)
+{
+    if (leading.wsWeight[0] <= 0.0)
+        return false;
+    Sums below;
+    for (int c = 0; c < 3; ++c) {
+        below.wsResidual[c] = all.wsResidual[c] - leading.wsResidual[c];
+        below.wsWeight[c] = all.wsWeight[c] - leading.wsWeight[c];
+    }
+    const double share = MeanWeightedStego(leading);
+    if (below.wsWeight[0] <= 0.0)
+        return share > kSequentialWhole;
+    const double step = share - MeanWeightedStego(below);
+    return step > kSequentialStep && step > kSequentialSigmas * scatter / std::sqrt(std::max(bands, 1));
 }
 
 int ThreadsFor(int requested, int64_t pixels, int bands)
@@ -325,9 +385,15 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
 
     // Summed band by band in row order, so the figures are the same for any number of threads.
     Sums total;
-    std::array<uint64_t, 256> prefix{};
-    Sums spanned;
-    bool evened = true;
+    std::array<std::array<uint64_t, 256>, 3> prefix{};
+    bool evened[3] = {true, true, true};
+    Sums evenedSums[3];
+    int evenedBands[3] = {};
+    int undecidedBands[3] = {};
+    int replacedBands = 0;
+    std::vector<double> bandShares;
+    Sums replacedSums;
+    bool replacing = true;
     for (const Band& band : bands) {
         for (int c = 0; c < 3; ++c) {
             total.wsResidual[c] += band.sums.wsResidual[c];
@@ -338,13 +404,33 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
             total.spaW[c] += band.sums.spaW[c];
             total.spaP[c] += band.sums.spaP[c];
         }
-        for (std::size_t v = 0; v < 256; ++v)
-            prefix[v] += band.histogram[v];
-        if (evened && PairsEvenedProbability(prefix) > kSequentialProbability) {
-            result.sequentialSpan = static_cast<double>(band.endRow) / height;
-            spanned = total;
-        } else {
-            evened = false;
+        const double end = static_cast<double>(band.endRow) / height;
+        for (std::size_t c = 0; c < 3; ++c) {
+            for (std::size_t v = 0; v < 256; ++v)
+                prefix[c][v] += band.histogram[c][v];
+            if (!evened[c])
+                continue;
+            const std::optional<double> probability = PairsEvenedProbability(prefix[c]);
+            if (!probability) {
+                ++undecidedBands[c];
+            } else if (*probability > kSequentialProbability) {
+                result.sequentialSpan = std::max(result.sequentialSpan, end);
+                evenedSums[c] = total;
+                evenedBands[c] += undecidedBands[c] + 1;
+                undecidedBands[c] = 0;
+            } else {
+                evened[c] = false;
+            }
+        }
+        // A band without inner rows (the first row of a short picture) neither ends nor extends the run.
+        if (band.sums.wsWeight[0] > 0.0)
+            bandShares.push_back(MeanWeightedStego(band.sums));
+        if (replacing && band.sums.wsWeight[0] > 0.0) {
+            replacing = bandShares.back() > kReplacedBand;
+            if (replacing) {
+                replacedSums = total;
+                ++replacedBands;
+            }
         }
     }
     double sum = 0.0;
@@ -354,24 +440,16 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
         sum += result.weightedStego[static_cast<std::size_t>(c)];
     }
     result.suspectedShare = std::clamp(sum / 3.0, 0.0, 1.0);
-    Sums below;
-    double spannedShare = 0.0;
-    double belowShare = 0.0;
-    for (int c = 0; c < 3; ++c) {
-        below.wsResidual[c] = total.wsResidual[c] - spanned.wsResidual[c];
-        below.wsWeight[c] = total.wsWeight[c] - spanned.wsWeight[c];
-        spannedShare += WeightedStegoEstimate(spanned, c) / 3.0;
-        belowShare += WeightedStegoEstimate(below, c) / 3.0;
-    }
-    const bool sequential =
-        result.sequentialSpan >= 1.0 ? spannedShare > kSequentialWhole : spannedShare - belowShare > kSequentialStep;
-    if (result.sequentialSpan > 0.0 && sequential)
+    const double scatter = BandScatter(std::move(bandShares));
+    bool sequential = LeadingRowsReplaced(replacedSums, replacedBands, total, scatter);
+    for (std::size_t c = 0; c < 3; ++c)
+        sequential = sequential || LeadingRowsReplaced(evenedSums[c], evenedBands[c], total, scatter);
+    if (sequential)
         result.verdict = Verdict::Sequential;
     else if (result.suspectedShare > kSuspectedShare)
         result.verdict = Verdict::Suspected;
     return result;
 }
-
 std::string VerdictSentence(const Detectability& result)
 {
     switch (result.verdict) {

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -192,7 +193,7 @@ public:
     std::string help() const override
     {
         return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx] [--encrypted]\n"
-               "                           [--message FILE] [--replace] [--force] IMAGE OUT\n"
+               "                           [--message FILE] [--harder] [--replace] [--force] IMAGE OUT\n"
                "Hides the message in the carrier bits of IMAGE, as Insert does, and saves the result as OUT\n"
                "(PNG or BMP, by its extension; \"-\": PNG on standard output). The message is the bytes of FILE,\n"
                "or of standard input. IMAGE \"-\" reads the picture from standard input.\n"
@@ -203,6 +204,8 @@ public:
                "  --encrypted        the message is printable cipher text; its bytes are hidden, flagged encrypted\n"
                "                     (refused unless it reads as whole cipher blocks)\n"
                "  --message FILE     read the message from FILE; \"-\" or none: standard input\n"
+               "  --harder           hide by +1 or -1 steps (\"Harder to detect\"): the same hidden bits, but the\n"
+               "                     detectors of lowest-bit replacement do not see them\n"
                "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
                "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
@@ -211,7 +214,7 @@ public:
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
-        OptionParser options(name(), {"--no-password", "--encrypted", "--replace", "--force"},
+        OptionParser options(name(), {"--no-password", "--encrypted", "--harder", "--replace", "--force"},
                              {"--state", "--method", "--message"});
         if (!options.parse(args, io))
             return kExitUsage;
@@ -258,8 +261,11 @@ public:
         if (!picture)
             return kExitFailed;
 
-        InsertOutcome outcome =
-            InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key, LocaleDecimalSeparator());
+        // Seeded from the clock, as Random clear seeds the source it draws from.
+        std::mt19937 steps(static_cast<std::mt19937::result_type>(
+            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        InsertOutcome outcome = InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key,
+                                              LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
@@ -274,7 +280,7 @@ public:
                 return kExitFailed;
             }
             std::mt19937 rng;
-            RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng);
+            RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng, options.flag("--harder"));
         }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
@@ -447,21 +453,25 @@ public:
     std::string summary() const override { return "wipe the carrier bits of a picture"; }
     std::string help() const override
     {
-        return "Usage: velbrant-cli clear [--random] [--force] IMAGE OUT\n"
+        return "Usage: velbrant-cli clear [--random [--harder]] [--force] IMAGE OUT\n"
                "Saves IMAGE (\"-\": standard input) as OUT (PNG or BMP, by its extension; \"-\": PNG on standard\n"
                "output) with its carrier bits wiped, as Clear to zero does; with --random, as Random clear does:\n"
                "a fifth of the pixels, drawn at random, get random carrier bits.\n"
                "  --random   Random clear instead of Clear to zero\n"
+               "  --harder   with --random: change samples by +1 or -1 steps instead of setting their lowest bit\n"
                "  --force    replace OUT when it exists\n"
                "Exit status: 0 saved, 1 failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
-        OptionParser options(name(), {"--random", "--force"}, {});
+        OptionParser options(name(), {"--random", "--harder", "--force"}, {});
         if (!options.parse(args, io))
             return kExitUsage;
         if (options.positional().size() != 2)
             return options.usageError(io, "expected IMAGE and OUT");
+        // Clear to zero changes no sample by more than its lowest bit anyway.
+        if (options.flag("--harder") && !options.flag("--random"))
+            return options.usageError(io, "--harder goes with --random");
         int exit = kExitOk;
         const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
         if (!target)
@@ -471,8 +481,9 @@ public:
             return kExitFailed;
         // Random clear reseeds the source from the clock, as the window's one source is.
         std::mt19937 rng;
-        const WipeOutcome outcome =
-            options.flag("--random") ? RandomClearCommand(*picture, rng) : ClearToZeroCommand(*picture);
+        const WipeOutcome outcome = options.flag("--random")
+                                        ? RandomClearCommand(*picture, rng, options.flag("--harder"))
+                                        : ClearToZeroCommand(*picture);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(options.positional()[0]), outcome.message);
             return kExitFailed;

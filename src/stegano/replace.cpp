@@ -1,6 +1,7 @@
 #include "stegano/replace.h"
 
 #include "stegano/randomxwalk.h"
+#include "stegano/steps.h"
 
 #include <algorithm>
 #include <chrono>
@@ -82,14 +83,16 @@ std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMetho
 }
 
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
-                    const KeyMaterial& key, int64_t n, std::mt19937& rng)
+                    const KeyMaterial& key, int64_t n, std::mt19937& rng, bool bySteps)
 {
     const std::vector<int64_t> left = UncoveredPixels(old, inserted.Width(), inserted.Height(), method, key, n);
-    rng.seed(static_cast<std::mt19937::result_type>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    rng.seed(
+        static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     uint32_t* words = inserted.Words().data();
-    for (int64_t at : left)
-        words[at] = WriteCarrierBits(words[at], rng() & 7u);
+    for (int64_t at : left) {
+        const auto draw = static_cast<uint32_t>(rng());
+        words[at] = bySteps ? StepCarrierBits(words[at], draw & 7u, draw >> 3) : WriteCarrierBits(words[at], draw & 7u);
+    }
 }
 
 std::string HiddenMessageList(const std::vector<HiddenMessage>& messages)

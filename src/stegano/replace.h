@@ -41,10 +41,11 @@ std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMetho
 /**
  * Gives the pixels of the old frames that the new n-byte frame does not cover random carrier
  * values, as Random clear does: rng reseeded from the clock, one value 0-7 per pixel. The new
- * frame and every other pixel stay as they are.
+ * frame and every other pixel stay as they are. bySteps changes samples by +1 or -1 as Random
+ * clear does then, with the same draws and carrier values.
  */
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
-                    const KeyMaterial& key, int64_t n, std::mt19937& rng);
+                    const KeyMaterial& key, int64_t n, std::mt19937& rng, bool bySteps = false);
 
 /** "Naive, 5 bytes; Random X, 12 bytes". */
 std::string HiddenMessageList(const std::vector<HiddenMessage>& messages);

@@ -123,6 +123,41 @@ TEST(Detectability, AMessageInReadingOrderShowsAsItsRows)
     }
 }
 
+// Plain text's bits are far from uniform, so the chi-square attack misses its frame; the
+// weighted-stego estimate of the leading rows against the rest still finds it.
+TEST(Detectability, AFrameOfUnevenBitsAtTheTopIsFoundByTheRowsEstimates)
+{
+    const struct
+    {
+        double share;
+        double ones; // chance of a 1 bit
+        bool leading;
+        Verdict verdict;
+    } cases[] = {
+        {0.3, 0.85, true, Verdict::Sequential}, {0.6, 0.8, true, Verdict::Sequential},
+        {0.1, 0.9, true, Verdict::Sequential},  {0.3, 0.85, false, Verdict::Suspected},
+        {0.6, 0.8, false, Verdict::Suspected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.share << (c.leading ? " at the top" : " scattered"));
+        Words p = PhotoLike(400, 300, 21);
+        std::mt19937 random(22);
+        std::bernoulli_distribution one(c.ones);
+        std::vector<std::size_t> order(p.words.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        if (!c.leading)
+            std::shuffle(order.begin(), order.end(), random);
+        const auto frame = static_cast<std::size_t>(c.share * static_cast<double>(p.words.size()));
+        for (std::size_t k = 0; k < frame; ++k) {
+            uint32_t& w = p.words[order[k]];
+            w = (w & 0xFFFEFEFEu) | (one(random) ? 0x10000u : 0u) | (one(random) ? 0x100u : 0u) |
+                (one(random) ? 1u : 0u);
+        }
+        EXPECT_EQ(p.Analyse().verdict, c.verdict);
+    }
+}
+
 TEST(Detectability, TheFiguresDoNotDependOnTheThreads)
 {
     Words p = PhotoLike(700, 333, 11);

@@ -74,6 +74,7 @@ TEST_F(OutputCli, EveryLineOnStandardErrorNamesTheToolAndTheFileItIsAbout)
         std::string about; // the file the message names, "" for none
     } rows[] = {
         {{"capacity", "@/text.txt"}, "", "@/text.txt"},
+        {{"analyse", "@/text.txt"}, "", "@/text.txt"},
         {{"extract", "@/photo.png"}, "", "@/photo.png"},
         {{"insert", "--no-password", "@/small.png", "@/out.png"}, std::string(5000, 'x'), "@/small.png"},
         {{"insert", "--no-password", "@/small.png", "@/out.png"}, "", "@/small.png"},

@@ -1,0 +1,249 @@
+#include "clitest.h"
+#include "imageio/imageio.h"
+#include "imaging/picture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+const char kUntouched[] = "Looks like an untouched picture";
+const char kAtTheTop[] = "A hidden message starting at the top is plain to see";
+
+class AnalyseCli : public TempFolderTest
+{
+protected:
+    AnalyseCli() : TempFolderTest("velbrant-analyse-cli") {}
+
+    // Smooth shapes with a little sensor noise, as in a photograph; random bits in the lowest
+    // bit of a pure-noise picture would tell the detectors nothing.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
+        std::mt19937 random(12);
+        std::normal_distribution<double> noise(0.0, 1.5);
+        photo = Picture(240, 180);
+        for (int32_t y = 0; y < photo.Height(); ++y) {
+            for (int32_t x = 0; x < photo.Width(); ++x) {
+                const double base = 120 + 60 * std::sin(x / 23.0) * std::cos(y / 31.0) + 0.2 * x - 0.1 * y;
+                auto sample = [&](double v) {
+                    return static_cast<uint32_t>(std::clamp(static_cast<int>(std::lround(v + noise(random))), 0, 255));
+                };
+                photo.At(x, y) = (sample(base) << 16) | (sample(0.8 * base + 20) << 8) | sample(250 - base);
+            }
+        }
+        ASSERT_TRUE(SavePicture(photo, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
+    }
+    static Picture load(const std::string& file)
+    {
+        LoadResult loaded = LoadPicture(QString::fromStdString(file));
+        EXPECT_TRUE(loaded.ok) << loaded.error.toStdString();
+        return loaded.picture;
+    }
+    std::string randomBytes(std::size_t n, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::string bytes(n, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        return write("message" + std::to_string(seed) + ".bin", bytes);
+    }
+    QJsonObject analyseJson(const std::string& file)
+    {
+        const CliRun run = Cli({"analyse", "--json", file});
+        EXPECT_EQ(run.rc, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(OneLine(run.out)) << run.out;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+        EXPECT_TRUE(document.isObject()) << run.out;
+        return document.object();
+    }
+
+    Picture photo;
+};
+
+TEST_F(AnalyseCli, JsonHoldsEveryEstimateAndTheVerdict)
+{
+    const std::string big = randomBytes(4000, 1); // 12017 pixels: 28 % of the picture
+    ASSERT_EQ(Cli({"insert", "--no-password", "--message", big, path("photo.png"), path("randomx.png")}).rc, 0);
+    ASSERT_EQ(Cli({"insert", "--no-password", "--harder", "--message", big, path("photo.png"), path("harder.png")}).rc,
+              0);
+    ASSERT_EQ(
+        Cli({"insert", "--no-password", "--method", "naive", "--message", big, path("photo.png"), path("naive.png")})
+            .rc,
+        0);
+    const double truth = 12017.0 / (240 * 180);
+    const struct
+    {
+        const char* file;
+        double share; // what weighted stego and sample pairs must find, to within tolerance
+        double tolerance;
+        const char* verdict;
+    } cases[] = {
+        {"photo.png", 0.0, 0.05, kUntouched},
+        {"randomx.png", truth, 0.05, "A detector would suspect a hidden message (about "},
+        {"harder.png", 0.0, 0.05, kUntouched},
+        // Naive leaves the blue bit of a byte's third pixel 0: uneven bits, which the estimates meet less well.
+        {"naive.png", truth, 0.1, kAtTheTop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QJsonObject o = analyseJson(path(c.file));
+        EXPECT_EQ(o.keys(), (QStringList{"blue", "green", "red", "sequential", "spa", "verdict"}));
+        const QJsonObject spa = o.value("spa").toObject();
+        EXPECT_EQ(spa.keys(), (QStringList{"blue", "green", "red"}));
+        for (const char* channel : {"red", "green", "blue"}) {
+            ASSERT_TRUE(o.value(channel).isDouble()) << channel;
+            ASSERT_TRUE(spa.value(channel).isDouble()) << channel;
+            EXPECT_NEAR(o.value(channel).toDouble(), c.share, c.tolerance) << channel;
+            EXPECT_NEAR(spa.value(channel).toDouble(), c.share, c.tolerance) << channel;
+        }
+        // This picture's smooth histogram lets the chi-square attack pass all its rows: only the
+        // verdict, which weighs the rows' own estimates, tells the message at the top.
+        ASSERT_TRUE(o.value("sequential").isDouble());
+        EXPECT_GE(o.value("sequential").toDouble(), 0.0);
+        EXPECT_LE(o.value("sequential").toDouble(), 1.0);
+        EXPECT_EQ(o.value("verdict").toString().toStdString().substr(0, std::strlen(c.verdict)), c.verdict);
+    }
+}
+
+TEST_F(AnalyseCli, ANaiveFrameShowsAsTheChiSquareSpan)
+{
+    // Every sample even: pairs of values far from even, as in a picture scaled up from fewer levels.
+    ASSERT_TRUE(
+        SavePicture(MaskedCopy(photo, 0x00FEFEFEu), QString::fromStdString(path("even.png")), ImageFormat::Png).ok);
+    const struct
+    {
+        std::size_t bytes;
+        double span; // the frame's share of the picture
+    } cases[] = {{4000, 12017.0 / (240 * 180)}, {1000, 3017.0 / (240 * 180)}, {10000, 30017.0 / (240 * 180)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::string out = path("naive" + std::to_string(c.bytes) + ".png");
+        ASSERT_EQ(Cli({"insert", "--no-password", "--method", "naive", "--message", randomBytes(c.bytes, 3),
+                       path("even.png"), out})
+                      .rc,
+                  0);
+        const QJsonObject o = analyseJson(out);
+        EXPECT_NEAR(o.value("sequential").toDouble(), c.span, 0.03);
+        EXPECT_EQ(o.value("verdict").toString().toStdString(), kAtTheTop);
+    }
+    EXPECT_EQ(analyseJson(path("even.png")).value("sequential").toDouble(), 0.0);
+}
+
+TEST_F(AnalyseCli, TextShowsEachFigureWithThreeDecimals)
+{
+    const CliRun run = Cli({"analyse", path("photo.png")});
+    ASSERT_EQ(run.rc, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);)
+        all.push_back(line);
+    ASSERT_EQ(all.size(), 8u) << run.out;
+    const std::regex figure(R"([a-z -]+: -?[0-9]\.[0-9]{3})");
+    for (std::size_t k = 0; k + 1 < all.size(); ++k)
+        EXPECT_TRUE(std::regex_match(all[k], figure)) << all[k];
+    EXPECT_EQ(all.back(), kUntouched);
+    // The same figures as the JSON, rounded.
+    const QJsonObject o = analyseJson(path("photo.png"));
+    char red[32];
+    std::snprintf(red, sizeof red, "%.3f", o.value("red").toDouble());
+    EXPECT_EQ(all[0], std::string("weighted stego red: ") + red);
+}
+
+TEST_F(AnalyseCli, BadInputSaysWhy)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        int rc;
+    } cases[] = {
+        {{"analyse"}, 2},
+        {{"analyse", "--json"}, 2},
+        {{"analyse", "a.png", "b.png"}, 2},
+        {{"analyse", "--fast", "a.png"}, 2},
+        {{"analyse", "/nonexistent/folder/a.png"}, 1},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli(c.args);
+        EXPECT_EQ(run.rc, c.rc) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(OneLine(run.err)) << run.err;
+    }
+    write("not-a-picture.png", "plain text");
+    const CliRun text = Cli({"analyse", path("not-a-picture.png")});
+    EXPECT_EQ(text.rc, 1);
+    EXPECT_TRUE(OneLine(text.err)) << text.err;
+}
+
+// Every installation reads the same hidden bits from a picture hidden by steps.
+TEST_F(AnalyseCli, InsertHarderHidesTheSameCarrierBits)
+{
+    const std::string message = randomBytes(3000, 2);
+    for (const char* method : {"naive", "randomx"}) {
+        SCOPED_TRACE(method);
+        const std::string plain = path(std::string("plain-") + method + ".png");
+        const std::string harder = path(std::string("harder-") + method + ".bmp");
+        ASSERT_EQ(
+            Cli({"insert", "--no-password", "--method", method, "--message", message, path("photo.png"), plain}).rc, 0);
+        const CliRun hidden = Cli({"insert", "--no-password", "--method", method, "--harder", "--message", message,
+                                   path("photo.png"), harder});
+        ASSERT_EQ(hidden.rc, 0) << hidden.err;
+        const Picture a = load(plain);
+        const Picture b = load(harder);
+        ASSERT_EQ(a.PixelCount(), b.PixelCount());
+        EXPECT_NE(a, b);
+        for (std::size_t k = 0; k < a.PixelCount(); ++k) {
+            ASSERT_EQ(ReadCarrierBits(a.Words()[k]), ReadCarrierBits(b.Words()[k])) << k;
+            for (int shift : {16, 8, 0}) {
+                const int before = static_cast<int>((photo.Words()[k] >> shift) & 0xFFu);
+                const int after = static_cast<int>((b.Words()[k] >> shift) & 0xFFu);
+                ASSERT_LE(std::abs(before - after), 1) << k;
+            }
+        }
+        const CliRun found = Cli({"extract", "--no-password", harder});
+        EXPECT_EQ(found.rc, 0) << found.err;
+        std::ifstream in(message, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(found.out == bytes);
+    }
+}
+
+TEST_F(AnalyseCli, RandomClearHarderStepsSamples)
+{
+    ASSERT_EQ(Cli({"clear", "--random", "--harder", path("photo.png"), path("stepped.png")}).rc, 0);
+    const Picture stepped = load(path("stepped.png"));
+    int above = 0;
+    for (std::size_t k = 0; k < stepped.PixelCount(); ++k) {
+        for (int shift : {16, 8, 0}) {
+            const int before = static_cast<int>((photo.Words()[k] >> shift) & 0xFFu);
+            const int after = static_cast<int>((stepped.Words()[k] >> shift) & 0xFFu);
+            // A pixel drawn again may be stepped again.
+            ASSERT_LE(std::abs(before - after), 3) << k;
+            above += (after >> 1) != (before >> 1);
+        }
+    }
+    // Changed samples move across their pair of values about half the time.
+    EXPECT_GT(above, 1000);
+    EXPECT_EQ(analyseJson(path("stepped.png")).value("verdict").toString().toStdString(), kUntouched);
+
+    const CliRun wrong = Cli({"clear", "--harder", path("photo.png"), path("zero.png")});
+    EXPECT_EQ(wrong.rc, 2);
+    EXPECT_TRUE(OneLine(wrong.err)) << wrong.err;
+}
+
+} // namespace

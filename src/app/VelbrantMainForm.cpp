@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "app/dialogs.h"
+#include "app/diarycaptions.h"
 #include "app/generalrandom.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
@@ -100,7 +101,8 @@ void RememberFolder(QString& folder, const QString& chosen)
         folder = info.absolutePath();
 }
 
-const char* const kNoImageToSave = "There is no image to save\rPlease load an image first.";
+const char* const kNoImageToSave =
+    QT_TRANSLATE_NOOP("TVelbrantMainForm", "There is no image to save\rPlease load an image first.");
 
 // The busy cursor for as long as a command works on a picture; a box the command shows takes it down first.
 class BusyCursor
@@ -236,7 +238,7 @@ void TVelbrantMainForm::CreatePasswordItems()
         QWidget* page = ui->PasswordNotebook->widget(item.page);
         QWidget* control = nullptr;
         if (item.kind == ItemKind::CheckBox) {
-            control = new QCheckBox(QString::fromUtf8(item.caption), page);
+            control = new QCheckBox(DiaryCaption(item.caption), page);
         } else {
             auto* spin = new QSpinBox(page);
             // The password takes the text as shown: plain ASCII digits whatever the user's locale.
@@ -262,6 +264,8 @@ void TVelbrantMainForm::CreatePasswordItems()
         }
     }
     ui->FahrenheitRow->addStretch();
+    for (int page = 0; page < kDiaryPageCount; ++page)
+        ui->PasswordNotebook->setTabText(page, DiaryCaption(kDiaryPageCaptions[static_cast<std::size_t>(page)]));
 
     Fahrenheit = findChild<QCheckBox*>(QStringLiteral("Fahrenheit"));
     UseCalendar = findChild<QCheckBox*>(QStringLiteral("UseCalendar"));
@@ -316,7 +320,7 @@ void TVelbrantMainForm::FormCreate()
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
     MakeDefaultState();
-    ui->VelbrantAboutLabel->setText(QStringLiteral("Velbrant Reva steganography program"));
+    ui->VelbrantAboutLabel->setText(tr("Velbrant Reva steganography program"));
     ui->CodesMemo->setReadOnly(true);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         bool isNumber = false;
@@ -612,7 +616,7 @@ FileDialogRequest TVelbrantMainForm::StateDialogRequest(FileDialogRequest::Mode 
     request.mode = mode;
     request.title = title;
     request.directory = m_stateFolder;
-    request.filter = QStringLiteral("text files (*.txt)");
+    request.filter = tr("text files (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     return request;
 }
@@ -621,8 +625,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, QStringLiteral("Save state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -634,15 +637,14 @@ void TVelbrantMainForm::SaveStateButtonClick()
     written = written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     written = written && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     if (!written || !file.commit()) {
-        ShowMessage(this, QStringLiteral("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
+        ShowMessage(this, tr("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
         file.cancelWriting();
     }
 }
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, QStringLiteral("Load state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -666,7 +668,7 @@ void TVelbrantMainForm::ImportStateClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) {
-        ShowMessage(this, QStringLiteral("The clipboard holds no text to import."));
+        ShowMessage(this, tr("The clipboard holds no text to import."));
         return;
     }
     const QByteArray bytes = text.toUtf8();
@@ -772,7 +774,7 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
-    request.title = QStringLiteral("Open picture");
+    request.title = tr("Open picture");
     request.directory = m_pictureFolder;
     request.filter = PictureFileFilter();
     // The picture last loaded is offered again when it lies where the dialog opens.
@@ -960,14 +962,14 @@ void TVelbrantMainForm::ImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save image as");
+    request.title = tr("Save image as");
     request.fileName = ui->OpenFileNameEdit->text();
     QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     // The dialog opens with or without a picture; without one there is nothing to write.
     if (m_picture.IsEmpty()) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
 
@@ -975,13 +977,13 @@ void TVelbrantMainForm::ImageSaveAsClick()
     ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
     if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp")) {
         const QString pngName = PngNameFor(name);
-        const QString notice = QStringLiteral("Filename: \r") + name +
-                               QStringLiteral("\rwill be saved in PNG format as:\r") + pngName +
-                               QStringLiteral("\rbecause ") + ext + QStringLiteral(" format is not supported.");
+        const QString notice =
+            tr("Filename: \r%1\rwill be saved in PNG format as:\r%2\rbecause %3 format is not supported.")
+                .arg(name, pngName, ext);
         // The dialog asked about the name the user picked, not about this one.
         if (QFileInfo::exists(pngName)) {
-            if (!AskQuestion(this, notice + QStringLiteral("\r\r") + pngName +
-                                       QStringLiteral(" already exists.\rDo you want to replace it?")))
+            if (!AskQuestion(this, notice + QStringLiteral("\r\r") +
+                                       tr("%1 already exists.\rDo you want to replace it?").arg(pngName)))
                 return;
         } else {
             ShowMessage(this, notice);
@@ -1030,13 +1032,13 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save covert image as");
+    request.title = tr("Save covert image as");
     request.fileName = ui->OpenFileNameEdit->text() + QStringLiteral(".7.png");
     const QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     if (!CovertBitmap) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
     const BusyCursor busy;

@@ -179,10 +179,29 @@ const char* MethodKey(SteganoMethod method)
     return method == SteganoMethod::Naive ? "naive" : "randomx";
 }
 
-int32_t Capacity(const Picture& picture, SteganoMethod method)
+int32_t Capacity(int32_t width, int32_t height, SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(picture.Width(), picture.Height())
-                                          : TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
+                                          : TRandomXStegano::CapacityFor(width, height);
+}
+
+// The header tells a file's size; decoding a large photo for it would take most of the command's time. A picture
+// on standard input is read whole: it cannot be read twice.
+std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, CliIO& io, std::string& reason)
+{
+    if (path == "-") {
+        const std::optional<Picture> picture = LoadImage(path, io, &reason);
+        if (!picture)
+            return std::nullopt;
+        return std::pair{picture->Width(), picture->Height()};
+    }
+    const SizeResult size = ReadPictureSize(QString::fromStdString(path));
+    if (!size.ok) {
+        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + path + "\": ");
+        ReportAbout(io, path, reason);
+        return std::nullopt;
+    }
+    return std::pair{size.width, size.height};
 }
 
 class InsertCommandLine final : public Command
@@ -257,21 +276,22 @@ public:
             }
             message = std::move(cipher.bytes);
         }
-        const std::optional<Picture> picture = LoadImage(image, io);
+        std::optional<Picture> picture = LoadImage(image, io);
         if (!picture)
             return kExitFailed;
 
+        const auto n = static_cast<int64_t>(message.size());
+        // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         // Seeded from the clock, as Random clear seeds the source it draws from.
         std::mt19937 steps(static_cast<std::mt19937::result_type>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        InsertOutcome outcome = InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key,
+        InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? 1 : 0, method, *key,
                                               LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
-        const auto n = static_cast<int64_t>(message.size());
-        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         if (!inTheWay.empty()) {
             if (!options.flag("--replace")) {
                 ReportAbout(io, ShownName(image),
@@ -290,11 +310,13 @@ public:
             png = EncodePng(outcome.picture, io);
             if (!png)
                 return kExitFailed;
+            outcome.picture = Picture(); // the bytes are read back into its room
             readBack = LoadPictureFromBytes(*png, QStringLiteral("standard output.png"));
         } else {
             const int saved = Save(outcome.picture, *target, io);
             if (saved != kExitOk)
                 return saved;
+            outcome.picture = Picture(); // the file is read back into its room
             readBack = LoadPicture(QString::fromStdString(target->path));
         }
         const std::string shown = target->path == "-" ? "standard output" : target->path;
@@ -396,7 +418,7 @@ private:
             const auto length = static_cast<int64_t>(outcome.text.size());
             const bool text = outcome.flag == 0 && IsUtf8Text(outcome.text);
             const float share =
-                static_cast<float>(length) * 100.0f / static_cast<float>(Capacity(picture, outcome.method));
+                static_cast<float>(length) * 100.0f / static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
             io.out << ",\"method\":\"" << MethodKey(outcome.method) << "\",\"flag\":" << outcome.flag
                    << ",\"encrypted\":" << (outcome.flag == 1 ? "true" : "false") << ",\"length\":" << length
                    << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
@@ -520,30 +542,31 @@ public:
             return options.usageError(io, "expected IMAGE");
         if (std::count(images.begin(), images.end(), "-") > 1)
             return options.usageError(io, "standard input can give only one IMAGE");
+        ConfigureImageReaders();
         bool all = true;
         for (const std::string& image : images) {
             const std::string name = ShownName(image);
             std::string reason;
-            const std::optional<Picture> picture = LoadImage(image, io, &reason);
-            if (!picture) {
+            const std::optional<std::pair<int32_t, int32_t>> size = ImageSize(image, io, reason);
+            if (!size) {
                 all = false;
                 if (options.flag("--json"))
                     io.out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
                 continue;
             }
-            const int32_t w = picture->Width(), h = picture->Height();
+            const auto [w, h] = *size;
             if (options.flag("--json")) {
                 io.out << "{\"image\":" << JsonString(name) << ",\"width\":" << w << ",\"height\":" << h;
                 for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
-                    io.out << ",\"" << MethodKey(method) << "\":{\"capacity\":" << Capacity(*picture, method)
+                    io.out << ",\"" << MethodKey(method) << "\":{\"capacity\":" << Capacity(w, h, method)
                            << ",\"largest_message\":" << LargestMessage(w, h, method) << '}';
                 io.out << "}\n";
                 continue;
             }
             const std::string prefix = images.size() > 1 ? name + ": " : "";
             for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
-                io.out << prefix << MethodKey(method) << ": " << Capacity(*picture, method)
-                       << " bytes, largest message " << LargestMessage(w, h, method) << " bytes\n";
+                io.out << prefix << MethodKey(method) << ": " << Capacity(w, h, method) << " bytes, largest message "
+                       << LargestMessage(w, h, method) << " bytes\n";
         }
         return all ? kExitOk : kExitFailed;
     }

@@ -126,13 +126,13 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         // Pictures that end before their pixel data: refused, so that no row of old memory reaches a saved file.
         {{"insert", "--no-password", "--method", "naive", "--message", "@/msg.txt", kData "cut-8bit.bmp", "@/out.png"},
          1,
-         "velbrant-cli: Cannot load picture \"" kData "cut-8bit.bmp\": the file is truncated or damaged."},
+         "velbrant-cli: " kData "cut-8bit.bmp: the file is truncated or damaged"},
         {{"clear", kData "cut-rle8.bmp", "@/out.png"},
          1,
-         "velbrant-cli: Cannot load picture \"" kData "cut-rle8.bmp\": the file is truncated or damaged."},
+         "velbrant-cli: " kData "cut-rle8.bmp: the file is truncated or damaged"},
         {{"extract", kData "cut-scan.jpg"},
          1,
-         "velbrant-cli: Cannot load picture \"" kData "cut-scan.jpg\": the file is truncated or damaged."},
+         "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
 
         // State files that are no state.
         {{"password", "--state", "@/empty-state.txt"},

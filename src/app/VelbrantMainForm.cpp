@@ -3,6 +3,7 @@
 #include "analysis/detectability.h"
 #include "app/about.h"
 #include "app/dialogs.h"
+#include "app/diarycaptions.h"
 #include "app/generalrandom.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
@@ -40,6 +41,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -101,7 +103,8 @@ void RememberFolder(QString& folder, const QString& chosen)
         folder = info.absolutePath();
 }
 
-const char* const kNoImageToSave = "There is no image to save\rPlease load an image first.";
+const char* const kNoImageToSave =
+    QT_TRANSLATE_NOOP("TVelbrantMainForm", "There is no image to save\rPlease load an image first.");
 // Remembered across runs: a hider who chose it once wants it every time.
 const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
 
@@ -182,6 +185,7 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     ui->VelbrantImage->setPixmap(QPixmap(QStringLiteral(":/velbrant.png")));
     CreatePasswordItems();
     CreateShortcuts();
+    DescribeControls();
 
     Guard([this] { FormCreate(); });
 }
@@ -239,7 +243,7 @@ void TVelbrantMainForm::CreatePasswordItems()
         QWidget* page = ui->PasswordNotebook->widget(item.page);
         QWidget* control = nullptr;
         if (item.kind == ItemKind::CheckBox) {
-            control = new QCheckBox(QString::fromUtf8(item.caption), page);
+            control = new QCheckBox(DiaryCaption(item.caption), page);
         } else {
             auto* spin = new QSpinBox(page);
             // The password takes the text as shown: plain ASCII digits whatever the user's locale.
@@ -265,6 +269,8 @@ void TVelbrantMainForm::CreatePasswordItems()
         }
     }
     ui->FahrenheitRow->addStretch();
+    for (int page = 0; page < kDiaryPageCount; ++page)
+        ui->PasswordNotebook->setTabText(page, DiaryCaption(kDiaryPageCaptions[static_cast<std::size_t>(page)]));
 
     Fahrenheit = findChild<QCheckBox*>(QStringLiteral("Fahrenheit"));
     UseCalendar = findChild<QCheckBox*>(QStringLiteral("UseCalendar"));
@@ -305,6 +311,9 @@ void TVelbrantMainForm::CreateShortcuts()
         [this] { OpenFileNameBrowseClick(); });
     add("SavePictureAction", QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ImageSaveAsClick(); });
     add("QuitAction", QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    add("FitViewsAction", QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetViewsFit(true); });
+    add("ActualSizeViewsAction", QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_1),
+        [this] { SetViewsFit(false); });
     add("AboutAction", QKeySequence::HelpContents, QKeySequence(Qt::Key_F1),
         [this] { ui->MainNotebook->setCurrentWidget(ui->AboutSheet); });
 }
@@ -320,7 +329,7 @@ void TVelbrantMainForm::FormCreate()
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
     MakeDefaultState();
-    ui->VelbrantAboutLabel->setText(QStringLiteral("Velbrant Reva steganography program"));
+    ui->VelbrantAboutLabel->setText(tr("Velbrant Reva steganography program"));
     ui->CodesMemo->setReadOnly(true);
     for (QLineEdit* edit : findChildren<QLineEdit*>()) {
         bool isNumber = false;
@@ -397,6 +406,13 @@ void TVelbrantMainForm::ConnectHandlers()
             [this] { Guard([this] { CovertImageSaveAsClick(); }); });
     connect(ui->HarderToDetect, &QCheckBox::toggled, this,
             [](bool harder) { QSettings().setValue(QString::fromLatin1(kHarderToDetectKey), harder); });
+
+    for (QToolButton* fit : {ui->OpenImageFit, ui->CovertImageFit})
+        connect(fit, &QToolButton::clicked, this, [this] { SetViewsFit(true); });
+    for (QToolButton* actual : {ui->OpenImageActualSize, ui->CovertImageActualSize})
+        connect(actual, &QToolButton::clicked, this, [this] { SetViewsFit(false); });
+    for (QScrollArea* area : {ui->OpenImageScrollbox, ui->CovertImageScrollbox})
+        area->viewport()->installEventFilter(this);
 
     // The capacity line follows everything it depends on as the user types and chooses.
     connect(ui->OpenText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
@@ -618,7 +634,7 @@ FileDialogRequest TVelbrantMainForm::StateDialogRequest(FileDialogRequest::Mode 
     request.mode = mode;
     request.title = title;
     request.directory = m_stateFolder;
-    request.filter = QStringLiteral("text files (*.txt)");
+    request.filter = tr("text files (*.txt)");
     request.defaultSuffix = QStringLiteral("txt");
     return request;
 }
@@ -627,8 +643,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, QStringLiteral("Save state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -640,15 +655,14 @@ void TVelbrantMainForm::SaveStateButtonClick()
     written = written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     written = written && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     if (!written || !file.commit()) {
-        ShowMessage(this, QStringLiteral("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
+        ShowMessage(this, tr("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
         file.cancelWriting();
     }
 }
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name =
-        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, QStringLiteral("Load state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -672,7 +686,7 @@ void TVelbrantMainForm::ImportStateClick()
 {
     const QString text = QGuiApplication::clipboard()->text();
     if (text.isEmpty()) {
-        ShowMessage(this, QStringLiteral("The clipboard holds no text to import."));
+        ShowMessage(this, tr("The clipboard holds no text to import."));
         return;
     }
     const QByteArray bytes = text.toUtf8();
@@ -752,6 +766,7 @@ void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     view->setPixmap(pixmap);
     view->adjustSize();
+    FitView(view);
 }
 
 void TVelbrantMainForm::MatchViewsToScreen()
@@ -778,7 +793,7 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Open;
-    request.title = QStringLiteral("Open picture");
+    request.title = tr("Open picture");
     request.directory = m_pictureFolder;
     request.filter = PictureFileFilter();
     // The picture last loaded is offered again when it lies where the dialog opens.
@@ -973,14 +988,14 @@ void TVelbrantMainForm::ImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save image as");
+    request.title = tr("Save image as");
     request.fileName = ui->OpenFileNameEdit->text();
     QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     // The dialog opens with or without a picture; without one there is nothing to write.
     if (m_picture.IsEmpty()) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
 
@@ -988,13 +1003,13 @@ void TVelbrantMainForm::ImageSaveAsClick()
     ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
     if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp")) {
         const QString pngName = PngNameFor(name);
-        const QString notice = QStringLiteral("Filename: \r") + name +
-                               QStringLiteral("\rwill be saved in PNG format as:\r") + pngName +
-                               QStringLiteral("\rbecause ") + ext + QStringLiteral(" format is not supported.");
+        const QString notice =
+            tr("Filename: \r%1\rwill be saved in PNG format as:\r%2\rbecause %3 format is not supported.")
+                .arg(name, pngName, ext);
         // The dialog asked about the name the user picked, not about this one.
         if (QFileInfo::exists(pngName)) {
-            if (!AskQuestion(this, notice + QStringLiteral("\r\r") + pngName +
-                                       QStringLiteral(" already exists.\rDo you want to replace it?")))
+            if (!AskQuestion(this, notice + QStringLiteral("\r\r") +
+                                       tr("%1 already exists.\rDo you want to replace it?").arg(pngName)))
                 return;
         } else {
             ShowMessage(this, notice);
@@ -1043,13 +1058,13 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
 {
     FileDialogRequest request;
     request.mode = FileDialogRequest::Mode::Save;
-    request.title = QStringLiteral("Save covert image as");
+    request.title = tr("Save covert image as");
     request.fileName = ui->OpenFileNameEdit->text() + QStringLiteral(".7.png");
     const QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
     if (!CovertBitmap) {
-        ShowMessage(this, QString::fromLatin1(kNoImageToSave));
+        ShowMessage(this, tr(kNoImageToSave));
         return;
     }
     const BusyCursor busy;
@@ -1117,6 +1132,12 @@ bool TVelbrantMainForm::TakePictureDrop(QEvent* event)
 
 bool TVelbrantMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_fitViews) {
+        if (watched == ui->OpenImageScrollbox->viewport())
+            FitView(ui->OpenImage);
+        else if (watched == ui->CovertImageScrollbox->viewport())
+            FitView(ui->CovertImage);
+    }
     if (TakePictureDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -1238,4 +1259,67 @@ void TVelbrantMainForm::UpdateCapacityLine()
     if (!report.fits)
         palette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x20));
     ui->CapacityLabel->setPalette(palette);
+}
+
+// ---- Views, keyboard and screen readers
+
+void TVelbrantMainForm::SetViewsFit(bool fit)
+{
+    m_fitViews = fit;
+    for (QToolButton* button : {ui->OpenImageFit, ui->CovertImageFit})
+        button->setChecked(fit);
+    for (QToolButton* button : {ui->OpenImageActualSize, ui->CovertImageActualSize})
+        button->setChecked(!fit);
+    FitView(ui->OpenImage);
+    FitView(ui->CovertImage);
+}
+
+void TVelbrantMainForm::FitView(QLabel* view)
+{
+    // The label keeps the whole pixmap in both modes; Fit only paints it scaled into a smaller label.
+    const QScrollArea* area = view == ui->OpenImage ? ui->OpenImageScrollbox : ui->CovertImageScrollbox;
+    if (!m_fitViews || view->pixmap().isNull()) {
+        view->setScaledContents(false);
+        view->adjustSize();
+        return;
+    }
+    const QSize natural = view->pixmap().deviceIndependentSize().toSize();
+    const QSize fitted = natural.scaled(area->viewport()->size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    view->setScaledContents(true);
+    view->resize(fitted);
+}
+
+void TVelbrantMainForm::DescribeControls()
+{
+    // A label names its field for a screen reader and, with a mnemonic, for the keyboard.
+    ui->TemperatureLabel->setBuddy(Temperature);
+    ui->HowManyLabel->setBuddy(HowMany);
+    ui->MethodLabel->setBuddy(ui->ChooseRijndael);
+    ui->DisplayLabel->setBuddy(ui->RedPlane);
+    const std::pair<QLabel*, QLineEdit*> checksums[] = {
+        {ui->Checksum1Label, ui->Checksum1}, {ui->Checksum2Label, ui->Checksum2}, {ui->Checksum3Label, ui->Checksum3},
+        {ui->Checksum4Label, ui->Checksum4}, {ui->Checksum5Label, ui->Checksum5}, {ui->Checksum6Label, ui->Checksum6}};
+    for (const auto& [label, edit] : checksums)
+        label->setBuddy(edit);
+    // Fields that no label names.
+    const std::pair<QWidget*, const char*> names[] = {
+        {ui->OpenText, "Open text"},
+        {ui->EncryptedText, "Encrypted text"},
+        {ui->CodesMemo, "State text"},
+        {ui->AboutMemo, "About text"},
+        {ui->OpenImage, "Open image"},
+        {ui->CovertImage, "Covert image"},
+        {ui->OpenFileNameEdit, "Picture file name"},
+        {ui->OpenFileNameBrowse, "Open a picture"},
+        {ui->Calendar, "Calendar"},
+        {ui->CapacityLabel, "What fits"},
+        {ui->MainNotebook, "Pages"},
+        {ui->PasswordNotebook, "Diary pages"},
+        {ui->SteganographyPageControl, "Steganography pages"},
+        {ui->OpenImageScrollbox, "Open image view"},
+        {ui->CovertImageScrollbox, "Covert image view"},
+        {ui->StatusBar, "Status"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
 }

@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "app/coremessages.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -31,8 +33,10 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
 
 } // namespace
 
-void ShowMessage(QWidget* parent, const QString& text)
+// The core's messages arrive in English; each box shows them in the user's language.
+void ShowMessage(QWidget* parent, const QString& english)
 {
+    const QString text = TranslateCoreMessage(english);
     if (DialogHooks::message) {
         DialogHooks::message(MessageKind::Information, text);
         return;
@@ -40,8 +44,9 @@ void ShowMessage(QWidget* parent, const QString& text)
     RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowErrorReport(QWidget* parent, const QString& text)
+void ShowErrorReport(QWidget* parent, const QString& english)
 {
+    const QString text = TranslateCoreMessage(english);
     if (DialogHooks::message) {
         DialogHooks::message(MessageKind::Critical, text);
         return;
@@ -49,8 +54,9 @@ void ShowErrorReport(QWidget* parent, const QString& text)
     RunBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskQuestion(QWidget* parent, const QString& text)
+bool AskQuestion(QWidget* parent, const QString& english)
 {
+    const QString text = TranslateCoreMessage(english);
     if (DialogHooks::message)
         return DialogHooks::message(MessageKind::Question, text);
     return RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==

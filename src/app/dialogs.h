@@ -35,7 +35,8 @@ struct DialogHooks
     static std::function<SaveResult(const Picture& picture, const QString& path, ImageFormat format)> savePicture;
 };
 
-// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR.
+// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR. A message of
+// the core comes in English and is shown in the user's language.
 void ShowMessage(QWidget* parent, const QString& text);
 
 // The error report of the handler guard: the same box with the critical icon.

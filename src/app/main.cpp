@@ -1,10 +1,12 @@
 #include "app/VelbrantMainForm.h"
 #include "app/application.h"
 #include "app/quitonsignal.h"
+#include "app/translations.h"
 #include "imageio/imageio.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdio>
@@ -90,6 +92,7 @@ int main(int argc, char* argv[])
     if (const std::optional<int> refused = RefuseWrongUsage(QApplication::arguments(), picture))
         return *refused;
     DescribeApplication();
+    LoadTranslations(QLocale::system());
     ConfigureImageReaders();
 
     TVelbrantMainForm VelbrantMainForm;

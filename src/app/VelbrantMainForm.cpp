@@ -40,6 +40,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -181,6 +182,7 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     ui->VelbrantImage->setPixmap(QPixmap(QStringLiteral(":/velbrant.png")));
     CreatePasswordItems();
     CreateShortcuts();
+    DescribeControls();
 
     Guard([this] { FormCreate(); });
 }
@@ -306,6 +308,9 @@ void TVelbrantMainForm::CreateShortcuts()
         [this] { OpenFileNameBrowseClick(); });
     add("SavePictureAction", QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S), [this] { ImageSaveAsClick(); });
     add("QuitAction", QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    add("FitViewsAction", QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetViewsFit(true); });
+    add("ActualSizeViewsAction", QKeySequence::UnknownKey, QKeySequence(Qt::CTRL | Qt::Key_1),
+        [this] { SetViewsFit(false); });
     add("AboutAction", QKeySequence::HelpContents, QKeySequence(Qt::Key_F1),
         [this] { ui->MainNotebook->setCurrentWidget(ui->AboutSheet); });
 }
@@ -395,6 +400,13 @@ void TVelbrantMainForm::ConnectHandlers()
     connect(ui->ImageSaveAs, &QPushButton::clicked, this, [this] { Guard([this] { ImageSaveAsClick(); }); });
     connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
             [this] { Guard([this] { CovertImageSaveAsClick(); }); });
+
+    for (QToolButton* fit : {ui->OpenImageFit, ui->CovertImageFit})
+        connect(fit, &QToolButton::clicked, this, [this] { SetViewsFit(true); });
+    for (QToolButton* actual : {ui->OpenImageActualSize, ui->CovertImageActualSize})
+        connect(actual, &QToolButton::clicked, this, [this] { SetViewsFit(false); });
+    for (QScrollArea* area : {ui->OpenImageScrollbox, ui->CovertImageScrollbox})
+        area->viewport()->installEventFilter(this);
 
     // The capacity line follows everything it depends on as the user types and chooses.
     connect(ui->OpenText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
@@ -748,6 +760,7 @@ void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)
     pixmap.setDevicePixelRatio(devicePixelRatioF());
     view->setPixmap(pixmap);
     view->adjustSize();
+    FitView(view);
 }
 
 void TVelbrantMainForm::MatchViewsToScreen()
@@ -1106,6 +1119,12 @@ bool TVelbrantMainForm::TakePictureDrop(QEvent* event)
 
 bool TVelbrantMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_fitViews) {
+        if (watched == ui->OpenImageScrollbox->viewport())
+            FitView(ui->OpenImage);
+        else if (watched == ui->CovertImageScrollbox->viewport())
+            FitView(ui->CovertImage);
+    }
     if (TakePictureDrop(event))
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -1227,4 +1246,67 @@ void TVelbrantMainForm::UpdateCapacityLine()
     if (!report.fits)
         palette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x20));
     ui->CapacityLabel->setPalette(palette);
+}
+
+// ---- Views, keyboard and screen readers
+
+void TVelbrantMainForm::SetViewsFit(bool fit)
+{
+    m_fitViews = fit;
+    for (QToolButton* button : {ui->OpenImageFit, ui->CovertImageFit})
+        button->setChecked(fit);
+    for (QToolButton* button : {ui->OpenImageActualSize, ui->CovertImageActualSize})
+        button->setChecked(!fit);
+    FitView(ui->OpenImage);
+    FitView(ui->CovertImage);
+}
+
+void TVelbrantMainForm::FitView(QLabel* view)
+{
+    // The label keeps the whole pixmap in both modes; Fit only paints it scaled into a smaller label.
+    const QScrollArea* area = view == ui->OpenImage ? ui->OpenImageScrollbox : ui->CovertImageScrollbox;
+    if (!m_fitViews || view->pixmap().isNull()) {
+        view->setScaledContents(false);
+        view->adjustSize();
+        return;
+    }
+    const QSize natural = view->pixmap().deviceIndependentSize().toSize();
+    const QSize fitted = natural.scaled(area->viewport()->size(), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    view->setScaledContents(true);
+    view->resize(fitted);
+}
+
+void TVelbrantMainForm::DescribeControls()
+{
+    // A label names its field for a screen reader and, with a mnemonic, for the keyboard.
+    ui->TemperatureLabel->setBuddy(Temperature);
+    ui->HowManyLabel->setBuddy(HowMany);
+    ui->MethodLabel->setBuddy(ui->ChooseRijndael);
+    ui->DisplayLabel->setBuddy(ui->RedPlane);
+    const std::pair<QLabel*, QLineEdit*> checksums[] = {
+        {ui->Checksum1Label, ui->Checksum1}, {ui->Checksum2Label, ui->Checksum2}, {ui->Checksum3Label, ui->Checksum3},
+        {ui->Checksum4Label, ui->Checksum4}, {ui->Checksum5Label, ui->Checksum5}, {ui->Checksum6Label, ui->Checksum6}};
+    for (const auto& [label, edit] : checksums)
+        label->setBuddy(edit);
+    // Fields that no label names.
+    const std::pair<QWidget*, const char*> names[] = {
+        {ui->OpenText, "Open text"},
+        {ui->EncryptedText, "Encrypted text"},
+        {ui->CodesMemo, "State text"},
+        {ui->AboutMemo, "About text"},
+        {ui->OpenImage, "Open image"},
+        {ui->CovertImage, "Covert image"},
+        {ui->OpenFileNameEdit, "Picture file name"},
+        {ui->OpenFileNameBrowse, "Open a picture"},
+        {ui->Calendar, "Calendar"},
+        {ui->CapacityLabel, "What fits"},
+        {ui->MainNotebook, "Pages"},
+        {ui->PasswordNotebook, "Diary pages"},
+        {ui->SteganographyPageControl, "Steganography pages"},
+        {ui->OpenImageScrollbox, "Open image view"},
+        {ui->CovertImageScrollbox, "Covert image view"},
+        {ui->StatusBar, "Status"},
+    };
+    for (const auto& [widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
 }

@@ -127,6 +127,9 @@ private:
     void ShowCovertBitmap();
     bool TakePictureDrop(QEvent* event);
     void UpdateTitle();
+    void DescribeControls();
+    void SetViewsFit(bool fit);
+    void FitView(QLabel* view);
     void SetUnsaved(bool unsaved);
     void UpdateCapacityLine();
     // True when there is no unsaved work, or the user saved it or chose to let it go.
@@ -153,6 +156,7 @@ private:
     QString m_caption;     // ProgramCaption
     QString m_pictureName; // file name of the loaded picture, for the title
     bool m_unsaved = false;
+    bool m_fitViews = false; // the picture views scale to their scroll box; 1:1 otherwise
     QString m_extractStatus; // what the last quiet extraction found, for the status bar
     // The message inserted in this run, so that a save can be read back and checked. Wiped on each load.
     struct InsertedMessage

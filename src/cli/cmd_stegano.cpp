@@ -164,21 +164,22 @@ public:
             }
             message = std::move(cipher.bytes);
         }
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
+        std::optional<Picture> picture = LoadImage(options.positional()[0], io);
         if (!picture)
             return kExitFailed;
 
+        const auto n = static_cast<int64_t>(message.size());
+        // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         // Seeded from the clock, as Random clear seeds the source it draws from.
         std::mt19937 steps(static_cast<std::mt19937::result_type>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        InsertOutcome outcome = InsertCommand(*picture, message, encrypted ? 1 : 0, method, *key,
+        InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? 1 : 0, method, *key,
                                               LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
             Tell(outcome.message, io);
             return kExitFailed;
         }
-        const auto n = static_cast<int64_t>(message.size());
-        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
         if (!inTheWay.empty()) {
             if (!options.flag("--replace")) {
                 io.err << "velbrant-cli: " << options.positional()[0] << " already holds a hidden message ("
@@ -191,6 +192,7 @@ public:
         const int saved = Save(outcome.picture, *target, io);
         if (saved != kExitOk)
             return saved;
+        outcome.picture = Picture(); // the file is read back into its room
         // Success is what the file on disk gives back, not what was handed to the writer.
         const LoadResult readBack = LoadPicture(QString::fromStdString(target->path));
         const std::string problem =
@@ -360,10 +362,14 @@ public:
             return kExitUsage;
         if (options.positional().size() != 1)
             return options.usageError(io, "expected IMAGE");
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
-        if (!picture)
+        // The header tells the size; decoding a large photo for it would take most of the command's time.
+        ConfigureImageReaders();
+        const SizeResult size = ReadPictureSize(QString::fromStdString(options.positional()[0]));
+        if (!size.ok) {
+            io.err << "velbrant-cli: " << size.error.toStdString() << '\n';
             return kExitFailed;
-        const int32_t w = picture->Width(), h = picture->Height();
+        }
+        const int32_t w = size.width, h = size.height;
         io.out << "naive " << TNaiveStegano::CapacityFor(w, h) << ' ' << LargestMessage(w, h, SteganoMethod::Naive)
                << '\n'
                << "randomx " << TRandomXStegano::CapacityFor(w, h) << ' '

@@ -28,6 +28,14 @@ struct InsertOutcome
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
                             const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
 
+/**
+ * As above, written into picture itself instead of a copy, so that no second picture is held: for a caller that
+ * gives the picture up. A refusal before anything is written leaves it as it was; a Random X key that runs out of
+ * draws leaves it part written and without its marks.
+ */
+InsertOutcome InsertCommand(Picture&& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
+
 struct ExtractAttempt
 {
     std::string text; ///< the message bytes, "" when nothing was found

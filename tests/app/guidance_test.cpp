@@ -10,7 +10,11 @@
 #include "password/password.h"
 #include "stegano/commands.h"
 
+#include <QAccessible>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QSpinBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
@@ -516,6 +520,113 @@ private slots:
         QCOMPARE(w.window.OpenImagePicture().Width(), 100 - (withMessage ? 0 : 60));
         QCOMPARE(w.page(), page);
         QCOMPARE(w.innerPage(), innerPage);
+    }
+
+    void bigPicturesFitTheViewOrShowOnePixelPerPixel()
+    {
+        QVERIFY(SavePicture(Noise(2000, 1000, 15), path("wide.png"), ImageFormat::Png).ok);
+        Window w;
+        w.window.resize(600, 514);
+        ShowAndActivate(&w.window);
+        w.load(path("wide.png"));
+        auto* view = Child<QLabel>(&w.window, "OpenImage");
+        auto* area = Child<QScrollArea>(&w.window, "OpenImageScrollbox");
+        QCOMPARE(view->size(), QSize(2000, 1000)); // 1:1 at the start
+        QVERIFY(Child<QToolButton>(&w.window, "OpenImageActualSize")->isChecked());
+
+        QTest::keyClick(&w.window, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(Child<QToolButton>(&w.window, "OpenImageFit")->isChecked());
+        QVERIFY(Child<QToolButton>(&w.window, "CovertImageFit")->isChecked());
+        const QSize room = area->viewport()->size();
+        QVERIFY(view->width() <= room.width() && view->height() <= room.height());
+        QVERIFY(view->width() == room.width() || view->height() == room.height());
+        QVERIFY(qAbs(view->width() - 2 * view->height()) <= 2);
+        QVERIFY(view->hasScaledContents());
+        // The view still holds the whole picture; only its painting is scaled.
+        QCOMPARE(FromQImage(view->pixmap().toImage()), w.window.OpenImagePicture());
+
+        // A bigger window gives the fitted picture more room.
+        const int before = view->width();
+        w.window.resize(900, 700);
+        QTRY_VERIFY(view->width() > before);
+
+        // The covert view follows the same mode.
+        Child<QTabWidget>(&w.window, "SteganographyPageControl")->setCurrentWidget(Child<QWidget>(&w.window, "CovertImageSheet"));
+        QVERIFY(Child<QLabel>(&w.window, "CovertImage")->width() < 2000);
+
+        QTest::keyClick(&w.window, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(view->size(), QSize(2000, 1000));
+        QVERIFY(!view->hasScaledContents());
+        QCOMPARE(Child<QLabel>(&w.window, "CovertImage")->size(), QSize(2000, 1000));
+        Child<QToolButton>(&w.window, "CovertImageFit")->click();
+        QVERIFY(Child<QLabel>(&w.window, "CovertImage")->width() < 2000);
+    }
+
+    void everyControlHasANameAndEveryLabelItsField()
+    {
+        Window w;
+        for (QWidget* widget : w.window.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                                 qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QSpinBox*>(widget) ||
+                                 qobject_cast<QCalendarWidget*>(widget) || qobject_cast<QTabWidget*>(widget);
+            // Parts of Qt's own composite widgets (the calendar's buttons, a spin box's edit) speak for themselves.
+            if (!control || widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+                continue;
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY2(accessible, qPrintable(widget->objectName()));
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(widget->objectName()));
+        }
+        for (QLabel* label : w.window.findChildren<QLabel*>()) {
+            if (label->text().endsWith(QLatin1Char(':')))
+                QVERIFY2(label->buddy() != nullptr, qPrintable(label->objectName()));
+        }
+    }
+
+    void toolTipsNameTheShortcuts_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Encrypt") << "EncryptButton" << "(Alt+E)";
+        QTest::newRow("Decrypt") << "DecryptButton" << "(Alt+D)";
+        QTest::newRow("Insert") << "SteganoInsert" << "(Alt+I)";
+        QTest::newRow("Extract") << "SteganoExtractButton" << "(Alt+X)";
+        QTest::newRow("open") << "OpenFileNameBrowse" << "(Ctrl+O)";
+        QTest::newRow("save") << "ImageSaveAs" << "(Ctrl+S)";
+        QTest::newRow("fit") << "OpenImageFit" << "(Ctrl+0)";
+        QTest::newRow("1:1") << "CovertImageActualSize" << "(Ctrl+1)";
+    }
+    void toolTipsNameTheShortcuts()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, key);
+        Window w;
+        QVERIFY(Child<QWidget>(&w.window, qPrintable(control))->toolTip().endsWith(key));
+    }
+
+    void theKeyboardAloneEncryptsInsertsAndExtracts()
+    {
+        QVERIFY(SavePicture(Noise(60, 60, 16), path("keys.png"), ImageFormat::Png).ok);
+        Window w;
+        ShowAndActivate(&w.window);
+        w.openText->setPlainText(QStringLiteral("by keyboard"));
+        w.main->setCurrentWidget(Child<QWidget>(&w.window, "EncryptionSheet"));
+        // A mnemonic presses its button as a click does, after the button has shown itself pressed.
+        QTest::keyClick(&w.window, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(!w.encryptedText->toPlainText().isEmpty());
+        w.openText->clear();
+        QTest::keyClick(&w.window, Qt::Key_D, Qt::AltModifier);
+        QTRY_COMPARE(w.openText->toPlainText(), QStringLiteral("by keyboard"));
+        QCOMPARE(w.page(), QStringLiteral("OpenTextSheet"));
+
+        w.load(path("keys.png"));
+        Child<QTabWidget>(&w.window, "SteganographyPageControl")->setCurrentWidget(Child<QWidget>(&w.window, "SteganoSheet"));
+        w.dialogs.entries.clear();
+        QTest::keyClick(&w.window, Qt::Key_I, Qt::AltModifier);
+        QTRY_COMPARE(w.dialogs.entries.size(), 1);
+        QVERIFY(w.dialogs.texts()[0].startsWith(QLatin1String("Message has been successfully inserted.\r")));
+        w.openText->clear();
+        QTest::keyClick(&w.window, Qt::Key_X, Qt::AltModifier);
+        QTRY_COMPARE(w.openText->toPlainText(), QStringLiteral("by keyboard"));
     }
 };
 

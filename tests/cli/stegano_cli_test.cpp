@@ -341,3 +341,18 @@ TEST_F(SteganoCli, NoPasswordKeyFollowsTheWindowsSetting)
 }
 
 } // namespace
+
+TEST_F(SteganoCli, CapacityComesFromTheHeaderWithoutDecodingThePixels)
+{
+    // The PNG cut short after its header: its pixels cannot be loaded, its size can still be read.
+    const std::string png = path("photo.png");
+    fs::resize_file(png, fs::file_size(png) / 2);
+    ASSERT_FALSE(LoadPicture(QString::fromStdString(png)).ok);
+    const CliRun cut = Cli({"capacity", png});
+    EXPECT_EQ(cut.rc, 0) << cut.err;
+    EXPECT_EQ(cut.out, "naive 3333 3325\nrandomx 2333 2325\n");
+
+    const std::string bmp = path("photo.bmp");
+    ASSERT_TRUE(SavePicture(photo, QString::fromStdString(bmp), ImageFormat::Bmp).ok);
+    EXPECT_EQ(Cli({"capacity", bmp}).out, "naive 3333 3325\nrandomx 2333 2325\n");
+}

@@ -927,5 +927,69 @@
         <comment>dialog title</comment>
         <translation>Zustand laden</translation>
     </message>
+    <message>
+        <source>Copy the password; it leaves the clipboard after 30 seconds</source>
+        <translation>Das Passwort kopieren; nach 30 Sekunden verschwindet es aus der Zwischenablage</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt the open text with the chosen method (Alt+E)</source>
+        <translation>Den Klartext mit dem gewählten Verfahren verschlüsseln (Alt+V)</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt this text onto the Open text page (Alt+D)</source>
+        <translation>Diesen Text auf die Seite „Klartext“ entschlüsseln (Alt+E)</translation>
+    </message>
+    <message>
+        <source>Open a picture (Ctrl+O)</source>
+        <translation>Ein Bild öffnen (Strg+O)</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Show the whole picture, scaled to the view (Ctrl+0)</source>
+        <translation>Das ganze Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>One screen pixel per picture pixel (Ctrl+1)</source>
+        <translation>Ein Bildschirmpixel je Bildpixel (Strg+1)</translation>
+    </message>
+    <message>
+        <source>Save the picture as PNG or BMP (Ctrl+S)</source>
+        <translation>Das Bild als PNG oder BMP speichern (Strg+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Insert</source>
+        <translation>Ein&amp;betten</translation>
+    </message>
+    <message>
+        <source>Hide the message in the picture (Alt+I)</source>
+        <translation>Die Nachricht im Bild verstecken (Alt+B)</translation>
+    </message>
+    <message>
+        <source>E&amp;xtract</source>
+        <translation>&amp;Auslesen</translation>
+    </message>
+    <message>
+        <source>Look for a hidden message in the picture (Alt+X)</source>
+        <translation>Im Bild nach einer versteckten Nachricht suchen (Alt+A)</translation>
+    </message>
+    <message>
+        <source>Show the whole covert image, scaled to the view (Ctrl+0)</source>
+        <translation>Das ganze verdeckte Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
+    </message>
 </context>
 </TS>

@@ -770,14 +770,6 @@
         <translation>Verschlüsselung</translation>
     </message>
     <message>
-        <source>Encrypt</source>
-        <translation>Verschlüsseln</translation>
-    </message>
-    <message>
-        <source>Decrypt</source>
-        <translation>Entschlüsseln</translation>
-    </message>
-    <message>
         <source>Method:</source>
         <translation>Verfahren:</translation>
     </message>
@@ -788,10 +780,6 @@
     <message>
         <source>Picture to open</source>
         <translation>Zu öffnendes Bild</translation>
-    </message>
-    <message>
-        <source>Open a picture</source>
-        <translation>Ein Bild öffnen</translation>
     </message>
     <message>
         <source>Open image</source>
@@ -828,14 +816,6 @@
     <message>
         <source>Use encrypted text</source>
         <translation>Verschlüsselten Text verwenden</translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <translation>Einbetten</translation>
-    </message>
-    <message>
-        <source>Extract</source>
-        <translation>Auslesen</translation>
     </message>
     <message>
         <source> Clear:  </source>

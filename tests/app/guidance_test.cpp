@@ -3,6 +3,7 @@
 #include "testpictures.h"
 #include "windowtest.h"
 
+#include "app/quitonsignal.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
@@ -27,7 +28,10 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+
+#include <csignal>
 
 namespace {
 
@@ -627,6 +631,23 @@ private slots:
         w.openText->clear();
         QTest::keyClick(&w.window, Qt::Key_X, Qt::AltModifier);
         QTRY_COMPARE(w.openText->toPlainText(), QStringLiteral("by keyboard"));
+    }
+
+    // Last: the signal handlers stay for the rest of the process.
+    void aTerminationSignalQuitsAtOnceDespiteUnsavedWork()
+    {
+        QVERIFY(SavePicture(Noise(40, 40, 17), path("signal.png"), ImageFormat::Png).ok);
+        Window w;
+        ShowAndActivate(&w.window);
+        w.load(path("signal.png"));
+        w.insert(QStringLiteral("unsaved"));
+        QVERIFY(w.window.HasUnsavedWork());
+        w.dialogs.entries.clear();
+        QuitOnTerminationSignals(qApp);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(3); }); // the signal did not end the loop
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(w.dialogs.entries.isEmpty());
     }
 };
 

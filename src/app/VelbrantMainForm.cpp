@@ -17,13 +17,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDateTime>
-#include <QLocale>
-#include <QTimer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -34,6 +31,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -46,6 +44,7 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -829,8 +828,9 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
     RunExtract(true);
     ui->OpenFileNameEdit->setText(fileName);
 
-    QStringList status{tr("Loaded %1: %2, %3")
-                           .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
+    QStringList status{
+        tr("Loaded %1: %2, %3")
+            .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
     if (loaded.transparencyDropped)
         status << tr("transparency dropped");
     if (loaded.sixteenBitRounded)
@@ -896,11 +896,12 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
     const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
     const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
-    m_extractStatus = outcome.found ? tr("found a %1 message of %2 bytes")
-                                          .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive
-                                                                                         : SteganoMethod::RandomX)))
-                                          .arg(outcome.text.size())
-                                    : tr("no message found");
+    m_extractStatus =
+        outcome.found
+            ? tr("found a %1 message of %2 bytes")
+                  .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive : SteganoMethod::RandomX)))
+                  .arg(outcome.text.size())
+            : tr("no message found");
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
@@ -1013,7 +1014,8 @@ void TVelbrantMainForm::ImageSaveAsClick()
     }
     SetUnsaved(false);
     ShowStatus(tr("saved as %1 (%2, %3)")
-                   .arg(QFileInfo(name).fileName(), format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
+                   .arg(QFileInfo(name).fileName(),
+                        format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
                         QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
     if (m_inserted.present)
         CheckSavedMessage(name);
@@ -1024,9 +1026,9 @@ void TVelbrantMainForm::CheckSavedMessage(const QString& name)
     // What is on the disk, not what the window holds: a full disk, a device that corrupts or a writer fault shows here.
     BusyCursor busy;
     const LoadResult readBack = LoadPicture(name);
-    const std::string problem =
-        readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key, m_inserted.text, m_inserted.flag)
-                    : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
+    const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key,
+                                                              m_inserted.text, m_inserted.flag)
+                                            : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
     busy.Release();
     const QString file = QFileInfo(name).fileName();
     if (problem.empty()) {
@@ -1163,8 +1165,8 @@ bool TVelbrantMainForm::ConfirmDiscard()
 {
     if (!m_unsaved)
         return true;
-    switch (AskUnsaved(this, tr("The picture %1 has an Insert or a wipe that is not saved.\rSave it first?")
-                                 .arg(m_pictureName))) {
+    switch (AskUnsaved(
+        this, tr("The picture %1 has an Insert or a wipe that is not saved.\rSave it first?").arg(m_pictureName))) {
     case UnsavedChoice::Save:
         ImageSaveAsClick();
         return !m_unsaved;

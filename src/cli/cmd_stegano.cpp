@@ -193,12 +193,12 @@ public:
             return saved;
         // Success is what the file on disk gives back, not what was handed to the writer.
         const LoadResult readBack = LoadPicture(QString::fromStdString(target->path));
-        const std::string problem =
-            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
-                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        const std::string problem = readBack.ok
+                                        ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
+                                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
         if (!problem.empty()) {
-            io.err << "velbrant-cli: " << target->path << " was saved, but the message does not come back from it: "
-                   << problem << '\n';
+            io.err << "velbrant-cli: " << target->path
+                   << " was saved, but the message does not come back from it: " << problem << '\n';
             return kExitFailed;
         }
         Tell(outcome.message, io);

@@ -94,8 +94,8 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
     }
     outcome.ok = true;
     outcome.picture = std::move(copy);
-    outcome.message = "Message has been successfully inserted.\rMessage occupies " + Share(used, cap, decimalSeparator) +
-                      "% of an image.";
+    outcome.message = "Message has been successfully inserted.\rMessage occupies " +
+                      Share(used, cap, decimalSeparator) + "% of an image.";
     return outcome;
 }
 
@@ -155,7 +155,8 @@ CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, Stegan
                   std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nMessage: " + bytes;
     if (n > largest) {
         report.fits = false;
-        report.text += ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
+        report.text +=
+            ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
     } else if (n > 0) {
         // The share the Insert box will report: the frame's length and checksum count.
         const int32_t cap = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)

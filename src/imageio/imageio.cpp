@@ -1,5 +1,6 @@
 #include "imageio/imageio.h"
 
+#include "imageio/bmpwriter.h"
 #include "imageio/pngreader.h"
 #include "imageio/pngwriter.h"
 
@@ -269,14 +270,6 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
     return result;
 }
 
-// Qt treats RGB32's top byte as 0xFF by contract; the PNG and BMP writers never read it, so the working words can be
-// handed over as they are instead of being copied.
-QImage WrapForWriting(const Picture& picture)
-{
-    return QImage(reinterpret_cast<const uchar*>(picture.Words().data()), picture.Width(), picture.Height(),
-                  qsizetype(picture.Width()) * 4, QImage::Format_RGB32);
-}
-
 QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format, int quality = -1)
 {
     const QString what = QString::fromLatin1(format).toUpper();
@@ -304,11 +297,6 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
             causes = QStringList{QStringLiteral("No space left on device")};
     }
     return QStringLiteral("writing %1 failed (%2)").arg(what, causes.join(QStringLiteral("; ")));
-}
-
-QByteArray WriterFormat(ImageFormat format)
-{
-    return format == ImageFormat::Png ? QByteArrayLiteral("png") : QByteArrayLiteral("bmp");
 }
 
 SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write)
@@ -396,6 +384,46 @@ LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileName
     return LoadFromDevice(&buffer, fileNameForFormat);
 }
 
+SizeResult ReadPictureSize(const QString& path)
+{
+    SizeResult result;
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        const QString extension = Extension(path);
+        const QByteArray content = QImageReader::imageFormat(&file);
+        const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
+        QSize size;
+        // Only where name and content agree: a misnamed file takes the load's own way to its reader.
+        if (IsAcceptedContent(content) && format == content) {
+            file.seek(0);
+            PngHeader header;
+            if (format == "png") {
+                const QByteArray head = file.read(64);
+                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()), &header))
+                    size = QSize(header.width, header.height);
+            } else {
+                QImageReader reader(&file, format);
+                reader.setAutoDetectImageFormat(false);
+                size = reader.size();
+            }
+        }
+        // Far enough below the budget that no reader's own form of the picture could exceed it.
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+        if (size.isValid() && !size.isEmpty() && (limit <= 0 || qint64(size.width()) * size.height() * 8 <= limit)) {
+            result.ok = true;
+            result.width = size.width();
+            result.height = size.height();
+            return result;
+        }
+    }
+    LoadResult loaded = LoadPicture(path);
+    result.ok = loaded.ok;
+    result.width = loaded.picture.Width();
+    result.height = loaded.picture.Height();
+    result.error = loaded.error;
+    return result;
+}
+
 SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
 {
     SaveResult result;
@@ -404,8 +432,8 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
         result.ok = WritePng(picture, device, &result.error);
         return result;
     }
-    result.error = WriteImage(WrapForWriting(picture), device, WriterFormat(format), -1);
-    result.ok = result.error.isEmpty();
+    // And our own BMP writer: Qt's makes a write call per row.
+    result.ok = WriteBmp(picture, device, &result.error);
     return result;
 }
 

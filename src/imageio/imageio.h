@@ -38,6 +38,19 @@ struct LoadResult
 // As LoadPicture, from memory; fileNameForFormat gives the extension and the name used in messages.
 [[nodiscard]] LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat);
 
+struct SizeResult
+{
+    bool ok = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    QString error;
+};
+
+// The size LoadPicture would give, from the file's header where its reader can tell it without decoding; otherwise,
+// and for every file LoadPicture would refuse by its name, type or size, through LoadPicture with its messages. A
+// file damaged after its header still gives its size.
+[[nodiscard]] SizeResult ReadPictureSize(const QString& path);
+
 enum class ImageFormat { Png, Bmp };
 
 struct SaveResult

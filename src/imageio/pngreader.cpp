@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,9 @@
 #endif
 
 namespace {
+
+// Pixel bytes are moved as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 // ISO/IEC 15948 (PNG) §5.2.
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

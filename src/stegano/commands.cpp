@@ -3,6 +3,8 @@
 #include "stegano/frame.h"
 #include "stegano/percentage.h"
 
+#include "imaging/wordkernels.h"
+
 namespace {
 
 const char* const kLoadFirst = "Please load an image first.";
@@ -49,8 +51,11 @@ int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
     return largest < 0 ? 0 : (largest > kLongestMessage ? kLongestMessage : largest);
 }
 
-InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+namespace {
+
+// own is picture itself when the caller gives it up: the message is then written into it instead of a copy.
+InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view message, int flag, SteganoMethod method,
+                     const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
 {
     InsertOutcome outcome;
     if (picture.IsEmpty()) {
@@ -76,19 +81,28 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);
     int32_t used = static_cast<int32_t>(n) + 6;
+    const std::string tooBig = TooBig(n, picture, method); // picture is gone once own is moved
     Picture copy;
     if (method == SteganoMethod::Naive) {
-        copy = picture;
+        if (own != nullptr)
+            copy = std::move(*own);
+        else
+            copy = picture;
         TNaiveStegano engine;
         engine.Attach(copy);
         if (steps != nullptr)
             engine.HideBySteps(*steps);
         used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
     } else {
-        copy = MaskedCopy(picture, kWithoutMarks);
+        if (own != nullptr) {
+            copy = std::move(*own);
+            MaskWords(copy.Words().data(), copy.Words().data(), copy.PixelCount(), kWithoutMarks);
+        } else {
+            copy = MaskedCopy(picture, kWithoutMarks);
+        }
         // Only a key whose generators cannot reach enough pixels runs out of draws.
         if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits, steps)) {
-            outcome.message = TooBig(n, picture, method);
+            outcome.message = tooBig;
             return outcome;
         }
     }
@@ -97,6 +111,20 @@ InsertOutcome InsertCommand(const Picture& picture, std::string_view message, in
     outcome.message = "Message has been successfully inserted.\rMessage occupies " +
                       Share(used, cap, decimalSeparator) + "% of an image.";
     return outcome;
+}
+
+} // namespace
+
+InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+{
+    return Insert(picture, nullptr, message, flag, method, key, decimalSeparator, steps);
+}
+
+InsertOutcome InsertCommand(Picture&& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+{
+    return Insert(picture, &picture, message, flag, method, key, decimalSeparator, steps);
 }
 
 ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
@@ -127,8 +155,10 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
         return outcome;
     }
     ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, randomXKey, decimalSeparator);
-    if (attempt.text.empty())
+    if (attempt.text.empty()) {
         attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey, decimalSeparator);
+        outcome.method = SteganoMethod::RandomX;
+    }
     outcome.flag = attempt.flag;
     if (attempt.text.empty()) {
         if (!quiet)

@@ -28,6 +28,14 @@ struct InsertOutcome
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
                             const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
 
+/**
+ * As above, written into picture itself instead of a copy, so that no second picture is held: for a caller that
+ * gives the picture up. A refusal before anything is written leaves it as it was; a Random X key that runs out of
+ * draws leaves it part written and without its marks.
+ */
+InsertOutcome InsertCommand(Picture&& picture, std::string_view message, int flag, SteganoMethod method,
+                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps = nullptr);
+
 struct ExtractAttempt
 {
     std::string text; ///< the message bytes, "" when nothing was found
@@ -44,7 +52,8 @@ struct ExtractOutcome
     bool found = false;
     std::string text;
     int flag = 0;
-    std::vector<std::string> messages; ///< every box to show, in order
+    SteganoMethod method = SteganoMethod::Naive; ///< the method that found the message
+    std::vector<std::string> messages;           ///< every box to show, in order
 };
 
 /** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */

@@ -391,3 +391,54 @@ TEST(InsertCommand, LongestLengthFieldIsTheLimit)
 }
 
 } // namespace
+
+// Writing into the picture itself must give exactly the copy's result: the same words, the same box.
+TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
+{
+    struct Case
+    {
+        SteganoMethod method;
+        std::size_t n;
+        bool steps;
+    };
+    const Case cases[] = {{SteganoMethod::Naive, 1, false},     {SteganoMethod::Naive, 900, false},
+                          {SteganoMethod::Naive, 300, true},    {SteganoMethod::RandomX, 1, false},
+                          {SteganoMethod::RandomX, 600, false}, {SteganoMethod::RandomX, 200, true}};
+    std::mt19937 rng(77);
+    const KeyMaterial key = TestKey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << MethodName(c.method) << ", " << c.n << " bytes, steps " << c.steps);
+        Picture picture = NoisyPicture(61, 53, rng);
+        // Marks in the top byte, as a Random X pass may have left them.
+        for (std::size_t i = 0; i < picture.PixelCount(); i += 7)
+            picture.Words()[i] |= 0x01000000u;
+        const std::string message = RandomBytes(c.n, rng);
+        std::mt19937 stepsForCopy(5), stepsInPlace(5);
+        const InsertOutcome copied =
+            InsertCommand(picture, message, 1, c.method, key, '.', c.steps ? &stepsForCopy : nullptr);
+        Picture own = picture;
+        const uint32_t* words = own.Words().data();
+        const InsertOutcome inPlace =
+            InsertCommand(std::move(own), message, 1, c.method, key, '.', c.steps ? &stepsInPlace : nullptr);
+        ASSERT_TRUE(copied.ok) << copied.message;
+        ASSERT_TRUE(inPlace.ok) << inPlace.message;
+        EXPECT_EQ(inPlace.picture, copied.picture);
+        EXPECT_EQ(inPlace.message, copied.message);
+        EXPECT_EQ(inPlace.picture.Words().data(), words) << "a second picture was made";
+    }
+}
+
+TEST(InsertCommand, InPlaceRefusalLeavesThePictureAsItWas)
+{
+    std::mt19937 rng(78);
+    const Picture original = NoisyPicture(20, 10, rng);
+    for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
+        for (const std::string& message : {std::string(), std::string(5000, 'x')}) {
+            Picture own = original;
+            const InsertOutcome outcome = InsertCommand(std::move(own), message, 0, method, TestKey(), '.');
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_TRUE(outcome.picture.IsEmpty());
+            EXPECT_EQ(own, original);
+        }
+    }
+}

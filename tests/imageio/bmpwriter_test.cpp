@@ -1,0 +1,76 @@
+// Our BMP writer gives byte for byte the file Qt's writer gives, and Qt reads back every colour value.
+
+#include "imageio/support.h"
+#include "imageio/bmpwriter.h"
+#include "imageio/imageio.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray OursOf(const Picture& picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    EXPECT_TRUE(WriteBmp(picture, &buffer, &error)) << error.toStdString();
+    return buffer.data();
+}
+
+QByteArray QtsOf(const Picture& picture)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buffer, "bmp").write(ToQImage(picture)));
+    return buffer.data();
+}
+
+Picture ReadByQt(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return FromQImage(QImageReader(&buffer, "bmp").read());
+}
+
+} // namespace
+
+TEST(BmpWriter, WritesQtsFileAndQtReadsBackEveryColour)
+{
+    struct Size
+    {
+        int32_t width, height;
+    };
+    // Every padding a row can need (widths 1 to 8), a single row and column, and rows longer than a write block.
+    const Size sizes[] = {{1, 1}, {2, 3},   {3, 2},   {4, 1},    {5, 7},      {6, 4},      {7, 5},
+                          {8, 2}, {1, 300}, {300, 1}, {101, 33}, {400001, 2}, {1000, 1200}};
+    uint32_t seed = 3;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        // The top byte is random: it must reach neither the file nor what is read back.
+        const Picture picture = RandomPicture(size.width, size.height, seed++);
+        const QByteArray ours = OursOf(picture);
+        EXPECT_EQ(ours, QtsOf(picture));
+        EXPECT_EQ(ReadByQt(ours), ColoursOnly(picture));
+    }
+}
+
+TEST(BmpWriter, SavedFileLoadsBackBitExact)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("saved.bmp"));
+    const Picture picture = RandomPicture(999, 37, 11);
+    const SaveResult saved = SavePicture(picture, path, ImageFormat::Bmp);
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    QImageReader reader(path);
+    EXPECT_EQ(FromQImage(reader.read()), ColoursOnly(picture));
+    const LoadResult loaded = LoadPicture(path);
+    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    EXPECT_EQ(loaded.picture, ColoursOnly(picture));
+}

@@ -44,6 +44,9 @@ if(TARGET velbrant)
 endif()
 if(TARGET velbrant-cli)
     velbrant_install_man(velbrant-cli.1)
+    # Where bash-completion looks for a command's completion on first use.
+    install(FILES ${PROJECT_SOURCE_DIR}/data/velbrant-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velbrant-cli)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrant RENAME copyright)

@@ -1,5 +1,6 @@
 #include "app/VelbrantMainForm.h"
 
+#include "analysis/detectability.h"
 #include "app/about.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
@@ -103,6 +104,8 @@ void RememberFolder(QString& folder, const QString& chosen)
 
 const char* const kNoImageToSave =
     QT_TRANSLATE_NOOP("TVelbrantMainForm", "There is no image to save\rPlease load an image first.");
+// Remembered across runs: a hider who chose it once wants it every time.
+const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
 
 // The busy cursor for as long as a command works on a picture; a box the command shows takes it down first.
 class BusyCursor
@@ -321,6 +324,7 @@ void TVelbrantMainForm::FormCreate()
     const QDateTime now = QDateTime::currentDateTime();
     ui->Calendar->setSelectedDate(now.date());
     m_calendarTime = now.time();
+    ui->HarderToDetect->setChecked(QSettings().value(QString::fromLatin1(kHarderToDetectKey), false).toBool());
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
     MakeDefaultState();
@@ -399,6 +403,8 @@ void TVelbrantMainForm::ConnectHandlers()
     connect(ui->ImageSaveAs, &QPushButton::clicked, this, [this] { Guard([this] { ImageSaveAsClick(); }); });
     connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
             [this] { Guard([this] { CovertImageSaveAsClick(); }); });
+    connect(ui->HarderToDetect, &QCheckBox::toggled, this,
+            [](bool harder) { QSettings().setValue(QString::fromLatin1(kHarderToDetectKey), harder); });
 
     for (QToolButton* fit : {ui->OpenImageFit, ui->CovertImageFit})
         connect(fit, &QToolButton::clicked, this, [this] { SetViewsFit(true); });
@@ -857,7 +863,9 @@ void TVelbrantMainForm::SteganoInsertClick()
     const KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
     BusyCursor busy;
-    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator());
+    const bool harder = ui->HarderToDetect->isChecked();
+    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator(),
+                                          harder ? &GeneralRandomSource() : nullptr);
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -871,15 +879,17 @@ void TVelbrantMainForm::SteganoInsertClick()
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
         BusyCursor removing;
-        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource());
+        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
     }
     SetOpenImagePicture(std::move(outcome.picture));
     SecureWipe(m_inserted.key.data(), m_inserted.key.size());
     m_inserted = InsertedMessage{true, method, key, std::move(message), flag};
     SetUnsaved(true);
+    // The user's first question after hiding: can someone else tell?
+    const Detectability seen = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
     busy.Release();
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
-    ShowMessage(this, FromUtf8(outcome.message));
+    ShowMessage(this, FromUtf8(outcome.message + "\r" + VerdictSentence(seen) + "."));
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()
@@ -944,7 +954,7 @@ void TVelbrantMainForm::ClearToZeroClick()
 void TVelbrantMainForm::RandomClearButtonClick()
 {
     BusyCursor busy;
-    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource());
+    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked());
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -964,6 +974,9 @@ void TVelbrantMainForm::RedPlaneChange()
     *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
                                   ui->ColourCheckBox->isChecked(), m_picture);
     ShowCovertBitmap();
+    // Only this page shows it, so a load or an Insert leaves it to be made here.
+    const Detectability d = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
+    ui->Detectability->setText(QStringLiteral("Detectability: ") + FromUtf8(DetectabilitySummary(d)));
 }
 
 void TVelbrantMainForm::SteganographyPageControlChange(int index)

@@ -48,6 +48,7 @@ expected=(
     usr/share/metainfo/io.github.velbrant.velbrant.metainfo.xml
     usr/share/man/man1/velbrant.1.gz
     usr/share/man/man1/velbrant-cli.1.gz
+    usr/share/bash-completion/completions/velbrant-cli
     usr/share/doc/velbrant/copyright
     usr/share/doc/velbrant/changelog.gz
 )

@@ -2,6 +2,7 @@
 
 #include "analysis/detectability.h"
 #include "app/about.h"
+#include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
 #include "app/generalrandom.h"
@@ -905,7 +906,9 @@ void TVelbrantMainForm::SteganoInsertClick()
     const Detectability seen = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
     busy.Release();
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
-    ShowMessage(this, FromUtf8(outcome.message + "\r" + VerdictSentence(seen) + "."));
+    // Each part in the user's language on its own: the joined text is no message the translation knows.
+    ShowMessage(this,
+                TranslateCoreMessage(outcome.message) + QLatin1Char('\r') + FromUtf8(VerdictSentence(seen) + "."));
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()

@@ -110,7 +110,7 @@ BmpReadResult ReadBmp(const uint8_t* data, std::size_t size)
     result.width = layout.width;
     result.height = layout.height;
     try {
-        result.picture = Picture(layout.width, layout.height);
+        result.picture = Picture::ForDecoding(layout.width, layout.height); // every row is written below
     } catch (const std::bad_alloc&) {
         result.status = BmpReadStatus::OutOfMemory;
         return result;

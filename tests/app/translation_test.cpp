@@ -301,7 +301,7 @@ bool SameInGerman(const QString& text)
         QStringLiteral("TwoFish"),    QStringLiteral("Serpent"),       QStringLiteral("Random X"),
         QStringLiteral("Fahrenheit"), QStringLiteral("Yoga"),          QStringLiteral("warm"),
         QStringLiteral("Tsunami"),    QStringLiteral("Tornado"),       QStringLiteral("Bus"),
-        QStringLiteral("Explosion"),  QStringLiteral("Demonstration"),
+        QStringLiteral("Explosion"),  QStringLiteral("Demonstration"), QStringLiteral("Status"),
     };
     // A text without two letters in a row is a figure, a unit or a sign ("21", "\u00B0C", "1:1").
     return kept.contains(text) || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));

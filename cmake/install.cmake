@@ -44,6 +44,38 @@ if(TARGET velbrant)
 endif()
 if(TARGET velbrant-cli)
     velbrant_install_man(velbrant-cli.1)
+    # Where bash-completion looks for a command's completion on first use.
+    install(FILES ${PROJECT_SOURCE_DIR}/data/velbrant-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velbrant-cli)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrant RENAME copyright)
+
+# A native Debian package keeps its history as doc/<package>/changelog.gz, in the Debian changelog format.
+set(changelog_gz ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${changelog_gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+    COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"" sh ${PROJECT_SOURCE_DIR}/data/changelog
+        ${changelog_gz}
+    DEPENDS ${PROJECT_SOURCE_DIR}/data/changelog
+    COMMENT "Compressing the changelog" VERBATIM)
+add_custom_target(velbrant_changelog ALL DEPENDS ${changelog_gz})
+install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrant)
+
+# A stripped install (cpack, cmake --install --strip) also drops the compilers' .comment notes, as dh_strip does:
+# nothing reads them at run time.
+if(CMAKE_OBJCOPY)
+    foreach(program velbrant velbrant-cli)
+        if(TARGET ${program})
+            install(CODE "
+                if(CMAKE_INSTALL_DO_STRIP)
+                    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                        RESULT_VARIABLE rc)
+                    if(NOT rc EQUAL 0)
+                        message(FATAL_ERROR \"objcopy could not drop .comment from ${program}\")
+                    endif()
+                endif()")
+        endif()
+    endforeach()
+endif()

@@ -15,7 +15,7 @@ std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::si
     if (path.empty() || path == "-") {
         data.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
         if (data.size() > maxBytes) {
-            io.err << "velbrant-cli: standard input is too big\n";
+            io.err << "velbrant-cli: standard input: is too big\n";
             return std::nullopt;
         }
         return data;

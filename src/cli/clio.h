@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/report.h"
 
 #include <optional>
 #include <string>

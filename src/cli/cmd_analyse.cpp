@@ -1,6 +1,7 @@
 #include "analysis/detectability.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/report.h"
 #include "imageio/imageio.h"
 
 #include <QString>
@@ -65,7 +66,8 @@ public:
         ConfigureImageReaders();
         const LoadResult loaded = LoadPicture(QString::fromStdString(options.positional()[0]));
         if (!loaded.ok) {
-            io.err << "velbrant-cli: " << loaded.error.toStdString() << '\n';
+            const std::string& image = options.positional()[0];
+            ReportAbout(io, image, ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + image + "\": "));
             return kExitFailed;
         }
         const Picture& picture = loaded.picture;

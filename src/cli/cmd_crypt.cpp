@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -34,7 +35,8 @@ std::unique_ptr<TVC_blockcipher128> MakeCipher(std::string name)
 }
 
 const char kCommonOptions[] =
-    "  --state FILE     state text whose diary gives the password (default: the start-up state)\n"
+    "  --state FILE     state text whose diary gives the password (\"-\": standard input; default: the\n"
+    "                   file VELBRANT_STATE names, else the start-up state)\n"
     "  --cipher NAME    rijndael (default), twofish or serpent\n";
 
 // What encrypt and decrypt share: options, the input text, the cipher and the key.
@@ -53,18 +55,27 @@ public:
         if (!cipher)
             return options.usageError(io, "unknown cipher '" + cipherName + "' (rijndael, twofish or serpent)");
 
-        const std::optional<std::string> input =
-            ReadInput(options.positional().empty() ? std::string() : options.positional()[0], io);
+        const std::string file = options.positional().empty() ? "-" : options.positional()[0];
+        if (file == "-" && StatePath(options.value("--state")) == "-")
+            return options.usageError(io, "standard input cannot give both the state and FILE");
+        const std::optional<std::string> input = ReadInput(file, io);
         if (!input)
             return kExitFailed;
         const std::optional<Digest> digest = DigestForStateOption(options.value("--state"), io);
         if (!digest)
             return kExitFailed;
-        return run(*cipher, *digest, *input, io);
+        return run(*cipher, *digest, *input, io, [&](const std::string& message) {
+            if (file == "-")
+                ReportError(io, message);
+            else
+                ReportAbout(io, file, message);
+        });
     }
 
 protected:
-    virtual int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) = 0;
+    using Refusal = std::function<void(const std::string&)>;
+    virtual int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
+                    const Refusal& refuse) = 0;
 };
 
 class EncryptCommand final : public CryptCommand
@@ -81,11 +92,12 @@ public:
     }
 
 protected:
-    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) override
+    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
+            const Refusal& refuse) override
     {
         const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, PadGenerator());
         if (!outcome.ok) {
-            io.err << "velbrant-cli: " << MessageForTerminal(outcome.message) << '\n';
+            refuse(outcome.message);
             return kExitFailed;
         }
         io.out << MessageForTerminal(outcome.printable) << '\n';
@@ -107,11 +119,12 @@ public:
     }
 
 protected:
-    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io) override
+    int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
+            const Refusal& refuse) override
     {
         const DecryptOutcome outcome = DecryptMessage(cipher, digest, input);
         if (!outcome.ok) {
-            io.err << "velbrant-cli: " << MessageForTerminal(outcome.message) << '\n';
+            refuse(outcome.message);
             return kExitFailed;
         }
         io.out << outcome.plain;

@@ -15,8 +15,9 @@ public:
     {
         return "Usage: velbrant-cli password [--state FILE] [--date-separator C]\n"
                "Prints the password (line 1) and the password hex (line 2) of the diary in FILE, a state text\n"
-               "as the Settings page shows it; without --state, the diary as the program starts.\n"
-               "  --state FILE         state text to load, as \"Load state\" does\n"
+               "as the Settings page shows it; without --state, the file VELBRANT_STATE names, else the diary as\n"
+               "the program starts.\n"
+               "  --state FILE         state text to load, as \"Load state\" does (\"-\": standard input)\n"
                "  --date-separator C   date separator of the calendar part (default: the locale's)\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override

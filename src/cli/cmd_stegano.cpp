@@ -1,5 +1,6 @@
 #include "cli/clio.h"
 #include "cli/command.h"
+#include "cli/json.h"
 #include "cli/stateoption.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
@@ -8,9 +9,11 @@
 #include "imageio/imageio.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
+#include "stegano/percentage.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
@@ -32,18 +35,35 @@ std::string NoPasswordPhrase()
         .toStdString();
 }
 
-std::optional<Picture> LoadImage(const std::string& path, CliIO& io)
+std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason = nullptr)
 {
     ConfigureImageReaders();
-    LoadResult loaded = LoadPicture(QString::fromStdString(path));
+    const std::string name = ShownName(path);
+    LoadResult loaded;
+    if (path == "-") {
+        const std::optional<std::string> bytes = ReadInput("-", io);
+        if (!bytes) {
+            if (reason)
+                *reason = "cannot be read";
+            return std::nullopt;
+        }
+        // No extension: the reader is chosen by the content.
+        loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+                                      QString::fromStdString(name));
+    } else {
+        loaded = LoadPicture(QString::fromStdString(path));
+    }
     if (!loaded.ok) {
-        io.err << "velbrant-cli: " << loaded.error.toStdString() << '\n';
+        const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
+        ReportAbout(io, name, why);
+        if (reason)
+            *reason = why;
         return std::nullopt;
     }
     return std::move(loaded.picture);
 }
 
-/** Where a picture goes: checked before any work, so that a refused name costs nothing. */
+/** Where a picture goes: checked before any work, so that a refused name costs nothing. "-" is standard output. */
 struct OutputTarget
 {
     std::string path;
@@ -53,50 +73,135 @@ struct OutputTarget
 /** exit holds the code to return when the target is refused. */
 std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::string& path, CliIO& io, int& exit)
 {
+    if (path == "-")
+        return OutputTarget{path, ImageFormat::Png};
     const QString name = QString::fromStdString(path);
     const QString extension = FileExtension(QFileInfo(name).fileName()).toLower();
     OutputTarget target{path, ImageFormat::Png};
     if (extension == QLatin1String(".bmp")) {
         target.format = ImageFormat::Bmp;
     } else if (extension != QLatin1String(".png")) {
-        exit = options.usageError(io, "OUT must end in .png or .bmp: " + path);
+        exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + path);
         return std::nullopt;
     }
     const QFileInfo info(name);
     if (info.isDir()) {
-        io.err << "velbrant-cli: " << path << ": is a folder, not a file\n";
+        ReportAbout(io, path, "is a folder, not a file");
         exit = kExitFailed;
         return std::nullopt;
     }
     if (info.exists() && !options.flag("--force")) {
-        io.err << "velbrant-cli: " << path << ": exists; pass --force to replace it\n";
+        ReportAbout(io, path, "exists; pass --force to replace it");
         exit = kExitFailed;
         return std::nullopt;
     }
     return target;
 }
 
+/** The PNG file of the picture, for standard output. */
+std::optional<QByteArray> EncodePng(const Picture& picture, CliIO& io)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
+    if (!written.ok) {
+        ReportAbout(io, "standard output", ReasonAfter(written.error.toStdString(), ""));
+        return std::nullopt;
+    }
+    return buffer.data();
+}
+
+bool Emit(const QByteArray& bytes, CliIO& io)
+{
+    io.out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (!io.out) {
+        ReportAbout(io, "standard output", "cannot be written");
+        return false;
+    }
+    return true;
+}
+
 int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
 {
+    if (target.path == "-") {
+        const std::optional<QByteArray> png = EncodePng(picture, io);
+        return png && Emit(*png, io) ? kExitOk : kExitFailed;
+    }
     const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format);
     if (!saved.ok) {
-        io.err << "velbrant-cli: " << saved.error.toStdString() << '\n';
+        ReportAbout(io, target.path,
+                    ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + target.path + "\": "));
         return kExitFailed;
     }
     return kExitOk;
 }
 
-void Tell(const std::string& message, CliIO& io)
+/** The state option or VELBRANT_STATE, unless --no-password is given. */
+std::optional<std::string> StateFor(const OptionParser& options)
 {
-    io.err << MessageForTerminal(message) << '\n';
+    return options.flag("--no-password") ? std::nullopt : StatePath(options.value("--state"));
 }
 
-/** The key material of --state or --no-password; an error has been reported when it is empty. */
+/** The key material of the state or of --no-password; an error has been reported when it is empty. */
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
-    if (options.flag("--no-password"))
+    if (!StateFor(options))
         return CalculateDigest(NoPasswordPhrase());
     return DigestForStateOption(options.value("--state"), io);
+}
+
+/** Standard input serves one reader: two of them would each get a part. */
+bool StandardInputTwice(std::initializer_list<bool> readers)
+{
+    return std::count(readers.begin(), readers.end(), true) > 1;
+}
+
+/** With several pictures every output line starts with the picture's name. */
+void PrintPrefixed(std::ostream& out, const std::string& prefix, const std::string& text)
+{
+    if (prefix.empty()) {
+        out << text;
+        return;
+    }
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        out << prefix << text.substr(start, end == std::string::npos ? std::string::npos : end - start) << '\n';
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+const char* MethodKey(SteganoMethod method)
+{
+    return method == SteganoMethod::Naive ? "naive" : "randomx";
+}
+
+int32_t Capacity(int32_t width, int32_t height, SteganoMethod method)
+{
+    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
+                                          : TRandomXStegano::CapacityFor(width, height);
+}
+
+// The header tells a file's size; decoding a large photo for it would take most of the command's time. A picture
+// on standard input is read whole: it cannot be read twice.
+std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, CliIO& io, std::string& reason)
+{
+    if (path == "-") {
+        const std::optional<Picture> picture = LoadImage(path, io, &reason);
+        if (!picture)
+            return std::nullopt;
+        return std::pair{picture->Width(), picture->Height()};
+    }
+    const SizeResult size = ReadPictureSize(QString::fromStdString(path));
+    if (!size.ok) {
+        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + path + "\": ");
+        ReportAbout(io, path, reason);
+        return std::nullopt;
+    }
+    return std::pair{size.width, size.height};
 }
 
 class InsertCommandLine final : public Command
@@ -109,8 +214,10 @@ public:
         return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx] [--encrypted]\n"
                "                           [--message FILE] [--harder] [--replace] [--force] IMAGE OUT\n"
                "Hides the message in the carrier bits of IMAGE, as Insert does, and saves the result as OUT\n"
-               "(PNG or BMP, by its extension). The message is the bytes of FILE, or of standard input.\n"
-               "  --state FILE       key from the diary in FILE (\"Use password\" ticked)\n"
+               "(PNG or BMP, by its extension; \"-\": PNG on standard output). The message is the bytes of FILE,\n"
+               "or of standard input. IMAGE \"-\" reads the picture from standard input.\n"
+               "  --state FILE       key from the diary in FILE (\"Use password\" ticked; \"-\": standard input;\n"
+               "                     without it and --no-password, the file VELBRANT_STATE names)\n"
                "  --no-password      key from the no-password pass phrase (\"Use password\" unticked)\n"
                "  --method M         naive or randomx (default); Naive uses no key\n"
                "  --encrypted        the message is printable cipher text; its bytes are hidden, flagged encrypted\n"
@@ -132,9 +239,13 @@ public:
             return kExitUsage;
         if (options.positional().size() != 2)
             return options.usageError(io, "expected IMAGE and OUT");
-        const bool withState = options.value("--state").has_value();
-        if (withState == options.flag("--no-password"))
+        const bool withState = StateFor(options).has_value();
+        if (withState == options.flag("--no-password") || (options.value("--state") && !withState))
             return options.usageError(io, "give either --state FILE or --no-password");
+        const std::string image = options.positional()[0];
+        const std::string messageFile = options.value("--message").value_or("-");
+        if (StandardInputTwice({StateFor(options) == "-", messageFile == "-", image == "-"}))
+            return options.usageError(io, "standard input can give only one of the state, the message and IMAGE");
         SteganoMethod method = SteganoMethod::RandomX;
         if (const auto m = options.value("--method")) {
             if (*m == "naive")
@@ -150,7 +261,7 @@ public:
         const std::optional<KeyMaterial> key = KeyFromOptions(options, io);
         if (!key)
             return kExitFailed;
-        const std::optional<std::string> input = ReadInput(options.value("--message").value_or(""), io);
+        const std::optional<std::string> input = ReadInput(messageFile, io);
         if (!input)
             return kExitFailed;
         const bool encrypted = options.flag("--encrypted");
@@ -158,13 +269,14 @@ public:
         if (encrypted) {
             CipherBytesOutcome cipher = CipherBytesToHide(*input);
             if (!cipher.ok) {
-                io.err << "velbrant-cli: the message is not encrypted text (printable cipher text of whole blocks); "
-                          "encrypt it first, or leave out --encrypted\n";
+                ReportAbout(io, ShownName(messageFile),
+                            "not encrypted text (printable cipher text of whole blocks); encrypt it first, or leave "
+                            "out --encrypted");
                 return kExitFailed;
             }
             message = std::move(cipher.bytes);
         }
-        std::optional<Picture> picture = LoadImage(options.positional()[0], io);
+        std::optional<Picture> picture = LoadImage(image, io);
         if (!picture)
             return kExitFailed;
 
@@ -177,33 +289,48 @@ public:
         InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? 1 : 0, method, *key,
                                               LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
-            Tell(outcome.message, io);
+            ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
         if (!inTheWay.empty()) {
             if (!options.flag("--replace")) {
-                io.err << "velbrant-cli: " << options.positional()[0] << " already holds a hidden message ("
-                       << HiddenMessageList(inTheWay) << "); pass --replace to remove it first\n";
+                ReportAbout(io, ShownName(image),
+                            "already holds a hidden message (" + HiddenMessageList(inTheWay) +
+                                "); pass --replace to remove it first");
                 return kExitFailed;
             }
             std::mt19937 rng;
             RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng, options.flag("--harder"));
         }
-        const int saved = Save(outcome.picture, *target, io);
-        if (saved != kExitOk)
-            return saved;
-        outcome.picture = Picture(); // the file is read back into its room
-        // Success is what the file on disk gives back, not what was handed to the writer.
-        const LoadResult readBack = LoadPicture(QString::fromStdString(target->path));
+        // Success is what the file gives back, not what was handed to the writer; standard output is checked
+        // before anything goes out.
+        LoadResult readBack;
+        std::optional<QByteArray> png;
+        if (target->path == "-") {
+            png = EncodePng(outcome.picture, io);
+            if (!png)
+                return kExitFailed;
+            outcome.picture = Picture(); // the bytes are read back into its room
+            readBack = LoadPictureFromBytes(*png, QStringLiteral("standard output.png"));
+        } else {
+            const int saved = Save(outcome.picture, *target, io);
+            if (saved != kExitOk)
+                return saved;
+            outcome.picture = Picture(); // the file is read back into its room
+            readBack = LoadPicture(QString::fromStdString(target->path));
+        }
+        const std::string shown = target->path == "-" ? "standard output" : target->path;
         const std::string problem =
             readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
                         : "it cannot be read back (" + readBack.error.toStdString() + ")";
         if (!problem.empty()) {
-            io.err << "velbrant-cli: " << target->path << " was saved, but the message does not come back from it: "
-                   << problem << '\n';
+            ReportAbout(io, shown, std::string(png ? "was written" : "was saved") +
+                                       ", but the message does not come back from it: " + problem);
             return kExitFailed;
         }
-        Tell(outcome.message, io);
+        if (png && !Emit(*png, io))
+            return kExitFailed;
+        InformAbout(io, shown, outcome.message);
         return kExitOk;
     }
 };
@@ -215,46 +342,90 @@ public:
     std::string summary() const override { return "find a hidden message in a picture"; }
     std::string help() const override
     {
-        return "Usage: velbrant-cli extract [--state FILE | --no-password] IMAGE\n"
+        return "Usage: velbrant-cli extract [--state FILE | --no-password] [--json] IMAGE...\n"
                "Looks for a hidden message as Extract does: Naive first, then Random X with the key of the\n"
-               "options (without --state, the no-password pass phrase). A plain-text message goes to standard\n"
-               "output byte for byte; an encrypted one as printable cipher text, one line of 80 characters\n"
-               "per output line. What the window would report goes to standard error.\n"
-               "  --state FILE     key from the diary in FILE\n"
-               "  --no-password    key from the no-password pass phrase (the default)\n"
-               "Exit status: 0 found, 1 nothing found or failed, 2 wrong usage.\n";
+               "options (without either, the state named by VELBRANT_STATE, else the no-password pass phrase).\n"
+               "A plain-text message goes to standard output byte for byte; an encrypted one as printable cipher\n"
+               "text, one line of 80 characters per output line. With several pictures every output line starts\n"
+               "with the picture's name and \": \". IMAGE \"-\" reads one picture from standard input. What the\n"
+               "window would report goes to standard error.\n"
+               "  --state FILE     key from the diary in FILE (\"-\": standard input)\n"
+               "  --no-password    key from the no-password pass phrase\n"
+               "  --json           one JSON object per picture and line instead: image, found, method, flag,\n"
+               "                   encrypted, length, share, encoding (text or base64) and message\n"
+               "Exit status: 0 every picture held a message, 1 one did not or failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
-        OptionParser options(name(), {"--no-password"}, {"--state"});
+        OptionParser options(name(), {"--no-password", "--json"}, {"--state"});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() != 1)
+        const std::vector<std::string>& images = options.positional();
+        if (images.empty())
             return options.usageError(io, "expected IMAGE");
         if (options.value("--state") && options.flag("--no-password"))
             return options.usageError(io, "give either --state FILE or --no-password");
-        const std::optional<KeyMaterial> key = options.value("--state")
-                                                   ? DigestForStateOption(options.value("--state"), io)
-                                                   : std::optional<KeyMaterial>(CalculateDigest(NoPasswordPhrase()));
+        if (StandardInputTwice({StateFor(options) == "-", std::count(images.begin(), images.end(), "-") > 0}) ||
+            std::count(images.begin(), images.end(), "-") > 1)
+            return options.usageError(io, "standard input can give only one of the state and one IMAGE");
+        const std::optional<KeyMaterial> key = KeyFromOptions(options, io);
         if (!key)
             return kExitFailed;
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
-        if (!picture)
-            return kExitFailed;
 
-        const ExtractOutcome outcome = RunExtract(*picture, *key, false, LocaleDecimalSeparator());
-        for (const std::string& message : outcome.messages)
-            Tell(message, io);
-        if (!outcome.found)
-            return kExitFailed;
-        if (outcome.flag == 0) {
-            io.out << outcome.text;
-        } else if (outcome.flag == 1) {
-            // Lines joined by CR in the window; a terminal and a pipe want LF.
-            io.out << MessageForTerminal(PrintableCipherText(outcome.text)) << '\n';
+        const bool json = options.flag("--json");
+        bool all = true;
+        for (const std::string& image : images) {
+            const std::string name = ShownName(image);
+            const std::string prefix = images.size() > 1 ? name + ": " : "";
+            std::string reason;
+            const std::optional<Picture> picture = LoadImage(image, io, &reason);
+            if (!picture) {
+                all = false;
+                if (json)
+                    io.out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
+                continue;
+            }
+            const ExtractOutcome outcome = RunExtract(*picture, *key, false, LocaleDecimalSeparator());
+            for (const std::string& message : outcome.messages) {
+                if (outcome.found)
+                    InformAbout(io, name, message);
+                else
+                    ReportAbout(io, name, message);
+            }
+            all = all && outcome.found;
+            if (json) {
+                printJson(io, name, *picture, outcome);
+                continue;
+            }
+            if (!outcome.found)
+                continue;
+            if (outcome.flag == 0) {
+                PrintPrefixed(io.out, prefix, outcome.text);
+            } else if (outcome.flag == 1) {
+                // Lines joined by CR in the window; a terminal and a pipe want LF.
+                PrintPrefixed(io.out, prefix, MessageForTerminal(PrintableCipherText(outcome.text)) + '\n');
+            }
+            // Any other flag: the window puts the message on no page, so nothing is printed.
         }
-        // Any other flag: the window puts the message on no page, so nothing is printed.
-        return kExitOk;
+        return all ? kExitOk : kExitFailed;
+    }
+
+private:
+    static void printJson(CliIO& io, const std::string& name, const Picture& picture, const ExtractOutcome& outcome)
+    {
+        io.out << "{\"image\":" << JsonString(name) << ",\"found\":" << (outcome.found ? "true" : "false");
+        if (outcome.found) {
+            const auto length = static_cast<int64_t>(outcome.text.size());
+            const bool text = outcome.flag == 0 && IsUtf8Text(outcome.text);
+            const float share =
+                static_cast<float>(length) * 100.0f / static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
+            io.out << ",\"method\":\"" << MethodKey(outcome.method) << "\",\"flag\":" << outcome.flag
+                   << ",\"encrypted\":" << (outcome.flag == 1 ? "true" : "false") << ",\"length\":" << length
+                   << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
+                   << (text ? "text" : "base64") << "\",\"message\":"
+                   << JsonString(text ? outcome.text : Base64Encode(outcome.text));
+        }
+        io.out << "}\n";
     }
 };
 
@@ -266,8 +437,9 @@ public:
     std::string help() const override
     {
         return "Usage: velbrant-cli covert [--planes rgb] [--grey] [--force] IMAGE OUT\n"
-               "Saves the covert image of IMAGE as OUT (PNG or BMP, by its extension): every pixel in one of\n"
-               "eight colours by its carrier bits, as the Covert image page shows it.\n"
+               "Saves the covert image of IMAGE (\"-\": standard input) as OUT (PNG or BMP, by its extension;\n"
+               "\"-\": PNG on standard output): every pixel in one of eight colours by its carrier bits, as the\n"
+               "Covert image page shows it.\n"
                "  --planes P   the carrier planes shown, letters of r, g, b (default rgb; \"\" shows none)\n"
                "  --grey       greys instead of colours (the \"Colour\" box unticked)\n"
                "  --force      replace OUT when it exists\n"
@@ -304,9 +476,9 @@ public:
     std::string help() const override
     {
         return "Usage: velbrant-cli clear [--random [--harder]] [--force] IMAGE OUT\n"
-               "Saves IMAGE as OUT (PNG or BMP, by its extension) with its carrier bits wiped, as Clear to zero\n"
-               "does; with --random, as Random clear does: a fifth of the pixels, drawn at random, get random\n"
-               "carrier bits.\n"
+               "Saves IMAGE (\"-\": standard input) as OUT (PNG or BMP, by its extension; \"-\": PNG on standard\n"
+               "output) with its carrier bits wiped, as Clear to zero does; with --random, as Random clear does:\n"
+               "a fifth of the pixels, drawn at random, get random carrier bits.\n"
                "  --random   Random clear instead of Clear to zero\n"
                "  --harder   with --random: change samples by +1 or -1 steps instead of setting their lowest bit\n"
                "  --force    replace OUT when it exists\n"
@@ -335,7 +507,7 @@ public:
                                         ? RandomClearCommand(*picture, rng, options.flag("--harder"))
                                         : ClearToZeroCommand(*picture);
         if (!outcome.ok) {
-            Tell(outcome.message, io);
+            ReportAbout(io, ShownName(options.positional()[0]), outcome.message);
             return kExitFailed;
         }
         return Save(outcome.picture, *target, io);
@@ -349,32 +521,54 @@ public:
     std::string summary() const override { return "print how much a picture can hide"; }
     std::string help() const override
     {
-        return "Usage: velbrant-cli capacity IMAGE\n"
-               "Prints, for each method, the capacity of IMAGE and the largest message Insert admits, in bytes:\n"
-               "  naive CAPACITY LARGEST\n"
-               "  randomx CAPACITY LARGEST\n"
-               "Exit status: 0 printed, 1 failed, 2 wrong usage.\n";
+        return "Usage: velbrant-cli capacity [--json] IMAGE...\n"
+               "Prints, for each method, how many bytes the carrier bits of IMAGE hold and the largest message\n"
+               "Insert admits in them (the rest holds the frame: length, flag and checksum). IMAGE \"-\" reads\n"
+               "the picture from standard input.\n"
+               "  naive: CAPACITY bytes, largest message LARGEST bytes\n"
+               "  randomx: CAPACITY bytes, largest message LARGEST bytes\n"
+               "With several pictures every line starts with the picture's name and \": \".\n"
+               "  --json   one JSON object per picture and line instead: image, width, height, and for naive\n"
+               "           and randomx each its capacity and largest_message\n"
+               "Exit status: 0 printed for every picture, 1 one failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
-        OptionParser options(name(), {}, {});
+        OptionParser options(name(), {"--json"}, {});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() != 1)
+        const std::vector<std::string>& images = options.positional();
+        if (images.empty())
             return options.usageError(io, "expected IMAGE");
-        // The header tells the size; decoding a large photo for it would take most of the command's time.
+        if (std::count(images.begin(), images.end(), "-") > 1)
+            return options.usageError(io, "standard input can give only one IMAGE");
         ConfigureImageReaders();
-        const SizeResult size = ReadPictureSize(QString::fromStdString(options.positional()[0]));
-        if (!size.ok) {
-            io.err << "velbrant-cli: " << size.error.toStdString() << '\n';
-            return kExitFailed;
+        bool all = true;
+        for (const std::string& image : images) {
+            const std::string name = ShownName(image);
+            std::string reason;
+            const std::optional<std::pair<int32_t, int32_t>> size = ImageSize(image, io, reason);
+            if (!size) {
+                all = false;
+                if (options.flag("--json"))
+                    io.out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
+                continue;
+            }
+            const auto [w, h] = *size;
+            if (options.flag("--json")) {
+                io.out << "{\"image\":" << JsonString(name) << ",\"width\":" << w << ",\"height\":" << h;
+                for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+                    io.out << ",\"" << MethodKey(method) << "\":{\"capacity\":" << Capacity(w, h, method)
+                           << ",\"largest_message\":" << LargestMessage(w, h, method) << '}';
+                io.out << "}\n";
+                continue;
+            }
+            const std::string prefix = images.size() > 1 ? name + ": " : "";
+            for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+                io.out << prefix << MethodKey(method) << ": " << Capacity(w, h, method) << " bytes, largest message "
+                       << LargestMessage(w, h, method) << " bytes\n";
         }
-        const int32_t w = size.width, h = size.height;
-        io.out << "naive " << TNaiveStegano::CapacityFor(w, h) << ' ' << LargestMessage(w, h, SteganoMethod::Naive)
-               << '\n'
-               << "randomx " << TRandomXStegano::CapacityFor(w, h) << ' '
-               << LargestMessage(w, h, SteganoMethod::RandomX) << '\n';
-        return kExitOk;
+        return all ? kExitOk : kExitFailed;
     }
 };
 

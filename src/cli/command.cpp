@@ -16,7 +16,7 @@ std::vector<std::unique_ptr<Command>>& registry()
 
 void printOverview(std::ostream& os)
 {
-    os << "Usage: velbrant-cli SUBCOMMAND [OPTIONS] [ARGS]\n"
+    os << "Usage: velbrant-cli [-q] SUBCOMMAND [OPTIONS] [ARGS]\n"
           "       velbrant-cli --help | --version\n"
           "Companion tool of Velbrant: the same password, cipher text and hidden bits as the window.\n\n"
           "Subcommands:\n";
@@ -25,7 +25,8 @@ void printOverview(std::ostream& os)
            << c->summary() << '\n';
     os << "\nOptions:\n"
           "  -h, --help      this text; velbrant-cli SUBCOMMAND --help describes one subcommand\n"
-          "  -V, --version   print the name and version\n";
+          "  -V, --version   print the name and version\n"
+          "  -q, --quiet     errors only on standard error (also after SUBCOMMAND)\n";
 }
 
 Command* findCommand(const std::string& name)

@@ -155,8 +155,10 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
         return outcome;
     }
     ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, randomXKey, decimalSeparator);
-    if (attempt.text.empty())
+    if (attempt.text.empty()) {
         attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey, decimalSeparator);
+        outcome.method = SteganoMethod::RandomX;
+    }
     outcome.flag = attempt.flag;
     if (attempt.text.empty()) {
         if (!quiet)

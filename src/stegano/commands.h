@@ -52,7 +52,8 @@ struct ExtractOutcome
     bool found = false;
     std::string text;
     int flag = 0;
-    std::vector<std::string> messages; ///< every box to show, in order
+    SteganoMethod method = SteganoMethod::Naive; ///< the method that found the message
+    std::vector<std::string> messages;           ///< every box to show, in order
 };
 
 /** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */

@@ -253,7 +253,11 @@ private slots:
         Window w(m_handWritten, withState);
         w.load(out);
         QCOMPARE(w.dialogs.entries.size(), 1);
-        QCOMPARE(MessageForTerminal(w.dialogs.texts()[0].toStdString()) + '\n', report.err);
+        // The tool says what the window says, each line after the picture's name.
+        std::string said;
+        for (const QString& line : w.dialogs.texts()[0].split(QLatin1Char('\r')))
+            said += "velbrant-cli: " + QFile::encodeName(out).toStdString() + ": " + line.toStdString() + '\n';
+        QCOMPARE(said, report.err);
         if (encrypted) {
             QCOMPARE(w.page(), QStringLiteral("EncryptionSheet"));
             QCOMPARE(w.encryptedText->toPlainText(), QString::fromStdString(message).trimmed());

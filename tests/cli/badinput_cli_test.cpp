@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#define kData VELBRANT_TEST_DATA "/"
+
 struct BadRun
 {
     std::vector<std::string> args; // "@" stands for the test folder
@@ -96,51 +98,61 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
 
         // A file that is not there.
         {{"digest", "@/missing.bin"}, 1, "velbrant-cli: @/missing.bin: No such file or directory"},
-        {{"password", "--state", "@/missing.txt"}, 1, "velbrant-cli: The state file \"@/missing.txt\" does not exist."},
+        {{"password", "--state", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: does not exist"},
         {{"encrypt", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: No such file or directory"},
         {{"encrypt", "--state", "@/missing.txt", "@/msg.txt"},
          1,
-         "velbrant-cli: The state file \"@/missing.txt\" does not exist."},
+         "velbrant-cli: @/missing.txt: does not exist"},
         {{"decrypt", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: No such file or directory"},
         {{"insert", "--no-password", "--message", "@/msg.txt", "@/missing.png", "@/out.png"},
          1,
-         "velbrant-cli: Cannot load picture \"@/missing.png\": the file does not exist."},
+         "velbrant-cli: @/missing.png: the file does not exist"},
         {{"insert", "--no-password", "--message", "@/missing.txt", "@/in.png", "@/out.png"},
          1,
          "velbrant-cli: @/missing.txt: No such file or directory"},
         {{"extract", "@/missing.png"},
          1,
-         "velbrant-cli: Cannot load picture \"@/missing.png\": the file does not exist."},
+         "velbrant-cli: @/missing.png: the file does not exist"},
         {{"covert", "@/missing.png", "@/out.png"},
          1,
-         "velbrant-cli: Cannot load picture \"@/missing.png\": the file does not exist."},
+         "velbrant-cli: @/missing.png: the file does not exist"},
         {{"clear", "@/missing.png", "@/out.png"},
          1,
-         "velbrant-cli: Cannot load picture \"@/missing.png\": the file does not exist."},
+         "velbrant-cli: @/missing.png: the file does not exist"},
         {{"capacity", "@/missing.png"},
          1,
-         "velbrant-cli: Cannot load picture \"@/missing.png\": the file does not exist."},
+         "velbrant-cli: @/missing.png: the file does not exist"},
+
+        // Pictures that end before their pixel data: refused, so that no row of old memory reaches a saved file.
+        {{"insert", "--no-password", "--method", "naive", "--message", "@/msg.txt", kData "cut-8bit.bmp", "@/out.png"},
+         1,
+         "velbrant-cli: " kData "cut-8bit.bmp: the file is truncated or damaged"},
+        {{"clear", kData "cut-rle8.bmp", "@/out.png"},
+         1,
+         "velbrant-cli: " kData "cut-rle8.bmp: the file is truncated or damaged"},
+        {{"extract", kData "cut-scan.jpg"},
+         1,
+         "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
 
         // State files that are no state.
         {{"password", "--state", "@/empty-state.txt"},
          1,
-         "velbrant-cli: The state file \"@/empty-state.txt\" holds no state text: its [PasswordState] line is "
-         "missing."},
+         "velbrant-cli: @/empty-state.txt: holds no state text: its [PasswordState] line is missing"},
         {{"password", "--state", "@/bad-calendar.txt"},
          1,
-         "velbrant-cli: The state file \"@/bad-calendar.txt\" has a bad Calendar value: 'next tuesday' is not a valid "
+         "velbrant-cli: @/bad-calendar.txt: bad Calendar value: 'next tuesday' is not a valid "
          "floating point value"},
 
         // An output in a folder that does not exist, or over a file the user did not offer.
         {{"insert", "--no-password", "--message", "@/msg.txt", "@/in.png", "@/nofolder/out.png"},
          1,
-         "velbrant-cli: Cannot save picture \"@/nofolder/out.png\": the folder \"@/nofolder\" does not exist."},
+         "velbrant-cli: @/nofolder/out.png: the folder \"@/nofolder\" does not exist"},
         {{"covert", "@/in.png", "@/nofolder/out.png"},
          1,
-         "velbrant-cli: Cannot save picture \"@/nofolder/out.png\": the folder \"@/nofolder\" does not exist."},
+         "velbrant-cli: @/nofolder/out.png: the folder \"@/nofolder\" does not exist"},
         {{"clear", "@/in.png", "@/nofolder/out.png"},
          1,
-         "velbrant-cli: Cannot save picture \"@/nofolder/out.png\": the folder \"@/nofolder\" does not exist."},
+         "velbrant-cli: @/nofolder/out.png: the folder \"@/nofolder\" does not exist"},
         {{"insert", "--no-password", "--message", "@/msg.txt", "@/in.png", "@/old.png"},
          1,
          "velbrant-cli: @/old.png: exists; pass --force to replace it"},

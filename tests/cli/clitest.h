@@ -31,3 +31,17 @@ inline bool OneLine(const std::string& s)
 {
     return !s.empty() && s.back() == '\n' && std::count(s.begin(), s.end(), '\n') == 1;
 }
+
+// What the tool says about one file: each line of the message after "velbrant-cli: NAME: ".
+inline std::string Said(const std::string& name, const std::string& lines)
+{
+    std::string out;
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find('\n', start);
+        out += "velbrant-cli: " + name + ": " + lines.substr(start, end - start) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}

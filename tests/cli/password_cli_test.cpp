@@ -80,24 +80,24 @@ TEST_F(PasswordCli, BadStateFilesFailWithOneLine)
         std::string path;
         std::string message;
     } cases[] = {
-        {(dir / "none.txt").string(), "does not exist."},
-        {dir.string(), "is a folder, not a file."},
-        {write("latin1.txt", "CommonPhrase=caf\xE9\n"), "is not UTF-8 text."},
-        {write("big.txt", std::string((1 << 20) + 1, '\n')), "is larger than 1 MiB."},
-        {write("empty.txt", ""), "holds no state text: its [PasswordState] line is missing."},
-        {write("notes.txt", "CommonPhrase=x\n"), "holds no state text: its [PasswordState] line is missing."},
+        {(dir / "none.txt").string(), "does not exist"},
+        {dir.string(), "is a folder, not a file"},
+        {write("latin1.txt", "CommonPhrase=caf\xE9\n"), "is not UTF-8 text"},
+        {write("big.txt", std::string((1 << 20) + 1, '\n')), "is larger than 1 MiB"},
+        {write("empty.txt", ""), "holds no state text: its [PasswordState] line is missing"},
+        {write("notes.txt", "CommonPhrase=x\n"), "holds no state text: its [PasswordState] line is missing"},
         {write("calendar.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=tomorrow\n"),
-         "has a bad Calendar value: 'tomorrow' is not a valid floating point value"},
+         "bad Calendar value: 'tomorrow' is not a valid floating point value"},
         {write("comma.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=46378,5\n"),
-         "has a bad Calendar value: '46378,5' is not a valid floating point value"},
+         "bad Calendar value: '46378,5' is not a valid floating point value"},
         {write("nocalendar.txt", "[PasswordState]\n_UseCalendar=1\n"),
-         "has a bad Calendar value: '' is not a valid floating point value"},
+         "bad Calendar value: '' is not a valid floating point value"},
     };
     for (const auto& c : cases) {
         const CliRun r = Cli({"password", "--state", c.path});
         EXPECT_EQ(r.rc, 1) << c.path;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "velbrant-cli: The state file \"" + c.path + "\" " + c.message + "\n");
+        EXPECT_EQ(r.err, "velbrant-cli: " + c.path + ": " + c.message + "\n");
     }
 }
 

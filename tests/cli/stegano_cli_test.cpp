@@ -88,8 +88,8 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
         const CliRun inserted = Cli(args, c.fromStdin ? binary : "");
         ASSERT_EQ(inserted.rc, 0) << inserted.err;
         EXPECT_EQ(inserted.out, "");
-        EXPECT_EQ(inserted.err,
-                  "Message has been successfully inserted.\nMessage occupies " + c.used + "% of an image.\n");
+        EXPECT_EQ(inserted.err, Said(path(c.out), "Message has been successfully inserted.\nMessage occupies " +
+                                                      c.used + "% of an image.\n"));
 
         std::vector<std::string> extract = {"extract"};
         if (c.keyArgs.size() == 2)
@@ -98,8 +98,9 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
         const CliRun found = Cli(extract);
         EXPECT_EQ(found.rc, 0) << found.err;
         EXPECT_TRUE(found.out == binary) << found.out;
-        EXPECT_EQ(found.err, "Secret message has been found.\nPlaintext message is " + std::to_string(binary.size()) +
-                                 " bytes long.\nMessage occupies " + c.found + "% of an image.\n");
+        EXPECT_EQ(found.err, Said(path(c.out), "Secret message has been found.\nPlaintext message is " +
+                                                   std::to_string(binary.size()) + " bytes long.\nMessage occupies " +
+                                                   c.found + "% of an image.\n"));
     }
 }
 
@@ -147,7 +148,7 @@ TEST_F(SteganoCli, RandomXFindsOnlyWithTheKeyItWasHiddenWith)
         EXPECT_EQ(r.rc, c.rc) << c.args[1];
         EXPECT_EQ(r.out, c.out);
         if (c.rc == 1) {
-            EXPECT_EQ(r.err, kNothing);
+            EXPECT_EQ(r.err, Said(path("hidden.png"), kNothing));
         }
     }
     // --no-password is the pass phrase "meadows", as in the window.
@@ -253,12 +254,13 @@ TEST_F(SteganoCli, RefusedInsertionsSayWhyAndWriteNothing)
         if (c.err == "...") {
             EXPECT_FALSE(r.err.empty());
         } else {
-            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.err, Said(path("photo.png"), c.err));
         }
         EXPECT_FALSE(fs::exists(path("o.png")));
     }
     const CliRun capacity = Cli({"capacity", path("photo.png")});
-    EXPECT_EQ(capacity.out, "naive 3333 3325\nrandomx 2333 2325\n");
+    EXPECT_EQ(capacity.out, "naive: 3333 bytes, largest message 3325 bytes\n"
+                            "randomx: 2333 bytes, largest message 2325 bytes\n");
     EXPECT_EQ(Cli({"insert", "--no-password", path("photo.png"), path("o.png")}, std::string(2325, 'x')).rc, 0);
 }
 
@@ -267,7 +269,7 @@ TEST_F(SteganoCli, ExtractReportsAbsenceAndBadInput)
     const CliRun none = Cli({"extract", path("photo.png")});
     EXPECT_EQ(none.rc, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, kNothing);
+    EXPECT_EQ(none.err, Said(path("photo.png"), kNothing));
     EXPECT_EQ(Cli({"extract", path("missing.png")}).rc, 1);
     EXPECT_EQ(Cli({"extract"}).rc, 2);
     EXPECT_EQ(Cli({"extract", "--state", path("a"), "--no-password", path("photo.png")}).rc, 2);
@@ -337,7 +339,7 @@ TEST_F(SteganoCli, NoPasswordKeyFollowsTheWindowsSetting)
     settings.sync();
     const CliRun meadows = Cli({"extract", path("larks.png")});
     EXPECT_EQ(meadows.rc, 1);
-    EXPECT_EQ(meadows.err, kNothing);
+    EXPECT_EQ(meadows.err, Said(path("larks.png"), kNothing));
 }
 
 } // namespace
@@ -350,9 +352,11 @@ TEST_F(SteganoCli, CapacityComesFromTheHeaderWithoutDecodingThePixels)
     ASSERT_FALSE(LoadPicture(QString::fromStdString(png)).ok);
     const CliRun cut = Cli({"capacity", png});
     EXPECT_EQ(cut.rc, 0) << cut.err;
-    EXPECT_EQ(cut.out, "naive 3333 3325\nrandomx 2333 2325\n");
+    const std::string figures = "naive: 3333 bytes, largest message 3325 bytes\n"
+                                "randomx: 2333 bytes, largest message 2325 bytes\n";
+    EXPECT_EQ(cut.out, figures);
 
     const std::string bmp = path("photo.bmp");
     ASSERT_TRUE(SavePicture(photo, QString::fromStdString(bmp), ImageFormat::Bmp).ok);
-    EXPECT_EQ(Cli({"capacity", bmp}).out, "naive 3333 3325\nrandomx 2333 2325\n");
+    EXPECT_EQ(Cli({"capacity", bmp}).out, figures);
 }

@@ -48,7 +48,9 @@ expected=(
     usr/share/metainfo/io.github.velbrant.velbrant.metainfo.xml
     usr/share/man/man1/velbrant.1.gz
     usr/share/man/man1/velbrant-cli.1.gz
+    usr/share/bash-completion/completions/velbrant-cli
     usr/share/doc/velbrant/copyright
+    usr/share/doc/velbrant/changelog.gz
 )
 for path in "${expected[@]}"; do
     grep -q " \./$path\$" "$tmp/contents" || fail "the package lacks /$path"
@@ -174,10 +176,10 @@ exec_prog=$(entry Exec | cut -d' ' -f1)
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(entry Icon).svg" ] ||
     fail "the desktop entry's icon '$(entry Icon)' is not in the package"
 if command -v desktop-file-validate >/dev/null; then
-    # Hints are advice (the categories name two main ones on purpose); errors and warnings fail.
+    # Hints too: each one is a menu placement or a category a desktop may misread.
     rc=0
     desktop-file-validate "$desktop" >"$tmp/dfv.log" 2>&1 || rc=$?
-    if [ $rc -ne 0 ] || grep -v ': hint: ' "$tmp/dfv.log" | grep -q .; then
+    if [ $rc -ne 0 ] || [ -s "$tmp/dfv.log" ]; then
         cat "$tmp/dfv.log"
         fail "desktop-file-validate rejects the desktop entry"
     fi
@@ -233,6 +235,26 @@ for page in velbrant velbrant-cli; do
         lexgrog "$man" >/dev/null || fail "the NAME section of man page $page cannot be indexed"
     fi
 done
+
+# The changelog's newest entry is this version, and lintian finds nothing to warn about. Its info tags on
+# hardening and sections are checked as well: they are what dpkg-buildflags and dh_strip would have given.
+changelog=$root/usr/share/doc/velbrant/changelog.gz
+if gzip -t "$changelog" 2>/dev/null; then
+    top=$(gzip -dc "$changelog" | sed -n '1s/^velbrant (\([^)]*\)).*/\1/p')
+    [ "$top" = "$version" ] || fail "the changelog's newest entry is '$top', the project says $version"
+else
+    fail "$changelog is missing or not gzip data"
+fi
+if command -v lintian >/dev/null; then
+    lintian --info --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+    grep -E '^[EW]: |^I: .*(hardening-|binary-has-unneeded-section)' "$tmp/lintian.log" >"$tmp/lintian.tags" || true
+    if [ -s "$tmp/lintian.tags" ]; then
+        cat "$tmp/lintian.tags"
+        fail "lintian reports $(wc -l <"$tmp/lintian.tags") error, warning or hardening tag(s)"
+    fi
+else
+    fail "lintian is not installed (Debian package lintian)"
+fi
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The man pages and the README say what --help says: the same subcommands, and each subcommand's usage word for
+# word; the man pages carry the sections a user looks for.
+# Usage: docs_test.sh SOURCE_DIR VELBRANT_CLI
+set -uo pipefail
+source_dir=$1
+cli=$2
+man=$source_dir/docs/velbrant-cli.1
+window_man=$source_dir/docs/velbrant.1
+readme=$source_dir/README.md
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+help_subcommands=$("$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }')
+[ -n "$help_subcommands" ] || { echo "FAIL: velbrant-cli --help lists no subcommands"; exit 1; }
+
+# SUBCOMMAND's usage as --help gives it: the usage line and its continuation lines joined, without "Usage: ".
+usage() {
+    "$cli" "$1" --help | awk 'NR == 1 { sub(/^Usage: velbrant-cli /, ""); line = $0; next }
+                              /^ +[^ -]/ && !done { sub(/^ +/, " "); line = line $0; next }
+                              { done = 1 } END { print line }'
+}
+
+# The man page's SUBCOMMANDS section: the tag line after each .TP, fonts and escapes taken out.
+man_usages=$(awk '/^\.SH SUBCOMMANDS/ { on = 1; next } on && /^\.SH/ { exit } on && tag { print; tag = 0 }
+                  on && /^\.TP/ { tag = 1 }' "$man" |
+    sed -E 's/^\.(B|BR|BI|I|IR|RB) //; s/\\f[BIRP]//g; s/\\-/-/g; s/"//g')
+man_subcommands=$(awk '{ print $1 }' <<<"$man_usages")
+[ "$(sort <<<"$man_subcommands")" = "$(sort <<<"$help_subcommands")" ] ||
+    fail "the man page's subcommands differ from --help: $(diff <(sort <<<"$man_subcommands") \
+        <(sort <<<"$help_subcommands") | grep '^[<>]' | tr '\n' ' ')"
+
+# The README's synopsis block, the one that starts with --help: a line per subcommand, comments after "#" aside.
+readme_usages=$(awk '/^```sh/ { inside = 1; lines = ""; next }
+                     /^```/ && inside { if (lines ~ /^velbrant-cli --help/) printf "%s", lines; inside = 0; next }
+                     inside { lines = lines $0 "\n" }' "$readme" | sed -E 's/ +#.*//; s/^velbrant-cli //')
+
+for sub in $help_subcommands; do
+    expected=$(usage "$sub")
+    in_man=$(awk -v s="$sub" '$1 == s' <<<"$man_usages")
+    [ "$in_man" = "$expected" ] || fail "man page: '$in_man' is not --help's '$expected'"
+    in_readme=$(awk -v s="$sub" '$1 == s' <<<"$readme_usages")
+    [ "$in_readme" = "$expected" ] || fail "README: '$in_readme' is not --help's '$expected'"
+done
+
+# The sections a user looks for, and the settings key and variable they must name.
+for section in OPTIONS "EXIT STATUS" ENVIRONMENT FILES "JSON OUTPUT"; do
+    grep -q "^\.SH $section\$" "$man" || fail "velbrant-cli(1) has no $section section"
+done
+for section in OPTIONS "KEYBOARD SHORTCUTS" "EXIT STATUS" ENVIRONMENT FILES; do
+    grep -q "^\.SH $section\$" "$window_man" || fail "velbrant(1) has no $section section"
+done
+grep -q 'VELBRANT_STATE' "$man" || fail "velbrant-cli(1) does not name VELBRANT_STATE"
+for page in "$man" "$window_man"; do
+    grep -q 'Steganography/NoPasswordPhrase' "$page" || fail "$(basename "$page") does not name the settings key"
+done
+# The window's keys as its own code sets them.
+for key in $(grep -oE 'Qt::(CTRL \| Qt::)?Key_[A-Z0-9]+' "$source_dir/src/app/VelbrantMainForm.cpp" |
+    sed -E 's/Qt::CTRL \| Qt::Key_/Ctrl+/; s/Qt::Key_//' | sort -u); do
+    grep -q "^\.B $key\$" "$window_man" || fail "velbrant(1) does not list the shortcut $key"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "man pages and README agree with --help on $(wc -w <<<"$help_subcommands") subcommands"

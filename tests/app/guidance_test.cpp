@@ -486,6 +486,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
         QCOMPARE(w.status(), QStringLiteral("password removed from the clipboard"));
 
+        // A state exported to the clipboard leaves it the same way.
+        w.click("ExportStateButton");
+        QVERIFY(clipboard->text().startsWith(QLatin1String("[PasswordState]")));
+        QCOMPARE(w.status(), QStringLiteral("state copied; removed from the clipboard in 1 s"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+
         // What the user copied meanwhile stays.
         w.click("CopyPasswordToClipboard");
         clipboard->setText(QStringLiteral("the user's own text"));

@@ -11,16 +11,19 @@
 namespace {
 
 // Weighted stego, as revisited by Ker and Boehme ("Revisiting weighted stego-image
-// steganalysis", IH 2008), after Fridrich and Goljan (2004). Built here:
-// - the cover predictor is their linear filter with 1/2 on the four direct neighbours and -1/4
-//   on the four diagonal ones, the best of the filters they tried on never-compressed covers,
-//   its output moderated into 0..255, the values a sample can take;
-// - each sample is weighted by 1/(5 + the variance of its four direct neighbours), their
-//   weights: flat areas predict well and count most, the constant 5 keeps them finite;
-// - no bias correction: scaling the estimate by the correlation of neighbouring parities, as a
-//   first-order model of the stego neighbours in the prediction asks, moved the estimates on
-//   our photo tiles away from the truth (bench/README.md), so the plain weighted sum stands.
-// Flat areas give residual 0 and add nothing but weight.
+// steganalysis", IH 2008), after Fridrich and Goljan (2004). The variant built here:
+// - the cover predictor is the 3 x 3 linear filter of the revisited method, 1/2 on the four
+//   direct neighbours and -1/4 on the four diagonal ones, which follows a sloping surface where
+//   the plain mean of the neighbours lags behind it; its output is moderated into 0..255, the
+//   values a cover sample can take, so that a prediction past the end of the scale does not
+//   count a saturated sample as changed;
+// - each sample is weighted by 1/(5 + the variance of its four direct neighbours): flat areas
+//   predict well and count most, the constant 5 keeps their weight finite;
+// - no bias correction for the stego neighbours the predictor reads: the first-order one
+//   (dividing by one minus the weighted correlation of neighbouring parities) moved the
+//   estimates on photo tiles away from the truth (bench/README.md), so the plain sum stands.
+// Why this one: it meets the accuracy goals on real photos with one pass over three rows and no
+// second look at a pixel. Flat areas give residual 0 and add nothing but weight.
 constexpr float kWeightModeration = 5.0f;
 
 // Westfeld and Pfitzmann (2000): a pair of values is a category only when its expected count

@@ -643,7 +643,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -662,7 +662,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);

@@ -203,6 +203,22 @@
         <source>the file is truncated or damaged</source>
         <translation>die Datei ist abgeschnitten oder beschädigt</translation>
     </message>
+    <message>
+        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.<byte value="xd"/>%2.</source>
+        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>A hidden message starting at the top is plain to see</source>
+        <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
+    </message>
+    <message>
+        <source>A detector would suspect a hidden message (about %1 % of the samples)</source>
+        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte)</translation>
+    </message>
+    <message>
+        <source>Looks like an untouched picture</source>
+        <translation>Das Bild wirkt unberührt</translation>
+    </message>
 </context>
 <context>
     <name>DiaryCaptions</name>
@@ -787,7 +803,7 @@
     </message>
     <message>
         <source>Save Image As</source>
-        <translation>Bild speichern unter</translation>
+        <translation>Speichern unter</translation>
     </message>
     <message>
         <source>Method</source>
@@ -970,6 +986,14 @@
     <message>
         <source>Show the whole covert image, scaled to the view (Ctrl+0)</source>
         <translation>Das ganze verdeckte Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
+    </message>
+    <message>
+        <source>Harder to detect</source>
+        <translation>Schwerer zu entdecken</translation>
+    </message>
+    <message>
+        <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see</source>
+        <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen</translation>
     </message>
 </context>
 </TS>

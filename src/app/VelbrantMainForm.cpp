@@ -777,16 +777,32 @@ void TVelbrantMainForm::MatchViewsToScreen()
     }
 }
 
+namespace {
+
+// The picture's own words as the pixmap of a view, without a copy: a 24-megapixel copy and its fresh pages cost more
+// than decoding the file. Qt draws RGB32 as opaque and reads its top byte as 0xFF whatever it holds. The pixmap
+// points into the picture, so a view must be given its new pixmap before the old picture's words are freed.
+QPixmap ViewOfWords(const Picture& picture)
+{
+    if (picture.IsEmpty())
+        return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(picture.Words().data()), picture.Width(),
+                                     picture.Height(), qsizetype(picture.Width()) * 4, QImage::Format_RGB32));
+}
+
+} // namespace
+
 void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
 {
-    m_picture = std::move(picture);
-    ShowInView(ui->OpenImage, QPixmap::fromImage(ToQImage(m_picture)));
+    std::swap(m_picture, picture); // the former picture lives until the view shows the new one
+    ShowInView(ui->OpenImage, ViewOfWords(m_picture));
     UpdateCapacityLine();
 }
 
 void TVelbrantMainForm::ShowCovertBitmap()
 {
-    ShowInView(ui->CovertImage, QPixmap::fromImage(ToQImage(*CovertBitmap)));
+    // Drawn from CovertBitmap's own words: every refresh renders it anew and calls this at once.
+    ShowInView(ui->CovertImage, ViewOfWords(*CovertBitmap));
 }
 
 void TVelbrantMainForm::OpenFileNameBrowseClick()

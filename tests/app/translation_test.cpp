@@ -1,6 +1,7 @@
 // The window in another language: captions and messages through Qt's translators, the core's English untouched.
 #include "windowtest.h"
 
+#include "analysis/detectability.h"
 #include "app/coremessages.h"
 #include "app/diarycaptions.h"
 #include "app/translations.h"
@@ -99,6 +100,14 @@ QStringList CoreMessages()
         add(inserted.message);
         for (const std::string& message : RunExtract(inserted.picture, steganoKey, false, ',').messages)
             add(message);
+    }
+    // The window adds to Insert's message what a detector would make of the picture.
+    for (const Verdict verdict : {Verdict::Untouched, Verdict::Suspected, Verdict::Sequential}) {
+        Detectability seen;
+        seen.verdict = verdict;
+        seen.suspectedShare = 0.42;
+        add(InsertCommand(photo, "hidden", 0, SteganoMethod::Naive, steganoKey, '.').message + "\r" +
+            VerdictSentence(seen) + ".");
     }
     add(RunExtract(photo, steganoKey, false, '.').messages.at(0));
     add(RunExtract(none, steganoKey, false, '.').messages.at(0));

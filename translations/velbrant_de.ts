@@ -5,917 +5,995 @@
     <name>CoreMessages</name>
     <message>
         <source>Input plaintext is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Klartext ist leer.</translation>
     </message>
     <message>
         <source>Wrong size of encrypted message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die verschlüsselte Nachricht hat eine falsche Länge.</translation>
     </message>
     <message>
         <source>Decrypted message does not seem to be valid.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die entschlüsselte Nachricht scheint nicht gültig zu sein.</translation>
     </message>
     <message>
         <source>Decrypted message contains %1 characters.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die entschlüsselte Nachricht enthält %1 Zeichen.</translation>
     </message>
     <message>
         <source>The Encryption page does not hold encrypted text. Press Encrypt first, or untick Use encrypted text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Seite „Verschlüsselung“ enthält keinen verschlüsselten Text. Drücken Sie zuerst „Verschlüsseln“, oder entfernen Sie das Häkchen bei „Verschlüsselten Text verwenden“.</translation>
     </message>
     <message>
         <source>Please load an image first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte laden Sie zuerst ein Bild.</translation>
     </message>
     <message>
         <source>Message is empty. There is nothing to insert into an image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Nachricht ist leer. Es gibt nichts, was in ein Bild eingebettet werden könnte.</translation>
     </message>
     <message>
         <source>Image does not contain any message or a password is required.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild enthält keine Nachricht, oder es wird ein Passwort benötigt.</translation>
     </message>
     <message>
         <source>Message is too big to fit into an image: %1 bytes, at most %2 with %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Nachricht ist zu groß für das Bild: %1 Bytes; mit %3 passen höchstens %2.</translation>
     </message>
     <message>
         <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.</translation>
     </message>
     <message>
         <source>Secret message has been found.<byte value="xd"/>Plaintext message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Klartextnachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
     </message>
     <message>
         <source>Secret message has been found.<byte value="xd"/>Encrypted message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die verschlüsselte Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
     </message>
     <message>
         <source>Secret message has been found.<byte value="xd"/> message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
     </message>
     <message>
         <source>This picture already holds a hidden message (%1). Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Bild enthält bereits eine versteckte Nachricht (%1). Soll sie ersetzt werden?</translation>
     </message>
     <message>
         <source>There is no image to clear<byte value="xd"/>Please load an image first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt kein Bild zum Löschen.<byte value="xd"/>Bitte laden Sie zuerst ein Bild.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; is larger than 1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ ist größer als 1 MiB.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; is not UTF-8 text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ ist kein UTF-8-Text.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; holds no state text: its [PasswordState] line is missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ enthält keinen Zustandstext: Ihr fehlt die Zeile [PasswordState].</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ existiert nicht.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; cannot be read: permission denied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ kann nicht gelesen werden: Zugriff verweigert.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; cannot be read: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ kann nicht gelesen werden: %2.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; is a folder, not a file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ ist ein Ordner, keine Datei.</translation>
     </message>
     <message>
         <source>The state file &quot;%1&quot; is not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zustandsdatei „%1“ ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
         <source>The clipboard text is larger than 1 MiB.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text in der Zwischenablage ist größer als 1 MiB.</translation>
     </message>
     <message>
         <source>The clipboard text is not UTF-8 text.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text in der Zwischenablage ist kein UTF-8-Text.</translation>
     </message>
     <message>
         <source>The clipboard text holds no state text: its [PasswordState] line is missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Text in der Zwischenablage ist kein Zustandstext: Ihm fehlt die Zeile [PasswordState].</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid floating point value</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine gültige Gleitkommazahl.</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid date</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist kein gültiges Datum.</translation>
     </message>
     <message>
         <source>Cannot load picture &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild „%1“ kann nicht geladen werden: %2.</translation>
     </message>
     <message>
         <source>Cannot save picture &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Bild „%1“ kann nicht gespeichert werden: %2.</translation>
     </message>
     <message>
         <source>%1, %2 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>%1, %2 Bytes</translation>
     </message>
     <message>
         <source>Naive</source>
-        <translation type="unfinished"></translation>
+        <translation>Naiv</translation>
     </message>
     <message>
         <source>Random X</source>
-        <translation type="unfinished"></translation>
+        <translation>Random X</translation>
     </message>
     <message>
         <source>the file is empty</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei ist leer</translation>
     </message>
     <message>
         <source>the file does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei existiert nicht</translation>
     </message>
     <message>
         <source>it is a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist ein Ordner</translation>
     </message>
     <message>
         <source>the file cannot be opened (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei lässt sich nicht öffnen (%1)</translation>
     </message>
     <message>
         <source>the name has no extension and the content is not a known picture format</source>
-        <translation type="unfinished"></translation>
+        <translation>der Name hat keine Endung, und der Inhalt ist kein bekanntes Bildformat</translation>
     </message>
     <message>
         <source>no reader for the extension &quot;.%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>für die Endung „.%1“ gibt es kein Lesemodul</translation>
     </message>
     <message>
         <source>the %1 reader says &quot;%2&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>das %1-Lesemodul meldet „%2“</translation>
     </message>
     <message>
         <source>it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take</source>
-        <translation type="unfinished"></translation>
+        <translation>es ist zu groß: %1 × %2 Pixel brauchen %3 MB, mehr als die %4 MB, die ein Bild belegen darf</translation>
     </message>
     <message>
         <source>there is not enough memory for %1 x %2 pixels</source>
-        <translation type="unfinished"></translation>
+        <translation>der Speicher reicht nicht für %1 × %2 Pixel</translation>
     </message>
     <message>
         <source>the picture could not be converted to 8-bit RGB</source>
-        <translation type="unfinished"></translation>
+        <translation>das Bild ließ sich nicht in 8-Bit-RGB umwandeln</translation>
     </message>
     <message>
         <source>there is no picture to save</source>
-        <translation type="unfinished"></translation>
+        <translation>es gibt kein Bild zum Speichern</translation>
     </message>
     <message>
         <source>the %1 writer has no open device to write to</source>
-        <translation type="unfinished"></translation>
+        <translation>das %1-Schreibmodul hat kein geöffnetes Ziel zum Schreiben</translation>
     </message>
     <message>
         <source>writing %1 failed (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Schreiben als %1 ist fehlgeschlagen (%2)</translation>
     </message>
     <message>
         <source>the folder &quot;%1&quot; does not exist</source>
-        <translation type="unfinished"></translation>
+        <translation>der Ordner „%1“ existiert nicht</translation>
     </message>
     <message>
         <source>the name has no extension to choose a writer by</source>
-        <translation type="unfinished"></translation>
+        <translation>der Name hat keine Endung, nach der sich ein Schreibmodul wählen ließe</translation>
     </message>
     <message>
         <source>no writer for the extension &quot;.%1&quot;</source>
-        <translation type="unfinished"></translation>
+        <translation>für die Endung „.%1“ gibt es kein Schreibmodul</translation>
     </message>
     <message>
         <source>the file is truncated or damaged</source>
-        <translation type="unfinished"></translation>
+        <translation>die Datei ist abgeschnitten oder beschädigt</translation>
+    </message>
+    <message>
+        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.<byte value="xd"/>%2.</source>
+        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.<byte value="xd"/>%2.</translation>
+    </message>
+    <message>
+        <source>A hidden message starting at the top is plain to see</source>
+        <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
+    </message>
+    <message>
+        <source>A detector would suspect a hidden message (about %1 % of the samples)</source>
+        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte)</translation>
+    </message>
+    <message>
+        <source>Looks like an untouched picture</source>
+        <translation>Das Bild wirkt unberührt</translation>
     </message>
 </context>
 <context>
     <name>DiaryCaptions</name>
     <message>
         <source>I feel fine</source>
-        <translation type="unfinished"></translation>
+        <translation>Mir geht es gut</translation>
     </message>
     <message>
         <source>I feel terrific</source>
-        <translation type="unfinished"></translation>
+        <translation>Mir geht es großartig</translation>
     </message>
     <message>
         <source>sleepy</source>
-        <translation type="unfinished"></translation>
+        <translation>schläfrig</translation>
     </message>
     <message>
         <source>tired</source>
-        <translation type="unfinished"></translation>
+        <translation>müde</translation>
     </message>
     <message>
         <source>Jogging</source>
-        <translation type="unfinished"></translation>
+        <translation>Joggen</translation>
     </message>
     <message>
         <source>ride a bike</source>
-        <translation type="unfinished"></translation>
+        <translation>Rad fahren</translation>
     </message>
     <message>
         <source>gym</source>
-        <translation type="unfinished"></translation>
+        <translation>Fitnessstudio</translation>
     </message>
     <message>
         <source>swimming pool</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwimmbad</translation>
     </message>
     <message>
         <source>yoga</source>
-        <translation type="unfinished"></translation>
+        <translation>Yoga</translation>
     </message>
     <message>
         <source>couldn&apos;t sleep</source>
-        <translation type="unfinished"></translation>
+        <translation>konnte nicht schlafen</translation>
     </message>
     <message>
         <source>headache</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopfschmerzen</translation>
     </message>
     <message>
         <source>sick</source>
-        <translation type="unfinished"></translation>
+        <translation>krank</translation>
     </message>
     <message>
         <source>sore throat</source>
-        <translation type="unfinished"></translation>
+        <translation>Halsschmerzen</translation>
     </message>
     <message>
         <source>just cold</source>
-        <translation type="unfinished"></translation>
+        <translation>nur erkältet</translation>
     </message>
     <message>
         <source>cough</source>
-        <translation type="unfinished"></translation>
+        <translation>Husten</translation>
     </message>
     <message>
         <source>running nose</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnupfen</translation>
     </message>
     <message>
         <source>Dizziness</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwindel</translation>
     </message>
     <message>
         <source>hungry</source>
-        <translation type="unfinished"></translation>
+        <translation>hungrig</translation>
     </message>
     <message>
         <source>sunshine</source>
-        <translation type="unfinished"></translation>
+        <translation>Sonnenschein</translation>
     </message>
     <message>
         <source>windy</source>
-        <translation type="unfinished"></translation>
+        <translation>windig</translation>
     </message>
     <message>
         <source>clouds</source>
-        <translation type="unfinished"></translation>
+        <translation>Wolken</translation>
     </message>
     <message>
         <source>nice breeze</source>
-        <translation type="unfinished"></translation>
+        <translation>angenehme Brise</translation>
     </message>
     <message>
         <source>gusts of wind</source>
-        <translation type="unfinished"></translation>
+        <translation>Windböen</translation>
     </message>
     <message>
         <source>rain</source>
-        <translation type="unfinished"></translation>
+        <translation>Regen</translation>
     </message>
     <message>
         <source>downpour</source>
-        <translation type="unfinished"></translation>
+        <translation>Platzregen</translation>
     </message>
     <message>
         <source>cold</source>
-        <translation type="unfinished"></translation>
+        <translation>kalt</translation>
     </message>
     <message>
         <source>freezing</source>
-        <translation type="unfinished"></translation>
+        <translation>eisig</translation>
     </message>
     <message>
         <source>warm</source>
-        <translation type="unfinished"></translation>
+        <translation>warm</translation>
     </message>
     <message>
         <source>Hot</source>
-        <translation type="unfinished"></translation>
+        <translation>heiß</translation>
     </message>
     <message>
         <source>Fahrenheit</source>
-        <translation type="unfinished"></translation>
+        <translation>Fahrenheit</translation>
     </message>
     <message>
         <source>snow</source>
-        <translation type="unfinished"></translation>
+        <translation>Schnee</translation>
     </message>
     <message>
         <source>hail</source>
-        <translation type="unfinished"></translation>
+        <translation>Hagel</translation>
     </message>
     <message>
         <source>heavy clouds</source>
-        <translation type="unfinished"></translation>
+        <translation>dichte Wolken</translation>
     </message>
     <message>
         <source>stormy clouds</source>
-        <translation type="unfinished"></translation>
+        <translation>Gewitterwolken</translation>
     </message>
     <message>
         <source>storm</source>
-        <translation type="unfinished"></translation>
+        <translation>Sturm</translation>
     </message>
     <message>
         <source>rainbow</source>
-        <translation type="unfinished"></translation>
+        <translation>Regenbogen</translation>
     </message>
     <message>
         <source>tranquility</source>
-        <translation type="unfinished"></translation>
+        <translation>Stille</translation>
     </message>
     <message>
         <source>have seen a velbrant</source>
-        <translation type="unfinished"></translation>
+        <translation>einen Velbrant gesehen</translation>
     </message>
     <message>
         <source>rabbit</source>
-        <translation type="unfinished"></translation>
+        <translation>Kaninchen</translation>
     </message>
     <message>
         <source>rat</source>
-        <translation type="unfinished"></translation>
+        <translation>Ratte</translation>
     </message>
     <message>
         <source>fox</source>
-        <translation type="unfinished"></translation>
+        <translation>Fuchs</translation>
     </message>
     <message>
         <source>dog</source>
-        <translation type="unfinished"></translation>
+        <translation>Hund</translation>
     </message>
     <message>
         <source>other people</source>
-        <translation type="unfinished"></translation>
+        <translation>andere Leute</translation>
     </message>
     <message>
         <source>fallen tree</source>
-        <translation type="unfinished"></translation>
+        <translation>umgestürzter Baum</translation>
     </message>
     <message>
         <source>puddles</source>
-        <translation type="unfinished"></translation>
+        <translation>Pfützen</translation>
     </message>
     <message>
         <source>mud</source>
-        <translation type="unfinished"></translation>
+        <translation>Matsch</translation>
     </message>
     <message>
         <source>stream</source>
-        <translation type="unfinished"></translation>
+        <translation>Bach</translation>
     </message>
     <message>
         <source>river</source>
-        <translation type="unfinished"></translation>
+        <translation>Fluss</translation>
     </message>
     <message>
         <source>lake</source>
-        <translation type="unfinished"></translation>
+        <translation>See</translation>
     </message>
     <message>
         <source>creek</source>
-        <translation type="unfinished"></translation>
+        <translation>Rinnsal</translation>
     </message>
     <message>
         <source>fishing</source>
-        <translation type="unfinished"></translation>
+        <translation>Angeln</translation>
     </message>
     <message>
         <source>watching birds</source>
-        <translation type="unfinished"></translation>
+        <translation>Vögel beobachten</translation>
     </message>
     <message>
         <source>hunting</source>
-        <translation type="unfinished"></translation>
+        <translation>Jagd</translation>
     </message>
     <message>
         <source>deer</source>
-        <translation type="unfinished"></translation>
+        <translation>Reh</translation>
     </message>
     <message>
         <source>small game</source>
-        <translation type="unfinished"></translation>
+        <translation>Niederwild</translation>
     </message>
     <message>
         <source>use calendar</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalender verwenden</translation>
     </message>
     <message>
         <source>tomorrow</source>
-        <translation type="unfinished"></translation>
+        <translation>morgen</translation>
     </message>
     <message>
         <source>yesterday</source>
-        <translation type="unfinished"></translation>
+        <translation>gestern</translation>
     </message>
     <message>
         <source>birthday</source>
-        <translation type="unfinished"></translation>
+        <translation>Geburtstag</translation>
     </message>
     <message>
         <source>anniversary</source>
-        <translation type="unfinished"></translation>
+        <translation>Jahrestag</translation>
     </message>
     <message>
         <source>holiday</source>
-        <translation type="unfinished"></translation>
+        <translation>Feiertag</translation>
     </message>
     <message>
         <source>time off</source>
-        <translation type="unfinished"></translation>
+        <translation>Urlaub</translation>
     </message>
     <message>
         <source>mother</source>
-        <translation type="unfinished"></translation>
+        <translation>Mutter</translation>
     </message>
     <message>
         <source>father</source>
-        <translation type="unfinished"></translation>
+        <translation>Vater</translation>
     </message>
     <message>
         <source>sister</source>
-        <translation type="unfinished"></translation>
+        <translation>Schwester</translation>
     </message>
     <message>
         <source>brother</source>
-        <translation type="unfinished"></translation>
+        <translation>Bruder</translation>
     </message>
     <message>
         <source>uncle</source>
-        <translation type="unfinished"></translation>
+        <translation>Onkel</translation>
     </message>
     <message>
         <source>aunt</source>
-        <translation type="unfinished"></translation>
+        <translation>Tante</translation>
     </message>
     <message>
         <source>cousin</source>
-        <translation type="unfinished"></translation>
+        <translation>Cousin</translation>
     </message>
     <message>
         <source>friend</source>
-        <translation type="unfinished"></translation>
+        <translation>Freund</translation>
     </message>
     <message>
         <source>seeds</source>
-        <translation type="unfinished"></translation>
+        <translation>Saatgut</translation>
     </message>
     <message>
         <source>seedlings</source>
-        <translation type="unfinished"></translation>
+        <translation>Setzlinge</translation>
     </message>
     <message>
         <source>pruning scissors</source>
-        <translation type="unfinished"></translation>
+        <translation>Gartenschere</translation>
     </message>
     <message>
         <source>slugs</source>
-        <translation type="unfinished"></translation>
+        <translation>Nacktschnecken</translation>
     </message>
     <message>
         <source>raised beds</source>
-        <translation type="unfinished"></translation>
+        <translation>Hochbeete</translation>
     </message>
     <message>
         <source>planters</source>
-        <translation type="unfinished"></translation>
+        <translation>Pflanzkübel</translation>
     </message>
     <message>
         <source>bucket</source>
-        <translation type="unfinished"></translation>
+        <translation>Eimer</translation>
     </message>
     <message>
         <source>apples</source>
-        <translation type="unfinished"></translation>
+        <translation>Äpfel</translation>
     </message>
     <message>
         <source>blackberry</source>
-        <translation type="unfinished"></translation>
+        <translation>Brombeere</translation>
     </message>
     <message>
         <source>raspberry</source>
-        <translation type="unfinished"></translation>
+        <translation>Himbeere</translation>
     </message>
     <message>
         <source>strawberry</source>
-        <translation type="unfinished"></translation>
+        <translation>Erdbeere</translation>
     </message>
     <message>
         <source>tomatoes</source>
-        <translation type="unfinished"></translation>
+        <translation>Tomaten</translation>
     </message>
     <message>
         <source>potatoes</source>
-        <translation type="unfinished"></translation>
+        <translation>Kartoffeln</translation>
     </message>
     <message>
         <source>flowers</source>
-        <translation type="unfinished"></translation>
+        <translation>Blumen</translation>
     </message>
     <message>
         <source>shed</source>
-        <translation type="unfinished"></translation>
+        <translation>Schuppen</translation>
     </message>
     <message>
         <source>soil</source>
-        <translation type="unfinished"></translation>
+        <translation>Erde</translation>
     </message>
     <message>
         <source>compost</source>
-        <translation type="unfinished"></translation>
+        <translation>Kompost</translation>
     </message>
     <message>
         <source>polytunnel</source>
-        <translation type="unfinished"></translation>
+        <translation>Folientunnel</translation>
     </message>
     <message>
         <source>greenhouse</source>
-        <translation type="unfinished"></translation>
+        <translation>Gewächshaus</translation>
     </message>
     <message>
         <source>tools</source>
-        <translation type="unfinished"></translation>
+        <translation>Werkzeug</translation>
     </message>
     <message>
         <source>earthquake</source>
-        <translation type="unfinished"></translation>
+        <translation>Erdbeben</translation>
     </message>
     <message>
         <source>volcano</source>
-        <translation type="unfinished"></translation>
+        <translation>Vulkan</translation>
     </message>
     <message>
         <source>tsunami</source>
-        <translation type="unfinished"></translation>
+        <translation>Tsunami</translation>
     </message>
     <message>
         <source>tornado</source>
-        <translation type="unfinished"></translation>
+        <translation>Tornado</translation>
     </message>
     <message>
         <source>accident</source>
-        <translation type="unfinished"></translation>
+        <translation>Unfall</translation>
     </message>
     <message>
         <source>bus</source>
-        <translation type="unfinished"></translation>
+        <translation>Bus</translation>
     </message>
     <message>
         <source>lorry</source>
-        <translation type="unfinished"></translation>
+        <translation>Lkw</translation>
     </message>
     <message>
         <source>fire</source>
-        <translation type="unfinished"></translation>
+        <translation>Brand</translation>
     </message>
     <message>
         <source>explosion</source>
-        <translation type="unfinished"></translation>
+        <translation>Explosion</translation>
     </message>
     <message>
         <source>riots</source>
-        <translation type="unfinished"></translation>
+        <translation>Krawalle</translation>
     </message>
     <message>
         <source>protests</source>
-        <translation type="unfinished"></translation>
+        <translation>Proteste</translation>
     </message>
     <message>
         <source>demonstration</source>
-        <translation type="unfinished"></translation>
+        <translation>Demonstration</translation>
     </message>
     <message>
         <source>collision</source>
-        <translation type="unfinished"></translation>
+        <translation>Zusammenstoß</translation>
     </message>
     <message>
         <source>car</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto</translation>
     </message>
     <message>
         <source>hurricane</source>
-        <translation type="unfinished"></translation>
+        <translation>Hurrikan</translation>
     </message>
     <message>
         <source>scandal</source>
-        <translation type="unfinished"></translation>
+        <translation>Skandal</translation>
     </message>
     <message>
         <source>corruption</source>
-        <translation type="unfinished"></translation>
+        <translation>Korruption</translation>
     </message>
     <message>
         <source>gossip</source>
-        <translation type="unfinished"></translation>
+        <translation>Klatsch</translation>
     </message>
     <message>
         <source>hero</source>
-        <translation type="unfinished"></translation>
+        <translation>Held</translation>
     </message>
     <message>
         <source>charity</source>
-        <translation type="unfinished"></translation>
+        <translation>Wohltätigkeit</translation>
     </message>
     <message>
         <source>Well being</source>
-        <translation type="unfinished"></translation>
+        <translation>Befinden</translation>
     </message>
     <message>
         <source>Weather</source>
-        <translation type="unfinished"></translation>
+        <translation>Wetter</translation>
     </message>
     <message>
         <source>Park/Forest</source>
-        <translation type="unfinished"></translation>
+        <translation>Park/Wald</translation>
     </message>
     <message>
         <source>Calendar</source>
-        <translation type="unfinished"></translation>
+        <translation>Kalender</translation>
     </message>
     <message>
         <source>Garden</source>
-        <translation type="unfinished"></translation>
+        <translation>Garten</translation>
     </message>
     <message>
         <source>News</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachrichten</translation>
     </message>
 </context>
 <context>
     <name>TVelbrantMainForm</name>
     <message>
         <source>Password</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort</translation>
     </message>
     <message>
         <source>Common phrase:</source>
-        <translation type="unfinished"></translation>
+        <translation>Gemeinsamer Satz:</translation>
     </message>
     <message>
         <source>Checksum:</source>
-        <translation type="unfinished"></translation>
+        <translation>Prüfsumme:</translation>
     </message>
     <message>
         <source>Checksum doesn&apos;t take part in password calculation. It is just for the user to validate/compare page information.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Prüfsumme geht nicht in das Passwort ein. Sie dient nur dazu, die Angaben einer Seite zu prüfen und zu vergleichen.</translation>
     </message>
     <message>
         <source>temperature:</source>
-        <translation type="unfinished"></translation>
+        <translation>Temperatur:</translation>
     </message>
     <message>
         <source>Verify temperature separately</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Temperatur getrennt prüfen</translation>
     </message>
     <message>
         <source>Verify calendar date separately.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Kalenderdatum getrennt prüfen.</translation>
     </message>
     <message>
         <source>How many:</source>
-        <translation type="unfinished"></translation>
+        <translation>Wie viele:</translation>
     </message>
     <message>
         <source>Verify &quot;how many&quot; separately.</source>
-        <translation type="unfinished"></translation>
+        <translation>„Wie viele“ getrennt prüfen.</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Default state</source>
-        <translation type="unfinished"></translation>
+        <translation>Grundzustand</translation>
     </message>
     <message>
         <source>Import state</source>
-        <translation type="unfinished"></translation>
+        <translation>Importieren</translation>
     </message>
     <message>
         <source>Take the state text from the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Zustandstext aus der Zwischenablage übernehmen</translation>
     </message>
     <message>
         <source>Export state</source>
-        <translation type="unfinished"></translation>
+        <translation>Exportieren</translation>
     </message>
     <message>
         <source>Put the state text on the clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Zustandstext in die Zwischenablage legen</translation>
     </message>
     <message>
         <source>Save state</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Write the state text to a file</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Zustandstext in eine Datei schreiben</translation>
     </message>
     <message>
         <source>Load state</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <source>Read the state text from a file</source>
-        <translation type="unfinished"></translation>
+        <translation>Den Zustandstext aus einer Datei lesen</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort:</translation>
     </message>
     <message>
         <source>Copy to clipboard</source>
-        <translation type="unfinished"></translation>
+        <translation>In die Zwischenablage kopieren</translation>
     </message>
     <message>
         <source>Password hex:</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort (hex):</translation>
     </message>
     <message>
         <source>Open text</source>
-        <translation type="unfinished"></translation>
+        <translation>Klartext</translation>
     </message>
     <message>
         <source>Encryption</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Encrypt</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Decrypt</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschlüsselung</translation>
     </message>
     <message>
         <source>Method:</source>
-        <translation type="unfinished"></translation>
+        <translation>Verfahren:</translation>
     </message>
     <message>
         <source>Steganography</source>
-        <translation type="unfinished"></translation>
+        <translation>Steganografie</translation>
     </message>
     <message>
         <source>Picture to open</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Open a picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Zu öffnendes Bild</translation>
     </message>
     <message>
         <source>Open image</source>
-        <translation type="unfinished"></translation>
+        <translation>Geöffnetes Bild</translation>
     </message>
     <message>
         <source>Save Image As</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern unter</translation>
     </message>
     <message>
         <source>Method</source>
-        <translation type="unfinished"></translation>
+        <translation>Verfahren</translation>
     </message>
     <message>
         <source> Algorithm: </source>
-        <translation type="unfinished"></translation>
+        <translation> Algorithmus: </translation>
     </message>
     <message>
         <source>Naive</source>
-        <translation type="unfinished"></translation>
+        <translation>Naiv</translation>
     </message>
     <message>
         <source>Random X</source>
-        <translation type="unfinished"></translation>
+        <translation>Random X</translation>
     </message>
     <message>
         <source> Text options: </source>
-        <translation type="unfinished"></translation>
+        <translation> Textoptionen: </translation>
     </message>
     <message>
         <source>Use password</source>
-        <translation type="unfinished"></translation>
+        <translation>Passwort verwenden</translation>
     </message>
     <message>
         <source>Use encrypted text</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Insert</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Extract</source>
-        <translation type="unfinished"></translation>
+        <translation>Verschlüsselten Text verwenden</translation>
     </message>
     <message>
         <source> Clear:  </source>
-        <translation type="unfinished"></translation>
+        <translation> Löschen:  </translation>
     </message>
     <message>
         <source>Clear to zero</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf null setzen</translation>
     </message>
     <message>
         <source>Random clear</source>
-        <translation type="unfinished"></translation>
+        <translation>Zufällig löschen</translation>
     </message>
     <message>
         <source>Covert image</source>
-        <translation type="unfinished"></translation>
+        <translation>Verdecktes Bild</translation>
     </message>
     <message>
         <source>Display:</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzeige:</translation>
     </message>
     <message>
         <source>Red</source>
-        <translation type="unfinished"></translation>
+        <translation>Rot</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation type="unfinished"></translation>
+        <translation>Grün</translation>
     </message>
     <message>
         <source>Blue</source>
-        <translation type="unfinished"></translation>
+        <translation>Blau</translation>
     </message>
     <message>
         <source>Colour</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbe</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
     <message>
         <source>There is no image to save<byte value="xd"/>Please load an image first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt kein Bild zum Speichern.<byte value="xd"/>Bitte laden Sie zuerst ein Bild.</translation>
     </message>
     <message>
         <source>Velbrant Reva steganography program</source>
-        <translation type="unfinished"></translation>
+        <translation>Velbrant Reva – Steganografieprogramm</translation>
     </message>
     <message>
         <source>text files (*.txt)</source>
-        <translation type="unfinished"></translation>
+        <translation>Textdateien (*.txt)</translation>
     </message>
     <message>
         <source>The state could not be saved to &quot;%1&quot;:<byte value="xd"/>%2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Zustand konnte nicht in „%1“ gespeichert werden:<byte value="xd"/>%2</translation>
     </message>
     <message>
         <source>The clipboard holds no text to import.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zwischenablage enthält keinen Text zum Importieren.</translation>
     </message>
     <message>
         <source>Open picture</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild öffnen</translation>
     </message>
     <message>
         <source>Save image as</source>
-        <translation type="unfinished"></translation>
+        <translation>Bild speichern unter</translation>
     </message>
     <message>
         <source>Filename: <byte value="xd"/>%1<byte value="xd"/>will be saved in PNG format as:<byte value="xd"/>%2<byte value="xd"/>because %3 format is not supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei<byte value="xd"/>%1<byte value="xd"/>wird im PNG-Format gespeichert als:<byte value="xd"/>%2<byte value="xd"/>weil das Format %3 nicht unterstützt wird.</translation>
     </message>
     <message>
         <source>%1 already exists.<byte value="xd"/>Do you want to replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 existiert bereits.<byte value="xd"/>Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Save covert image as</source>
-        <translation type="unfinished"></translation>
+        <translation>Verdecktes Bild speichern unter</translation>
+    </message>
+    <message>
+        <source>Save state</source>
+        <comment>dialog title</comment>
+        <translation>Zustand speichern</translation>
+    </message>
+    <message>
+        <source>Load state</source>
+        <comment>dialog title</comment>
+        <translation>Zustand laden</translation>
+    </message>
+    <message>
+        <source>Copy the password; it leaves the clipboard after 30 seconds</source>
+        <translation>Das Passwort kopieren; nach 30 Sekunden verschwindet es aus der Zwischenablage</translation>
+    </message>
+    <message>
+        <source>&amp;Encrypt</source>
+        <translation>&amp;Verschlüsseln</translation>
+    </message>
+    <message>
+        <source>Encrypt the open text with the chosen method (Alt+E)</source>
+        <translation>Den Klartext mit dem gewählten Verfahren verschlüsseln (Alt+V)</translation>
+    </message>
+    <message>
+        <source>&amp;Decrypt</source>
+        <translation>&amp;Entschlüsseln</translation>
+    </message>
+    <message>
+        <source>Decrypt this text onto the Open text page (Alt+D)</source>
+        <translation>Diesen Text auf die Seite „Klartext“ entschlüsseln (Alt+E)</translation>
+    </message>
+    <message>
+        <source>Open a picture (Ctrl+O)</source>
+        <translation>Ein Bild öffnen (Strg+O)</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>Einpassen</translation>
+    </message>
+    <message>
+        <source>Show the whole picture, scaled to the view (Ctrl+0)</source>
+        <translation>Das ganze Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
+    </message>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>One screen pixel per picture pixel (Ctrl+1)</source>
+        <translation>Ein Bildschirmpixel je Bildpixel (Strg+1)</translation>
+    </message>
+    <message>
+        <source>Save the picture as PNG or BMP (Ctrl+S)</source>
+        <translation>Das Bild als PNG oder BMP speichern (Strg+S)</translation>
+    </message>
+    <message>
+        <source>&amp;Insert</source>
+        <translation>Ein&amp;betten</translation>
+    </message>
+    <message>
+        <source>Hide the message in the picture (Alt+I)</source>
+        <translation>Die Nachricht im Bild verstecken (Alt+B)</translation>
+    </message>
+    <message>
+        <source>E&amp;xtract</source>
+        <translation>&amp;Auslesen</translation>
+    </message>
+    <message>
+        <source>Look for a hidden message in the picture (Alt+X)</source>
+        <translation>Im Bild nach einer versteckten Nachricht suchen (Alt+A)</translation>
+    </message>
+    <message>
+        <source>Show the whole covert image, scaled to the view (Ctrl+0)</source>
+        <translation>Das ganze verdeckte Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
+    </message>
+    <message>
+        <source>Harder to detect</source>
+        <translation>Schwerer zu entdecken</translation>
+    </message>
+    <message>
+        <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see</source>
+        <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen</translation>
     </message>
 </context>
 </TS>

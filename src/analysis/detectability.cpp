@@ -450,6 +450,16 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
         result.verdict = Verdict::Suspected;
     return result;
 }
+std::string DetectabilitySummary(const Detectability& result)
+{
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "weighted stego R %.3f G %.3f B %.3f\nsample pairs R %.3f G %.3f B %.3f, chi-square span %.3f\n",
+                  result.weightedStego[0], result.weightedStego[1], result.weightedStego[2], result.samplePairs[0],
+                  result.samplePairs[1], result.samplePairs[2], result.sequentialSpan);
+    return text + VerdictSentence(result);
+}
+
 std::string VerdictSentence(const Detectability& result)
 {
     switch (result.verdict) {

@@ -38,5 +38,11 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
 /** The verdict as one sentence, e.g. "A detector would suspect a hidden message (about 30 % of the samples)". */
 std::string VerdictSentence(const Detectability& result);
 
+/**
+ * The figures in two lines, shares with three decimals, then the verdict on a line of its own:
+ * "weighted stego R 0.012 G 0.010 B 0.008\nsample pairs R ..., chi-square span 0.000\n" + sentence.
+ */
+std::string DetectabilitySummary(const Detectability& result);
+
 /** Upper tail probability of the chi-square distribution with dof degrees of freedom at x. */
 double ChiSquareUpperTail(double x, int dof);

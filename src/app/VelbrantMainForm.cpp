@@ -1,5 +1,6 @@
 #include "app/VelbrantMainForm.h"
 
+#include "analysis/detectability.h"
 #include "app/about.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
@@ -104,6 +105,8 @@ void RememberFolder(QString& folder, const QString& chosen)
 
 const char* const kNoImageToSave =
     QT_TRANSLATE_NOOP("TVelbrantMainForm", "There is no image to save\rPlease load an image first.");
+// Remembered across runs: a hider who chose it once wants it every time.
+const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
 
 // The busy cursor for as long as a command works on a picture; a box the command shows takes it down first.
 class BusyCursor
@@ -322,6 +325,7 @@ void TVelbrantMainForm::FormCreate()
     const QDateTime now = QDateTime::currentDateTime();
     ui->Calendar->setSelectedDate(now.date());
     m_calendarTime = now.time();
+    ui->HarderToDetect->setChecked(QSettings().value(QString::fromLatin1(kHarderToDetectKey), false).toBool());
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
     MakeDefaultState();
@@ -400,6 +404,8 @@ void TVelbrantMainForm::ConnectHandlers()
     connect(ui->ImageSaveAs, &QPushButton::clicked, this, [this] { Guard([this] { ImageSaveAsClick(); }); });
     connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
             [this] { Guard([this] { CovertImageSaveAsClick(); }); });
+    connect(ui->HarderToDetect, &QCheckBox::toggled, this,
+            [](bool harder) { QSettings().setValue(QString::fromLatin1(kHarderToDetectKey), harder); });
 
     for (QToolButton* fit : {ui->OpenImageFit, ui->CovertImageFit})
         connect(fit, &QToolButton::clicked, this, [this] { SetViewsFit(true); });
@@ -637,7 +643,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -656,7 +662,7 @@ void TVelbrantMainForm::SaveStateButtonClick()
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state")));
+    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -771,16 +777,32 @@ void TVelbrantMainForm::MatchViewsToScreen()
     }
 }
 
+namespace {
+
+// The picture's own words as the pixmap of a view, without a copy: a 24-megapixel copy and its fresh pages cost more
+// than decoding the file. Qt draws RGB32 as opaque and reads its top byte as 0xFF whatever it holds. The pixmap
+// points into the picture, so a view must be given its new pixmap before the old picture's words are freed.
+QPixmap ViewOfWords(const Picture& picture)
+{
+    if (picture.IsEmpty())
+        return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(picture.Words().data()), picture.Width(),
+                                     picture.Height(), qsizetype(picture.Width()) * 4, QImage::Format_RGB32));
+}
+
+} // namespace
+
 void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
 {
-    m_picture = std::move(picture);
-    ShowInView(ui->OpenImage, QPixmap::fromImage(ToQImage(m_picture)));
+    std::swap(m_picture, picture); // the former picture lives until the view shows the new one
+    ShowInView(ui->OpenImage, ViewOfWords(m_picture));
     UpdateCapacityLine();
 }
 
 void TVelbrantMainForm::ShowCovertBitmap()
 {
-    ShowInView(ui->CovertImage, QPixmap::fromImage(ToQImage(*CovertBitmap)));
+    // Drawn from CovertBitmap's own words: every refresh renders it anew and calls this at once.
+    ShowInView(ui->CovertImage, ViewOfWords(*CovertBitmap));
 }
 
 void TVelbrantMainForm::OpenFileNameBrowseClick()
@@ -857,7 +879,9 @@ void TVelbrantMainForm::SteganoInsertClick()
     const KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
     BusyCursor busy;
-    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator());
+    const bool harder = ui->HarderToDetect->isChecked();
+    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator(),
+                                          harder ? &GeneralRandomSource() : nullptr);
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -871,15 +895,17 @@ void TVelbrantMainForm::SteganoInsertClick()
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
         BusyCursor removing;
-        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource());
+        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
     }
     SetOpenImagePicture(std::move(outcome.picture));
     SecureWipe(m_inserted.key.data(), m_inserted.key.size());
     m_inserted = InsertedMessage{true, method, key, std::move(message), flag};
     SetUnsaved(true);
+    // The user's first question after hiding: can someone else tell?
+    const Detectability seen = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
     busy.Release();
     ShowStatus(QStringLiteral("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
-    ShowMessage(this, FromUtf8(outcome.message));
+    ShowMessage(this, FromUtf8(outcome.message + "\r" + VerdictSentence(seen) + "."));
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()
@@ -943,7 +969,7 @@ void TVelbrantMainForm::ClearToZeroClick()
 void TVelbrantMainForm::RandomClearButtonClick()
 {
     BusyCursor busy;
-    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource());
+    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked());
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -963,6 +989,9 @@ void TVelbrantMainForm::RedPlaneChange()
     *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
                                   ui->ColourCheckBox->isChecked(), m_picture);
     ShowCovertBitmap();
+    // Only this page shows it, so a load or an Insert leaves it to be made here.
+    const Detectability d = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
+    ui->Detectability->setText(QStringLiteral("Detectability: ") + FromUtf8(DetectabilitySummary(d)));
 }
 
 void TVelbrantMainForm::SteganographyPageControlChange(int index)

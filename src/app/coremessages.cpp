@@ -23,6 +23,10 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "Message is empty. There is nothing to insert into an image.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Image does not contain any message or a password is required.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message is too big to fit into an image: %1 bytes, at most %2 with %3."), {3}},
+    // Insert in the window adds what a detector would make of the picture.
+    {QT_TRANSLATE_NOOP("CoreMessages",
+                       "Message has been successfully inserted.\rMessage occupies %1% of an image.\r%2."),
+     {2}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message has been successfully inserted.\rMessage occupies %1% of an image.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Secret message has been found.\rPlaintext message is %1 bytes long.\r"
                                        "Message occupies %2% of an image.")},
@@ -55,6 +59,9 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "%1, %2 bytes"), {1}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Naive")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Random X")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "A hidden message starting at the top is plain to see")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "A detector would suspect a hidden message (about %1 % of the samples)")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Looks like an untouched picture")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the file is empty")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the file does not exist")},
     {QT_TRANSLATE_NOOP("CoreMessages", "it is a folder")},

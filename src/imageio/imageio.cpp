@@ -3,6 +3,7 @@
 #include "imageio/bmpwriter.h"
 #include "imageio/pngreader.h"
 #include "imageio/pngwriter.h"
+#include "imageio/truncation.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,17 +15,89 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringList>
+#include <QTemporaryFile>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr uint32_t ColourMask = 0x00FFFFFFu;
 constexpr qint64 MB = 1024 * 1024;
+// Qt 6 converts on one thread below 2^17 pixels (qimage_conversions.cpp); half that leaves a margin.
+constexpr int32_t BandPixels = 1 << 16;
+
+QtMessageHandler s_passMessage = nullptr;
+
+// What Qt's image readers and the libraries behind them (libpng, libjpeg, libtiff) say about a damaged file: the
+// load's own one-line message already says what matters to the user.
+bool IsReaderChatter(const QMessageLogContext& context, const QString& message)
+{
+    const QLatin1String category(context.category != nullptr ? context.category : "");
+    if (category.startsWith(QLatin1String("qt.gui.imageio")) || category.startsWith(QLatin1String("qt.imageformats")))
+        return true;
+    static const char* const prefixes[] = {"libpng",          "libtiff",        "Corrupt JPEG", "Premature end of JPEG",
+                                           "QImageIOHandler", "QIODevice::seek"};
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+                       [&](const char* prefix) { return message.startsWith(QLatin1String(prefix)); });
+}
+
+bool s_quietReaders = false;
+
+// libpng writes its errors straight to standard error, past any message handler; while a reader decodes, that
+// stream goes nowhere. Sanitizer builds keep it, so that a report from inside a reader is seen.
+class QuietStandardError
+{
+public:
+    QuietStandardError()
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        if (!s_quietReaders)
+            return;
+        std::fflush(stderr);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0)
+            return;
+        m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (m_saved >= 0)
+            ::dup2(null, STDERR_FILENO);
+        ::close(null);
+#endif
+    }
+    ~QuietStandardError()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
+void FilterReaderChatter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg && IsReaderChatter(context, message))
+        return;
+    if (s_passMessage != nullptr)
+        s_passMessage(type, context, message);
+}
 
 // Qt's format key for each extension we accept; the rest are refused even when Qt could read them.
 const QList<std::pair<const char*, const char*>>& ExtensionTable()
@@ -69,22 +142,24 @@ QString SaveError(const QString& name, const QString& reason)
     return QStringLiteral("Cannot save picture \"%1\": %2.").arg(name, reason);
 }
 
-// The working picture needs 4 bytes a pixel whatever the file holds, so it counts as well as the reader's own form.
-qint64 DecodedBytes(QSize size, QImage::Format format)
+bool DecodesInPlace(QImage::Format format)
 {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+}
+
+// What the reader's own image of this size and format takes beside the working picture.
+qint64 ReaderBytes(QSize size, QImage::Format format)
+{
+    if (DecodesInPlace(format))
+        return 0;
     const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
-    const int readerBits = known ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
-    const qint64 bits = std::max(readerBits, 32);
+    const qint64 bits = known ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
     return (qint64(size.width()) * bits + 31) / 32 * 4 * qint64(size.height());
 }
 
-QString TooBig(QSize size, qint64 bytes)
+QString NoMemory(QSize size)
 {
-    return QStringLiteral("it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take")
-        .arg(size.width())
-        .arg(size.height())
-        .arg((bytes + MB - 1) / MB)
-        .arg(QImageReader::allocationLimit());
+    return QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height());
 }
 
 struct Decoded
@@ -105,12 +180,13 @@ Decoded Refused(QString reason, bool final)
 }
 
 // The reader's 32-bit words become the working words: straight into the picture's own buffer when the reader fills
-// an image it is handed (no second full-size image, no copy), copied from the reader's image otherwise.
-Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const QString& readerName)
+// an image it is handed (no second full-size image, no copy), converted from the reader's image otherwise. Either
+// image starts zeroed, so rows a reader leaves unwritten are the same black on every run, never old heap.
+Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const QString& readerName, int copies)
 {
     Decoded result;
     QImage image;
-    if (size.isValid() && (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32)) {
+    if (size.isValid() && DecodesInPlace(format)) {
         result.picture = Picture(size.width(), size.height());
         auto* words = reinterpret_cast<uchar*>(result.picture.Words().data());
         image = QImage(words, size.width(), size.height(), qsizetype(size.width()) * 4, format);
@@ -127,47 +203,62 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
         if (!read)
             image = QImage(); // let go of the buffer before it is freed
         result.picture = Picture();
-    } else if (!reader.read(&image)) {
-        image = QImage();
+    } else {
+        if (size.isValid() && format != QImage::Format_Invalid) {
+            image = QImage(size, format);
+            if (image.isNull())
+                return Refused(NoMemory(size), true);
+            image.fill(0);
+        }
+        if (!reader.read(&image))
+            image = QImage();
     }
     if (image.isNull())
         return Refused(QStringLiteral("the %1 reader says \"%2\"").arg(readerName, reader.errorString()), false);
 
-    // A reader that could not tell its size in advance is held to the limit now, before the working copy.
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
-    if (const qint64 bytes = DecodedBytes(image.size(), image.format()); limit > 0 && bytes > limit)
-        return Refused(TooBig(image.size(), bytes), true);
+    // A reader that could not tell its real size in advance (an icon's entry says 256 x 256 whatever its picture
+    // holds) is held to the budget now, before the working picture.
+    if (QString refusal = PictureBudgetRefusal(image.size(), image.sizeInBytes(), copies); !refusal.isEmpty())
+        return Refused(std::move(refusal), true);
     result.transparencyDropped = image.hasAlphaChannel();
     const QPixelFormat::TypeInterpretation values = QImage::toPixelFormat(image.format()).typeInterpretation();
     result.sixteenBitRounded = values == QPixelFormat::UnsignedShort || values == QPixelFormat::FloatingPoint;
-    result.picture = FromQImage(image);
+    try {
+        result.picture = FromQImage(image);
+    } catch (const std::bad_alloc&) {
+        return Refused(NoMemory(image.size()), true);
+    }
     if (result.picture.IsEmpty())
         result.reason = QStringLiteral("the picture could not be converted to 8-bit RGB");
     return result;
 }
 
-Decoded DecodeWithQt(QIODevice* device, const QByteArray& format)
+Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies)
 {
+    // Asked before the reader touches the device: a reader keeps its own idea of where the device stands.
+    if (IsCutShort(device, format))
+        return Refused(QStringLiteral("the file is truncated or damaged"), true);
     device->seek(0);
+    const QuietStandardError quiet;
     QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     // A reader that failed on the header may report any format at all, so it is asked only after a size.
     const QImage::Format readerFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
-    if (const qint64 bytes = DecodedBytes(size, readerFormat); limit > 0 && size.isValid() && bytes > limit)
-        return Refused(TooBig(size, bytes), true);
+    if (size.isValid()) {
+        if (QString refusal = PictureBudgetRefusal(size, ReaderBytes(size, readerFormat), copies); !refusal.isEmpty())
+            return Refused(std::move(refusal), true);
+    }
     try {
-        return ReadWords(reader, size, readerFormat, QString::fromLatin1(format).toUpper());
+        return ReadWords(reader, size, readerFormat, QString::fromLatin1(format).toUpper(), copies);
     } catch (const std::bad_alloc&) {
-        return Refused(
-            QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height()), true);
+        return Refused(NoMemory(size), true);
     }
 }
 
 // Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the
 // file to Qt's reader.
-std::optional<Decoded> DecodePngFast(QIODevice* device)
+std::optional<Decoded> DecodePngFast(QIODevice* device, int copies)
 {
     QByteArray copy;
     const uchar* bytes = nullptr;
@@ -186,6 +277,15 @@ std::optional<Decoded> DecodePngFast(QIODevice* device)
         bytes = reinterpret_cast<const uchar*>(copy.constData());
         size = copy.size();
     }
+    // The command's copies are counted before the reader's own buffers are.
+    if (PngHeader header; ReadPngHeader(bytes, std::size_t(size), &header)) {
+        QString refusal = PictureBudgetRefusal(QSize(header.width, header.height), 0, copies);
+        if (!refusal.isEmpty()) {
+            if (mapped != nullptr)
+                file->unmap(mapped);
+            return Refused(std::move(refusal), true);
+        }
+    }
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     PngReadResult read = ReadPng(bytes, std::size_t(size), limit > 0 ? uint64_t(limit) : UINT64_MAX);
     if (mapped != nullptr)
@@ -200,30 +300,28 @@ std::optional<Decoded> DecodePngFast(QIODevice* device)
     }
     case PngReadStatus::Damaged:
         // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
-        if (Decoded qt = DecodeWithQt(device, "png"); qt.picture.IsEmpty())
+        if (Decoded qt = DecodeWithQt(device, "png", copies); qt.picture.IsEmpty())
             return qt;
         return Refused(QStringLiteral("the file is truncated or damaged"), true);
     case PngReadStatus::TooBig:
-        return Refused(TooBig(pixels, qint64(pixels.width()) * pixels.height() * 4), true);
+        return Refused(PictureBudgetRefusal(pixels, 0, copies), true);
     case PngReadStatus::OutOfMemory:
-        return Refused(
-            QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(pixels.width()).arg(pixels.height()),
-            true);
+        return Refused(NoMemory(pixels), true);
     case PngReadStatus::NotHandled:
         break;
     }
     return std::nullopt;
 }
 
-Decoded Decode(QIODevice* device, const QByteArray& format)
+Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
 {
     if (format == "png")
-        if (std::optional<Decoded> fast = DecodePngFast(device))
+        if (std::optional<Decoded> fast = DecodePngFast(device, copies))
             return std::move(*fast);
-    return DecodeWithQt(device, format);
+    return DecodeWithQt(device, format, copies);
 }
 
-LoadResult LoadFromDevice(QIODevice* device, const QString& name)
+LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
 {
     LoadResult result;
     if (!device->isSequential() && device->size() == 0) {
@@ -248,13 +346,13 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name)
         }
     }
 
-    Decoded decoded = Decode(device, format);
+    Decoded decoded = Decode(device, format, copies);
     if (decoded.picture.IsEmpty() && !decoded.final) {
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
         device->seek(0);
         const QByteArray content = QImageReader::imageFormat(device);
         if (IsAcceptedContent(content) && content != format) {
-            decoded = Decode(device, content);
+            decoded = Decode(device, content, copies);
             format = content;
         }
     }
@@ -299,7 +397,61 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
     return QStringLiteral("writing %1 failed (%2)").arg(what, causes.join(QStringLiteral("; ")));
 }
 
-SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write)
+// The name is taken only if free: renameat2 where the file system offers it, a hard link elsewhere.
+bool TakeFreeName(const QString& from, const QString& to, int& error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        error = errno;
+        return false;
+    }
+    if (::link(source.constData(), target.constData()) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+SaveResult KeepThrough(const QString& path, const QDir& folder, const std::function<QString(QIODevice*)>& write)
+{
+    SaveResult result;
+    QTemporaryFile file(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
+    if (!file.open()) {
+        result.error = SaveError(path, file.errorString());
+        return result;
+    }
+    const QString reason = write(&file);
+    if (!reason.isEmpty()) {
+        result.error = SaveError(path, reason);
+        return result;
+    }
+    // As a new file from a save file: the permissions the umask leaves, on the disk before it has its name.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (!file.flush() || ::fchmod(file.handle(), 0666 & ~mask) != 0 || ::fsync(file.handle()) != 0) {
+        result.error =
+            SaveError(path, file.error() != QFileDevice::NoError ? file.errorString()
+                                                                 : QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    int error = 0;
+    if (!TakeFreeName(file.fileName(), path, error)) {
+        result.exists = error == EEXIST;
+        result.error = SaveError(path, result.exists ? QStringLiteral("the file exists")
+                                                     : QString::fromLocal8Bit(std::strerror(error)));
+        return result;
+    }
+    // After a rename the temporary name is gone; after a link the temporary file goes with the object.
+    if (!QFileInfo::exists(file.fileName()))
+        file.setAutoRemove(false);
+    result.ok = true;
+    return result;
+}
+
+SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write,
+                       ExistingFile existing = ExistingFile::Replace)
 {
     SaveResult result;
     const QDir folder = QFileInfo(path).absoluteDir();
@@ -307,6 +459,8 @@ SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevic
         result.error = SaveError(path, QStringLiteral("the folder \"%1\" does not exist").arg(folder.path()));
         return result;
     }
+    if (existing == ExistingFile::Keep)
+        return KeepThrough(path, folder, write);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = SaveError(path, file.errorString());
@@ -352,9 +506,32 @@ QString PictureFileFilter()
 void ConfigureImageReaders()
 {
     QImageReader::setAllocationLimit(ImageAllocationLimitMB);
+    static const bool filtered = [] {
+        if (qEnvironmentVariableIsSet("VELBRANT_DEBUG_IMAGEIO"))
+            return false;
+        s_passMessage = qInstallMessageHandler(FilterReaderChatter);
+        s_quietReaders = true;
+        return true;
+    }();
+    (void)filtered;
 }
 
-LoadResult LoadPicture(const QString& path)
+QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    const qint64 working = qint64(size.width()) * qint64(size.height()) * 4;
+    // The reader's image is gone before the command's copies are made.
+    const qint64 need = std::max(readerBytes + working, working * (1 + std::max(copies, 0)));
+    if (limit <= 0 || need <= limit)
+        return {};
+    return QStringLiteral("it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((need + MB - 1) / MB)
+        .arg(QImageReader::allocationLimit());
+}
+
+LoadResult LoadPicture(const QString& path, int copies)
 {
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -367,21 +544,37 @@ LoadResult LoadPicture(const QString& path)
         result.error = LoadError(path, QStringLiteral("the file does not exist"));
         return result;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Without O_NONBLOCK a FIFO would hold the open until some program writes to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        LoadResult result;
+        result.error = LoadError(
+            path, QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return result;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("it is not a regular file"));
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         LoadResult result;
         result.error = LoadError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
         return result;
     }
-    return LoadFromDevice(&file, path);
+    return LoadFromDevice(&file, path, copies);
 }
 
-LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat)
+LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat, int copies)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return LoadFromDevice(&buffer, fileNameForFormat);
+    return LoadFromDevice(&buffer, fileNameForFormat, copies);
 }
 
 SizeResult ReadPictureSize(const QString& path)
@@ -437,11 +630,12 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
     return result;
 }
 
-SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format)
+SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format, ExistingFile existing)
 {
     if (picture.IsEmpty()) // refused before a save file would replace anything
         return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
-    return SaveThrough(path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; });
+    return SaveThrough(
+        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing);
 }
 
 SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
@@ -489,26 +683,34 @@ Picture FromQImage(const QImage& image)
 {
     if (image.isNull())
         return {};
-    QImage words;
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        words = image;
-        break;
-    default:
-        // Qt drops straight alpha and divides premultiplied colours back out: the colours stay, nothing is blended.
-        words = image.convertToFormat(QImage::Format_RGB32);
-        break;
-    }
-    if (words.isNull())
-        return {};
-    Picture picture(words.width(), words.height());
+    Picture picture(image.width(), image.height());
     const int32_t width = picture.Width();
-    for (int32_t y = 0; y < picture.Height(); ++y) {
-        const auto* source = reinterpret_cast<const uint32_t*>(words.constScanLine(y));
-        uint32_t* target = picture.ScanLine(y);
-        for (int32_t x = 0; x < width; ++x)
-            target[x] = source[x] & ColourMask;
+    auto copyRows = [&](const QImage& words, int32_t top) {
+        for (int32_t y = 0; y < words.height(); ++y) {
+            const auto* source = reinterpret_cast<const uint32_t*>(words.constScanLine(y));
+            uint32_t* target = picture.ScanLine(top + y);
+            for (int32_t x = 0; x < width; ++x)
+                target[x] = source[x] & ColourMask;
+        }
+    };
+    if (DecodesInPlace(image.format())) {
+        copyRows(image, 0);
+        return picture;
+    }
+    // Qt converts a large image on worker threads and waits for them for ever when one cannot be started (under a
+    // memory limit); a band this small it converts on the calling thread, into a buffer of a few hundred KB.
+    const int32_t bandRows = std::max<int32_t>(1, BandPixels / width);
+    const QList<QRgb> colours = image.colorTable();
+    for (int32_t top = 0; top < picture.Height(); top += bandRows) {
+        const int32_t rows = std::min(bandRows, picture.Height() - top);
+        QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), image.format());
+        if (!colours.isEmpty())
+            band.setColorTable(colours);
+        // Qt drops straight alpha and divides premultiplied colours back out: the colours stay, nothing is blended.
+        const QImage words = band.convertToFormat(QImage::Format_RGB32);
+        if (words.isNull())
+            return {};
+        copyRows(words, top);
     }
     return picture;
 }

@@ -3,8 +3,8 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -194,6 +194,7 @@ template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const u
         StorePixel<Bpp>(row + i, a);
     }
 }
+
 #endif
 
 // row holds n filtered bytes, prior the row above already unfiltered (zeros above the first row); both have slack.
@@ -415,50 +416,70 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
         for (unsigned i = 0; i <= top; ++i)
             table[i] = (i * 255u / top) * 0x010101u;
     }
+    // The inflated rows go to the tail of the picture's own words when they fit there with room to spare: each row's
+    // words then end before the next row's bytes begin, and no second picture-sized buffer is taken.
+    const uint64_t pictureBytes = pixels * 4;
+    const uint64_t rawStride = rowBytes + 1;
+    const bool rawInPicture =
+        rawBytes + kSlack <= pictureBytes &&
+        (uint64_t(h.height) - 1) * (4 * uint64_t(h.width) - std::min(rawStride, 4 * uint64_t(h.width))) <=
+            pictureBytes - rawBytes - kSlack &&
+        4 * uint64_t(h.width) >= rawStride;
     const uint64_t joinBytes = idat.size() > 1 ? compressedBytes : 0;
-    if (pixels * 4 + rawBytes + joinBytes + 2 * (rowBytes + kSlack) > budgetBytes)
+    if (pictureBytes + (rawInPicture ? 0 : rawBytes + kSlack) + joinBytes + 3 * (rowBytes + kSlack) > budgetBytes)
         return result;
 
     try {
-        std::unique_ptr<uint8_t[]> joined;
+        // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
+        PixelWords joined;
         const uint8_t* compressed = idat.front().data;
         if (idat.size() > 1) {
-            joined = std::make_unique_for_overwrite<uint8_t[]>(compressedBytes);
-            std::size_t at = 0;
+            joined.resize((compressedBytes + 3) / 4);
+            auto* to = reinterpret_cast<uint8_t*>(joined.data());
             for (const Chunk& chunk : idat) {
-                std::memcpy(joined.get() + at, chunk.data, chunk.length);
-                at += chunk.length;
+                std::memcpy(to, chunk.data, chunk.length);
+                to += chunk.length;
             }
-            compressed = joined.get();
+            compressed = reinterpret_cast<const uint8_t*>(joined.data());
         }
 
-        const auto raw = std::make_unique_for_overwrite<uint8_t[]>(rawBytes + kSlack);
-        std::memset(raw.get() + rawBytes, 0, kSlack);
+        result.picture = Picture(h.width, h.height);
+        PixelWords separate;
+        uint8_t* raw = nullptr;
+        if (rawInPicture) {
+            raw = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + (pictureBytes - rawBytes - kSlack);
+        } else {
+            separate.resize((rawBytes + kSlack + 3) / 4);
+            raw = reinterpret_cast<uint8_t*>(separate.data());
+        }
+        std::memset(raw + rawBytes, 0, kSlack);
         const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
         if (!inflater)
             return WithStatus(result, PngReadStatus::OutOfMemory);
         std::size_t usedIn = 0;
         std::size_t producedOut = 0;
         const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater.get(), compressed, compressedBytes,
-                                                                         raw.get(), rawBytes, &usedIn, &producedOut);
+                                                                         raw, rawBytes, &usedIn, &producedOut);
         // Exactly the image data the header promises, from exactly the data the IDAT chunks hold.
         if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != compressedBytes)
             return WithStatus(result, PngReadStatus::Damaged);
-        joined.reset();
+        joined = PixelWords();
 
-        result.picture = Picture(h.width, h.height);
-        const std::vector<uint8_t> zeros(rowBytes + kSlack, 0);
-        const uint8_t* prior = zeros.data();
+        // Rows are unfiltered in two small buffers of their own, the one above kept for the next row.
+        std::vector<uint8_t> rows(2 * (rowBytes + kSlack), 0);
+        uint8_t* prior = rows.data();
+        uint8_t* current = rows.data() + rowBytes + kSlack;
         const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
         uint32_t seen = 0;
         for (int32_t y = 0; y < h.height; ++y) {
-            uint8_t* line = raw.get() + std::size_t(y) * (rowBytes + 1);
+            const uint8_t* line = raw + std::size_t(y) * rawStride;
             const int filter = line[0];
             if (filter > 4)
                 return WithStatus(result, PngReadStatus::Damaged);
-            Unfilter(filter, line + 1, prior, rowBytes, bpp);
-            seen |= ToWords(h, line + 1, result.picture.ScanLine(y), table);
-            prior = line + 1;
+            std::memcpy(current, line + 1, rowBytes);
+            Unfilter(filter, current, prior, rowBytes, bpp);
+            seen |= ToWords(h, current, result.picture.ScanLine(y), table);
+            std::swap(prior, current);
         }
         if ((seen & 0xFF000000u) != 0)
             return WithStatus(result, PngReadStatus::NotHandled);

@@ -212,6 +212,18 @@ TEST(VerdictSentence, NamesTheShare)
     }
 }
 
+TEST(DetectabilitySummary, ShowsEveryFigureWithThreeDecimalsAndTheVerdict)
+{
+    Detectability d;
+    d.weightedStego = {0.3124, -0.0006, 1.0};
+    d.samplePairs = {0.29951, 0.0, 0.5556};
+    d.sequentialSpan = 0.25;
+    d.verdict = Verdict::Sequential;
+    EXPECT_EQ(DetectabilitySummary(d), "weighted stego R 0.312 G -0.001 B 1.000\n"
+                                       "sample pairs R 0.300 G 0.000 B 0.556, chi-square span 0.250\n"
+                                       "A hidden message starting at the top is plain to see");
+}
+
 // Degrees of freedom 1 and 2 have closed forms: erfc(sqrt(x/2)) and exp(-x/2); the others are
 // the 0.95 quantiles of the published tables.
 TEST(ChiSquareUpperTail, MatchesClosedFormsAndTables)

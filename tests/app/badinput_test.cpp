@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
@@ -143,6 +145,10 @@ private slots:
         QTest::newRow("text") << "notes.txt" << QByteArray("milk, eggs") << "no reader for the extension \".txt\".";
         QTest::newRow("missing") << "missing.png" << QByteArray("-") << "the file does not exist.";
         QTest::newRow("folder") << "folder.png" << QByteArray("/") << "it is a folder.";
+        QFile cut(QStringLiteral(VELBRANT_TEST_DATA "/cut-8bit.bmp"));
+        QVERIFY(cut.open(QIODevice::ReadOnly));
+        QTest::newRow("BMP short of its rows") << "cut.bmp" << cut.readAll() << "the file is truncated or damaged.";
+        QTest::newRow("FIFO") << "pipe.png" << QByteArray("|") << "it is not a regular file.";
         QTest::newRow("bomb") << "too-big.png" << QByteArray("@")
                               << "it is too big: 20000 x 20000 pixels need 1526 MB, more than the 1024 MB a picture "
                                  "may take.";
@@ -155,6 +161,8 @@ private slots:
         QString file = path(name);
         if (content == "/")
             QVERIFY(QDir().mkpath(file));
+        else if (content == "|")
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0644), 0);
         else if (content == "@")
             file = QStringLiteral(VELBRANT_TEST_DATA "/too-big-20000x20000.png");
         else if (content != "-")

@@ -162,7 +162,8 @@ private slots:
         auto* box = Child<QCheckBox>(&window, name.toLatin1().constData());
         QCOMPARE(box->text(), caption);
         QCOMPARE(box->parentWidget()->objectName(), page);
-        QCOMPARE(window.findChildren<QCheckBox*>().size(), 110 + 6); // the items, four covert planes, two options
+        // the items, four covert planes, three options
+        QCOMPARE(window.findChildren<QCheckBox*>().size(), 110 + 7);
     }
 
     void tickingSetsChecksumAndPassword_data()

@@ -1,6 +1,7 @@
 // The window in another language: captions and messages through Qt's translators, the core's English untouched.
 #include "windowtest.h"
 
+#include "analysis/detectability.h"
 #include "app/coremessages.h"
 #include "app/diarycaptions.h"
 #include "app/translations.h"
@@ -18,8 +19,17 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -91,6 +101,14 @@ QStringList CoreMessages()
         for (const std::string& message : RunExtract(inserted.picture, steganoKey, false, ',').messages)
             add(message);
     }
+    // The window adds to Insert's message what a detector would make of the picture.
+    for (const Verdict verdict : {Verdict::Untouched, Verdict::Suspected, Verdict::Sequential}) {
+        Detectability seen;
+        seen.verdict = verdict;
+        seen.suspectedShare = 0.42;
+        add(InsertCommand(photo, "hidden", 0, SteganoMethod::Naive, steganoKey, '.').message + "\r" +
+            VerdictSentence(seen) + ".");
+    }
     add(RunExtract(photo, steganoKey, false, '.').messages.at(0));
     add(RunExtract(none, steganoKey, false, '.').messages.at(0));
     add(ClearToZeroCommand(none).message);
@@ -123,11 +141,165 @@ QStringList CoreMessages()
     return messages;
 }
 
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+
+// Loads the German translation as a German desktop would, and the English window back at the end.
+class GermanWindow
+{
+public:
+    GermanWindow()
+    {
+        m_loaded = LoadTranslations(kGerman);
+        QLocale::setDefault(kGerman);
+    }
+    ~GermanWindow()
+    {
+        UnloadTranslations();
+        QLocale::setDefault(m_before);
+    }
+    GermanWindow(const GermanWindow&) = delete;
+    GermanWindow& operator=(const GermanWindow&) = delete;
+    bool loaded() const { return m_loaded; }
+
+private:
+    QLocale m_before;
+    bool m_loaded = false;
+};
+
+// One diary with boxes on every page, the calendar date among them, both numbers and a phrase of its own.
+void EnterDiary(TVelbrantMainForm& window)
+{
+    for (const char* name :
+         {"Terrific", "Yoga", "Rain", "Fahrenheit", "Fox", "UseCalendar", "Birthday", "Compost", "Tsunami", "Charity"})
+        Child<QCheckBox>(&window, name)->setChecked(true);
+    Child<QSpinBox>(&window, "Temperature")->setValue(68);
+    Child<QSpinBox>(&window, "HowMany")->setValue(3);
+    Child<QLineEdit>(&window, "CommonPhrase")->setText(QStringLiteral("über den Fluss"));
+}
+
+struct DiaryResult
+{
+    QString password, hex;
+    QStringList checksums;
+};
+
+DiaryResult Results(TVelbrantMainForm& window)
+{
+    DiaryResult result;
+    result.password = Child<QLineEdit>(&window, "PasswdEdit")->text();
+    result.hex = Child<QLineEdit>(&window, "PasswdHexEdit")->text();
+    auto* pages = Child<QTabWidget>(&window, "PasswordNotebook");
+    // A page's checksum is computed when a box of that page changes while it is shown.
+    for (int page = 0; page < kDiaryPageCount; ++page) {
+        pages->setCurrentIndex(page);
+        QCheckBox* box = nullptr;
+        for (QCheckBox* candidate : pages->widget(page)->findChildren<QCheckBox*>()) {
+            if (candidate->objectName() != QLatin1String("Fahrenheit"))
+                box = candidate;
+        }
+        box->toggle();
+        box->toggle();
+    }
+    for (int k = 1; k <= kDiaryPageCount; ++k)
+        result.checksums
+            << Child<QLineEdit>(&window, QStringLiteral("Checksum%1").arg(k).toLatin1().constData())->text();
+    return result;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Inserts the text into the picture with the window's chosen method and saves the result; the saved file's bytes.
+QByteArray HideAndSave(TVelbrantMainForm& window, DialogRecorder& dialogs, const QString& picture, const QString& saved)
+{
+    window.OpenPictureFromOutside(picture);
+    Child<QCheckBox>(&window, "UsePasswordCheckBox")->setChecked(true);
+    Child<QPlainTextEdit>(&window, "OpenText")->setPlainText(QStringLiteral("Treffen am alten Baum um zwölf."));
+    Child<QPushButton>(&window, "SteganoInsert")->click();
+    dialogs.nextFileName = saved;
+    Child<QPushButton>(&window, "ImageSaveAs")->click();
+    return FileBytes(saved);
+}
+
+// Qt's own widgets inside ours: their texts are Qt's to translate, and the calendar's follow the locale.
+bool InsideQtWidget(const QString& where)
+{
+    return where.startsWith(QLatin1String("qt_")) || where.startsWith(QLatin1Char('.'));
+}
+
+// The letter after a lone "&", lower case; none when the text has no mnemonic.
+QChar Mnemonic(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+// Mnemonics that two controls on screen at the same time share, page by page.
+QStringList MnemonicClashes(TVelbrantMainForm& window)
+{
+    QStringList clashes;
+    const auto check = [&clashes, &window](const QString& where) {
+        QMap<QChar, QStringList> owners;
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            QString text;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                text = button->text();
+            else if (auto* label = qobject_cast<QLabel*>(widget); label && label->buddy())
+                text = label->text();
+            if (const QChar key = Mnemonic(text); !key.isNull())
+                owners[key] << widget->objectName();
+            if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+                for (int i = 0; i < tabs->count(); ++i) {
+                    if (const QChar key = Mnemonic(tabs->tabText(i)); !key.isNull())
+                        owners[key] << tabs->objectName() + QLatin1Char('/') + tabs->tabText(i);
+                }
+            }
+        }
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+            if (it.value().size() > 1)
+                clashes << where + QStringLiteral(": Alt+") + it.key() + QStringLiteral(" for ") +
+                               it.value().join(QStringLiteral(", "));
+        }
+    };
+    window.resize(window.minimumSize());
+    ShowAndActivate(&window);
+    auto* main = Child<QTabWidget>(&window, "MainNotebook");
+    for (int i = 0; i < main->count(); ++i) {
+        main->setCurrentIndex(i);
+        const QList<QTabWidget*> inner = main->currentWidget()->findChildren<QTabWidget*>();
+        if (inner.isEmpty())
+            check(main->tabText(i));
+        for (QTabWidget* pages : inner) {
+            for (int j = 0; j < pages->count(); ++j) {
+                pages->setCurrentIndex(j);
+                check(main->tabText(i) + QLatin1Char('/') + pages->tabText(j));
+            }
+        }
+    }
+    return clashes;
+}
+
 } // namespace
 
 class TranslationTest : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
 
 private slots:
     void cleanup() { UnloadTranslations(); }
@@ -190,6 +362,183 @@ private slots:
         QCOMPARE(TranslateCoreMessage(QStringLiteral("The state file \"%2\" does not exist.")),
                  kOpen + QStringLiteral("The state file \"%2\" does not exist.") + kClose);
         QCoreApplication::removeTranslator(&quoting);
+    }
+
+    void theGermanWindowGivesTheEnglishPasswordChecksumsAndState()
+    {
+        DialogRecorder dialogs;
+        DiaryResult english;
+        QByteArray englishState;
+        {
+            TVelbrantMainForm window;
+            EnterDiary(window);
+            english = Results(window);
+            dialogs.nextFileName = m_dir.filePath(QStringLiteral("english.txt"));
+            Child<QPushButton>(&window, "SaveStateButton")->click();
+            englishState = FileBytes(dialogs.nextFileName);
+        }
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        // Proof that the window speaks German, so that the equalities below mean something.
+        QCOMPARE(Child<QCheckBox>(&window, "Terrific")->text(), QStringLiteral("Mir geht es großartig"));
+        QCOMPARE(Child<QTabWidget>(&window, "PasswordNotebook")->tabText(0), QStringLiteral("Befinden"));
+        EnterDiary(window);
+        const DiaryResult inGerman = Results(window);
+        QCOMPARE(inGerman.password.size(), 32);
+        QCOMPARE(inGerman.password, english.password);
+        QCOMPARE(inGerman.hex, english.hex);
+        QCOMPARE(inGerman.checksums, english.checksums);
+
+        // The state text differs only in its calendar time, which each window takes from its start.
+        dialogs.nextFileName = m_dir.filePath(QStringLiteral("german.txt"));
+        Child<QPushButton>(&window, "SaveStateButton")->click();
+        const QByteArray germanState = FileBytes(dialogs.nextFileName);
+        const QRegularExpression calendar(QStringLiteral("(?m)^Calendar=.*$"));
+        QVERIFY(englishState.contains("[PasswordState]"));
+        QCOMPARE(QString::fromUtf8(germanState).remove(calendar), QString::fromUtf8(englishState).remove(calendar));
+        QVERIFY(dialogs.entries.isEmpty());
+    }
+
+    void aStateSavedInOneLanguageLoadsInTheOther()
+    {
+        DialogRecorder dialogs;
+        const QString fromEnglish = m_dir.filePath(QStringLiteral("from-english.txt"));
+        const QString fromGerman = m_dir.filePath(QStringLiteral("from-german.txt"));
+        const QString backInEnglish = m_dir.filePath(QStringLiteral("back-in-english.txt"));
+        DiaryResult english;
+        {
+            TVelbrantMainForm window;
+            EnterDiary(window);
+            english = Results(window);
+            dialogs.nextFileName = fromEnglish;
+            Child<QPushButton>(&window, "SaveStateButton")->click();
+        }
+        {
+            const GermanWindow german;
+            QVERIFY(german.loaded());
+            TVelbrantMainForm window;
+            dialogs.nextFileName = fromEnglish;
+            Child<QPushButton>(&window, "LoadStateButton")->click();
+            QVERIFY(Child<QCheckBox>(&window, "Birthday")->isChecked());
+            QCOMPARE(Child<QLineEdit>(&window, "CommonPhrase")->text(), QStringLiteral("über den Fluss"));
+            QCOMPARE(Results(window).password, english.password);
+            dialogs.nextFileName = fromGerman;
+            Child<QPushButton>(&window, "SaveStateButton")->click();
+        }
+        TVelbrantMainForm window;
+        dialogs.nextFileName = fromGerman;
+        Child<QPushButton>(&window, "LoadStateButton")->click();
+        QCOMPARE(Results(window).password, english.password);
+        dialogs.nextFileName = backInEnglish;
+        Child<QPushButton>(&window, "SaveStateButton")->click();
+        // The German window wrote what it read, to the byte; the calendar time came with the state.
+        QCOMPARE(FileBytes(fromGerman), FileBytes(fromEnglish));
+        QCOMPARE(FileBytes(backInEnglish), FileBytes(fromEnglish));
+        QVERIFY(dialogs.entries.isEmpty());
+    }
+
+    void aMessageHiddenUnderGermanIsBitForBitTheEnglishOne()
+    {
+        DialogRecorder dialogs;
+        const QString picture = m_dir.filePath(QStringLiteral("photo.png"));
+        QVERIFY(ToQImage(Noise(96, 64, 11)).save(picture));
+        QByteArray english;
+        QString englishCipher;
+        {
+            TVelbrantMainForm window;
+            EnterDiary(window);
+            english = HideAndSave(window, dialogs, picture, m_dir.filePath(QStringLiteral("english.png")));
+            Child<QPushButton>(&window, "EncryptButton")->click();
+            englishCipher = Child<QPlainTextEdit>(&window, "EncryptedText")->toPlainText();
+        }
+        QVERIFY(!english.isEmpty());
+        QVERIFY(!englishCipher.isEmpty());
+        const QStringList englishMessages = dialogs.texts();
+        QVERIFY2(englishMessages.join(QLatin1Char('|')).contains(QStringLiteral("Message has been successfully")),
+                 qPrintable(englishMessages.join(QLatin1Char('|'))));
+        dialogs.entries.clear();
+
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        EnterDiary(window);
+        QCOMPARE(HideAndSave(window, dialogs, picture, m_dir.filePath(QStringLiteral("german.png"))), english);
+        QVERIFY2(dialogs.texts().join(QLatin1Char('|')).contains(QStringLiteral("Die Nachricht wurde erfolgreich")),
+                 qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        // The English window's cipher text deciphers under the German one.
+        Child<QPlainTextEdit>(&window, "OpenText")->clear();
+        Child<QPlainTextEdit>(&window, "EncryptedText")->setPlainText(englishCipher);
+        Child<QPushButton>(&window, "DecryptButton")->click();
+        QCOMPARE(Child<QPlainTextEdit>(&window, "OpenText")->toPlainText(),
+                 QStringLiteral("Treffen am alten Baum um zwölf."));
+        // And the picture hidden under English gives its message back under German.
+        dialogs.entries.clear();
+        window.OpenPictureFromOutside(m_dir.filePath(QStringLiteral("english.png")));
+        QVERIFY2(dialogs.texts().join(QLatin1Char('|')).startsWith(QStringLiteral("Eine geheime Nachricht")),
+                 qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+    }
+
+    void mnemonicsDoNotCollideOnAPageInEitherLanguage()
+    {
+        DialogRecorder dialogs;
+        {
+            TVelbrantMainForm window;
+            const QStringList clashes = MnemonicClashes(window);
+            QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+        }
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        QCOMPARE(Child<QPushButton>(&window, "SteganoInsert")->text(), QStringLiteral("Ein&betten"));
+        const QStringList clashes = MnemonicClashes(window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The longer German captions still fit when the window is as small as it may be.
+    void germanCaptionsAreNotClippedAtTheMinimumSize()
+    {
+        DialogRecorder dialogs;
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        window.resize(window.minimumSize());
+        ShowAndActivate(&window);
+        QStringList clipped;
+        const auto check = [&clipped](QWidget* page) {
+            for (QWidget* widget : page->findChildren<QWidget*>()) {
+                if (!widget->isVisible() || InsideQtWidget(widget->objectName()))
+                    continue;
+                const bool hasText =
+                    (qobject_cast<QAbstractButton*>(widget) &&
+                     !qobject_cast<QAbstractButton*>(widget)->text().isEmpty()) ||
+                    (qobject_cast<QLabel*>(widget) && !qobject_cast<QLabel*>(widget)->text().isEmpty() &&
+                     !qobject_cast<QLabel*>(widget)->wordWrap());
+                // Only the width: the rows of a page share its height alike in every language.
+                if (hasText && widget->width() < widget->sizeHint().width())
+                    clipped << QStringLiteral("%1 is %2 wide, needs %3")
+                                   .arg(widget->objectName())
+                                   .arg(widget->width())
+                                   .arg(widget->sizeHint().width());
+                if (auto* tabs = qobject_cast<QTabBar*>(widget); tabs && tabs->sizeHint().width() > tabs->width())
+                    clipped << QStringLiteral("tabs of %1").arg(widget->parentWidget()->objectName());
+            }
+        };
+        auto* main = Child<QTabWidget>(&window, "MainNotebook");
+        for (int i = 0; i < main->count(); ++i) {
+            main->setCurrentIndex(i);
+            for (QTabWidget* inner : main->currentWidget()->findChildren<QTabWidget*>()) {
+                for (int j = 0; j < inner->count(); ++j) {
+                    inner->setCurrentIndex(j);
+                    QCoreApplication::processEvents();
+                    check(inner->currentWidget());
+                }
+            }
+            QCoreApplication::processEvents();
+            check(main->currentWidget());
+        }
+        clipped.removeDuplicates();
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
     }
 };
 

@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#define kData VELBRANT_TEST_DATA "/"
+
 struct BadRun
 {
     std::vector<std::string> args; // "@" stands for the test folder
@@ -120,6 +122,17 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"capacity", "@/missing.png"},
          1,
          "velbrant-cli: @/missing.png: the file does not exist"},
+
+        // Pictures that end before their pixel data: refused, so that no row of old memory reaches a saved file.
+        {{"insert", "--no-password", "--method", "naive", "--message", "@/msg.txt", kData "cut-8bit.bmp", "@/out.png"},
+         1,
+         "velbrant-cli: " kData "cut-8bit.bmp: the file is truncated or damaged"},
+        {{"clear", kData "cut-rle8.bmp", "@/out.png"},
+         1,
+         "velbrant-cli: " kData "cut-rle8.bmp: the file is truncated or damaged"},
+        {{"extract", kData "cut-scan.jpg"},
+         1,
+         "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
 
         // State files that are no state.
         {{"password", "--state", "@/empty-state.txt"},

@@ -103,6 +103,39 @@ def bmp24(rows):
     return head + info + pixels
 
 
+def bmp_paletted(width, height, bits, palette, pixels, compression=0, file_size=None):
+    """A paletted BMP around the given pixel data; file_size, when set, cuts the file short after the headers."""
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, len(pixels), 2835, 2835,
+                       len(palette), 0)
+    table = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+    offset = 14 + len(info) + len(table)
+    head = struct.pack("<2sIHHI", b"BM", file_size or offset + len(pixels), 0, 0, offset)
+    return head + info + table + pixels
+
+
+GREYS = [(i, i, i) for i in range(256)]
+
+
+def make_cut_bmps():
+    # Each promises more rows than it holds: Qt's reader returns the rest as whatever memory held.
+    write("cut-8bit.bmp", bmp_paletted(48, 24, 8, GREYS, b"\x01" * 48))
+    write("cut-1bit.bmp", bmp_paletted(64, 32, 1, [(0, 0, 0), (255, 255, 255)], b"\xAA" * 8))
+    # RLE8: two rows of runs, then the file ends without an end-of-bitmap code.
+    rle = (b"\x30\x05" + b"\x00\x00") * 2
+    write("cut-rle8.bmp", bmp_paletted(48, 24, 8, GREYS, rle, compression=1))
+    # A whole RLE8 file that ends its bitmap early: the rows it never reaches are undefined, so they load as
+    # palette entry 0 on every run.
+    write("short-rle8.bmp", bmp_paletted(48, 24, 8, [(0x12, 0x34, 0x56), (0xA0, 0xB0, 0xC0)],
+                                         b"\x30\x01\x00\x00\x00\x01", compression=1))
+    # 118 bytes whose header promises 16000 x 16000 pixels of 24 bits.
+    info = struct.pack("<IiiHHIIiiII", 40, 16000, 16000, 1, 24, 0, 0, 2835, 2835, 0, 0)
+    write("cut-24bit-16000x16000.bmp", struct.pack("<2sIHHI", b"BM", 118, 0, 0, 54) + info + bytes(64))
+    whole = bmp24([[(x * 8, y * 8, 0x80) for x in range(16)] for y in range(16)])
+    write("cut-24bit.bmp", whole[:len(whole) - 100])
+    info = struct.pack("<IiiHHIIiiII", 40, 16, 16, 1, 32, 0, 16 * 16 * 4, 2835, 2835, 0, 0)
+    write("cut-32bit.bmp", struct.pack("<2sIHHI", b"BM", 54 + 1024, 0, 0, 54) + info + bytes(16 * 4 * 5))
+
+
 # Portable any-map (Netpbm), binary forms
 
 def make_anymaps():
@@ -258,6 +291,17 @@ def jpeg(blocks):
     return out + bytes(scan) + b"\xFF\xD9"
 
 
+def make_cut_jpeg_and_gif():
+    # 128 x 128 of varied blocks, cut half-way through its scan.
+    blocks = [[((x * 37) & 0xFF, (y * 53) & 0xFF, ((x + y) * 29) & 0xFF) for x in range(16)] for y in range(16)]
+    whole = jpeg(blocks)
+    scan_at = whole.index(b"\xFF\xDA")
+    write("cut-scan.jpg", whole[:scan_at + (len(whole) - scan_at) // 2])
+    indices = [[(x + y) % 8 for x in range(32)] for y in range(32)]
+    whole = gif(indices, PALETTE)
+    write("cut.gif", whole[:len(whole) * 2 // 3])
+
+
 def main():
     make_pngs()
     make_anymaps()
@@ -269,6 +313,8 @@ def main():
     write("icon.icns", icns())
     write("palette.gif", gif(PALETTE_INDICES, PALETTE))
     write("photo.jpg", jpeg(JPEG_BLOCKS))
+    make_cut_bmps()
+    make_cut_jpeg_and_gif()
 
 
 if __name__ == "__main__":

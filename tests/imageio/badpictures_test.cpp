@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -82,16 +86,32 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
     auto bytes = [](const QByteArray& content) {
         return [content](const QString& path) { return WriteBytes(path, content); };
     };
+    auto fixture = [&](const char* name) {
+        const QByteArray content = ReadBytes(DataPath(name));
+        EXPECT_FALSE(content.isEmpty()) << name;
+        return bytes(content);
+    };
+    const QString truncated = QStringLiteral("the file is truncated or damaged.");
 
     const BadPicture rows[] = {
         {"empty file", "empty.png", bytes({}), false, "the file is empty."},
         {"PNG cut in the middle of its pixel data", "cut.png", bytes(bigPng.left(bigPng.size() / 2)), false,
          "the PNG reader says \""},
         {"PNG cut inside its header", "header.png", bytes(png.left(20)), false, "the PNG reader says \""},
-        {"JPEG cut in the middle of its scan", "cut.jpg", bytes(jpeg.left(jpeg.size() - 40)), false,
-         "the JPEG reader says \""},
-        {"JPEG cut before its first scan", "header.jpg", bytes(jpeg.left(jpeg.indexOf("\xFF\xDA"))), false,
-         "the JPEG reader says \""},
+        {"JPEG cut in the middle of its scan", "cut.jpg", fixture("cut-scan.jpg"), false, truncated},
+        {"JPEG cut before its first scan", "header.jpg", bytes(jpeg.left(jpeg.indexOf("\xFF\xDA"))), false, truncated},
+        // Qt's BMP and GIF readers report success for these, the missing rows left as whatever memory held.
+        {"8-bit BMP with one row of 24", "cut-8bit.bmp", fixture("cut-8bit.bmp"), false, truncated},
+        {"1-bit BMP with one row of 32", "cut-1bit.bmp", fixture("cut-1bit.bmp"), false, truncated},
+        {"RLE8 BMP ending without its end code", "cut-rle8.bmp", fixture("cut-rle8.bmp"), false, truncated},
+        {"24-bit BMP short of its last rows", "cut-24bit.bmp", fixture("cut-24bit.bmp"), false, truncated},
+        {"118-byte BMP promising 16000 x 16000", "big.bmp", fixture("cut-24bit-16000x16000.bmp"), false, truncated},
+        {"32-bit BMP with 5 rows of 16", "cut-32bit.bmp", fixture("cut-32bit.bmp"), false, truncated},
+        {"GIF cut in its image data", "cut.gif", fixture("cut.gif"), false, truncated},
+        {"truncated BMP behind a PNG name", "cut.png", fixture("cut-8bit.bmp"), false, truncated},
+        {"FIFO with a picture name", "pipe.png",
+         [](const QString& path) { return mkfifo(path.toLocal8Bit().constData(), 0644) == 0; }, false,
+         "it is not a regular file."},
         {"text behind a picture name", "notes.png", bytes("shopping list: milk, eggs\n"), false,
          "the PNG reader says \""},
         {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
@@ -145,6 +165,38 @@ TEST(BadPictures, NonAsciiNameLoadsTheSamePicture)
     const LoadResult loaded = LoadPicture(path);
     ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
     EXPECT_EQ(loaded.picture, LoadPicture(DataPath("rgb.png")).picture);
+}
+
+// A whole RLE8 file may end its bitmap before its last row; the rows it never reaches must not keep what the heap
+// held before (here a stand-in for a secret), and every load must give the same words.
+TEST(BadPictures, RowsAReaderNeverWritesAreTheSameOnEveryLoad)
+{
+    const QByteArray file = ReadBytes(DataPath("short-rle8.bmp"));
+    ASSERT_FALSE(file.isEmpty());
+    std::vector<LoadResult> loads;
+    for (int round = 0; round < 3; ++round) {
+        // Freed blocks of the decoded size are what a fresh image is most likely to be given.
+        std::vector<std::unique_ptr<char[]>> secrets;
+        for (int k = 0; k < 16; ++k) {
+            secrets.push_back(std::make_unique<char[]>(48 * 24));
+            std::memset(secrets.back().get(), 0xA5, 48 * 24);
+        }
+        secrets.clear();
+        loads.push_back(LoadPictureFromBytes(file, QStringLiteral("short.bmp")));
+        ASSERT_TRUE(loads.back().ok) << loads.back().error.toStdString();
+    }
+    const Picture& picture = loads.front().picture;
+    ASSERT_EQ(picture.Width(), 48);
+    ASSERT_EQ(picture.Height(), 24);
+    for (int32_t y = 0; y < 24; ++y) {
+        SCOPED_TRACE(y);
+        // Rows run bottom-up: the one row the file holds is the last; the rest are palette entry 0.
+        const uint32_t expected = y == 23 ? 0xA0B0C0u : 0x123456u;
+        for (int32_t x = 0; x < 48; ++x)
+            ASSERT_EQ(picture.At(x, y), expected) << x;
+    }
+    EXPECT_EQ(loads[1].picture, picture);
+    EXPECT_EQ(loads[2].picture, picture);
 }
 
 // The bomb is refused from its header, before anything near its decoded size is allocated.

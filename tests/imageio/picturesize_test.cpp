@@ -23,7 +23,14 @@ TEST(PictureSize, AgreesWithTheLoadOnEveryFixture)
         SCOPED_TRACE(path.toStdString());
         const SizeResult size = ReadPictureSize(path);
         const LoadResult loaded = LoadPicture(path);
-        if (QFileInfo(path).fileName() == QStringLiteral("truncated.png")) {
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QStringLiteral("cut")) && !size.ok) {
+            // Too big to be taken from the header alone: the load says why, and here it is the missing pixels.
+            EXPECT_FALSE(loaded.ok);
+            EXPECT_EQ(size.error, loaded.error);
+            continue;
+        }
+        if (name == QStringLiteral("truncated.png") || name.startsWith(QStringLiteral("cut"))) {
             // Its header is whole: the size is there although the pixels are not.
             EXPECT_FALSE(loaded.ok);
             ASSERT_TRUE(size.ok);

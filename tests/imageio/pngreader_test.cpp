@@ -1,9 +1,9 @@
 // Our PNG reader beside Qt's: the same words for every colour type, bit depth, row filter and odd size; damaged
 // files refused; the files it leaves to Qt still loading as before.
 
-#include "imageio/support.h"
 #include "imageio/imageio.h"
 #include "imageio/pngreader.h"
+#include "imageio/support.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -62,7 +62,8 @@ uint8_t PaethPredictor(int a, int b, int c)
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-// A PNG as an encoder writes it: the rows' bytes filtered with the given filter (5: a different one on every row),
+// A PNG as an encoder writes it: the rows' bytes filtered with the given filter (5: the five in turn, 6: one drawn
+// for each row, so that every pair of neighbours occurs),
 // deflated, split into IDAT chunks of idatSize bytes.
 struct PngSpec
 {
@@ -119,7 +120,7 @@ Built Prepare(const PngSpec& spec)
             row[i] = static_cast<uint8_t>(3 * i + 5 * y + random() % 7);
         if (spec.bitDepth < 8 && spec.width * spec.bitDepth % 8 != 0)
             row.back() &= static_cast<uint8_t>(0xFF << (8 - spec.width * spec.bitDepth % 8));
-        const int filter = spec.filter == 5 ? y % 5 : spec.filter;
+        const int filter = spec.filter == 5 ? y % 5 : spec.filter == 6 ? static_cast<int>(random() % 5) : spec.filter;
         built.raw.push_back(static_cast<uint8_t>(filter));
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int a = i >= bpp ? row[i - bpp] : 0;
@@ -197,7 +198,7 @@ TEST(PngReader, GivesQtsWordsForEveryColourTypeFilterAndSize)
     const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {3, 4}, {13, 7}, {30, 5}, {67, 6}};
     uint32_t seed = 1;
     for (const Format& format : formats)
-        for (int filter = 0; filter <= 5; ++filter)
+        for (int filter = 0; filter <= 6; ++filter)
             for (const Size& size : sizes) {
                 PngSpec spec;
                 spec.colourType = format.colourType;
@@ -223,12 +224,12 @@ TEST(PngReader, GivesQtsWordsForEveryColourTypeFilterAndSize)
 TEST(PngReader, LongRowsTakeTheVectorPathsAndKeepQtsWords)
 {
     for (const int colourType : {2, 6})
-        for (int filter = 0; filter <= 5; ++filter) {
+        for (int filter = 0; filter <= 6; ++filter) {
             PngSpec spec;
             spec.colourType = colourType;
             spec.filter = filter;
             spec.width = 1001;
-            spec.height = 12;
+            spec.height = filter == 6 ? 101 : 12;
             spec.seed = static_cast<uint32_t>(100 + filter);
             SCOPED_TRACE(Describe(spec));
             const Bytes file = BuildPng(spec);

@@ -2,6 +2,7 @@
 
 #include "analysis/detectability.h"
 #include "app/about.h"
+#include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
 #include "app/generalrandom.h"
@@ -18,13 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDateTime>
-#include <QLocale>
-#include <QTimer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -35,6 +33,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -47,6 +46,7 @@
 #include <QStatusBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWindow>
@@ -129,7 +129,7 @@ private:
 
 QString PictureSummary(const Picture& picture)
 {
-    return QStringLiteral("%1 x %2 pixels").arg(picture.Width()).arg(picture.Height());
+    return TVelbrantMainForm::tr("%1 x %2 pixels").arg(picture.Width()).arg(picture.Height());
 }
 
 // Replaces the whole text as one edit, so that Undo in the memo brings the former text back.
@@ -509,7 +509,7 @@ void TVelbrantMainForm::CopyPasswordToClipboardClick()
     const int length = static_cast<int>(ui->PasswdEdit->text().size());
     ui->PasswdEdit->setSelection(length, -length);
     QGuiApplication::clipboard()->setText(ui->PasswdEdit->selectedText());
-    KeepOnClipboardForAWhile(ui->PasswdEdit->selectedText(), QStringLiteral("password"));
+    KeepOnClipboardForAWhile(ui->PasswdEdit->selectedText(), tr("password"));
 }
 
 void TVelbrantMainForm::PasswordPageChecksumCalculate(int pageIndex)
@@ -679,7 +679,7 @@ void TVelbrantMainForm::ExportStateButtonClick()
     BuildStateText();
     ShowStateInMemo();
     QGuiApplication::clipboard()->setText(FromUtf8(JoinStateText(*StateList)));
-    KeepOnClipboardForAWhile(FromUtf8(JoinStateText(*StateList)), QStringLiteral("state"));
+    KeepOnClipboardForAWhile(FromUtf8(JoinStateText(*StateList)), tr("state"));
 }
 
 void TVelbrantMainForm::ImportStateClick()
@@ -851,12 +851,13 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
     RunExtract(true);
     ui->OpenFileNameEdit->setText(fileName);
 
-    QStringList status{QStringLiteral("Loaded %1: %2, %3")
-                           .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
+    QStringList status{
+        tr("Loaded %1: %2, %3")
+            .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
     if (loaded.transparencyDropped)
-        status << QStringLiteral("transparency dropped");
+        status << tr("transparency dropped");
     if (loaded.sixteenBitRounded)
-        status << QStringLiteral("16-bit values rounded to 8");
+        status << tr("16-bit values rounded to 8");
     status << m_extractStatus;
     ShowStatus(status.join(QStringLiteral("; ")));
 }
@@ -904,8 +905,10 @@ void TVelbrantMainForm::SteganoInsertClick()
     // The user's first question after hiding: can someone else tell?
     const Detectability seen = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
     busy.Release();
-    ShowStatus(QStringLiteral("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
-    ShowMessage(this, FromUtf8(outcome.message + "\r" + VerdictSentence(seen) + "."));
+    ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
+    // Each part in the user's language on its own: the joined text is no message the translation knows.
+    ShowMessage(this,
+                TranslateCoreMessage(outcome.message) + QLatin1Char('\r') + FromUtf8(VerdictSentence(seen) + "."));
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()
@@ -922,11 +925,12 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
     const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
     const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
-    m_extractStatus = outcome.found ? QStringLiteral("found a %1 message of %2 bytes")
-                                          .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive
-                                                                                         : SteganoMethod::RandomX)))
-                                          .arg(outcome.text.size())
-                                    : QStringLiteral("no message found");
+    m_extractStatus =
+        outcome.found
+            ? tr("found a %1 message of %2 bytes")
+                  .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive : SteganoMethod::RandomX)))
+                  .arg(outcome.text.size())
+            : tr("no message found");
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
@@ -963,7 +967,7 @@ void TVelbrantMainForm::ClearToZeroClick()
     SetOpenImagePicture(std::move(outcome.picture));
     m_inserted.present = false;
     SetUnsaved(true);
-    ShowStatus(QStringLiteral("carrier bits cleared to zero; not saved yet"));
+    ShowStatus(tr("carrier bits cleared to zero; not saved yet"));
 }
 
 void TVelbrantMainForm::RandomClearButtonClick()
@@ -978,7 +982,7 @@ void TVelbrantMainForm::RandomClearButtonClick()
     SetOpenImagePicture(std::move(outcome.picture));
     m_inserted.present = false;
     SetUnsaved(true);
-    ShowStatus(QStringLiteral("carrier bits randomly cleared; not saved yet"));
+    ShowStatus(tr("carrier bits randomly cleared; not saved yet"));
 }
 
 void TVelbrantMainForm::RedPlaneChange()
@@ -1041,8 +1045,9 @@ void TVelbrantMainForm::ImageSaveAsClick()
         return;
     }
     SetUnsaved(false);
-    ShowStatus(QStringLiteral("saved as %1 (%2, %3)")
-                   .arg(QFileInfo(name).fileName(), format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
+    ShowStatus(tr("saved as %1 (%2, %3)")
+                   .arg(QFileInfo(name).fileName(),
+                        format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
                         QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
     if (m_inserted.present)
         CheckSavedMessage(name);
@@ -1053,20 +1058,20 @@ void TVelbrantMainForm::CheckSavedMessage(const QString& name)
     // What is on the disk, not what the window holds: a full disk, a device that corrupts or a writer fault shows here.
     BusyCursor busy;
     const LoadResult readBack = LoadPicture(name);
-    const std::string problem =
-        readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key, m_inserted.text, m_inserted.flag)
-                    : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
+    const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key,
+                                                              m_inserted.text, m_inserted.flag)
+                                            : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
     busy.Release();
     const QString file = QFileInfo(name).fileName();
     if (problem.empty()) {
-        ShowStatus(QStringLiteral("saved and checked: the message comes back from %1").arg(file));
+        ShowStatus(tr("saved and checked: the message comes back from %1").arg(file));
         return;
     }
     // The work is not safe on disk, so quitting still asks.
     SetUnsaved(true);
-    ShowStatus(QStringLiteral("saved as %1, but the message does not come back from it").arg(file));
-    ShowMessage(this, QStringLiteral("The picture was saved as %1, but the hidden message does not come back from "
-                                     "that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
+    ShowStatus(tr("saved as %1, but the message does not come back from it").arg(file));
+    ShowMessage(this, tr("The picture was saved as %1, but the hidden message does not come back from "
+                         "that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
                           .arg(name, FromUtf8(problem)));
 }
 
@@ -1192,8 +1197,8 @@ bool TVelbrantMainForm::ConfirmDiscard()
 {
     if (!m_unsaved)
         return true;
-    switch (AskUnsaved(this, QStringLiteral("The picture %1 has an Insert or a wipe that is not saved.\rSave it first?")
-                                 .arg(m_pictureName))) {
+    switch (AskUnsaved(
+        this, tr("The picture %1 has an Insert or a wipe that is not saved.\rSave it first?").arg(m_pictureName))) {
     case UnsavedChoice::Save:
         ImageSaveAsClick();
         return !m_unsaved;
@@ -1241,13 +1246,13 @@ void TVelbrantMainForm::ClipboardTick()
         return;
     }
     if (left > 0) {
-        ShowStatus(QStringLiteral("%1 copied; removed from the clipboard in %2 s").arg(m_clipboardWhat).arg((left + 999) / 1000));
+        ShowStatus(tr("%1 copied; removed from the clipboard in %2 s").arg(m_clipboardWhat).arg((left + 999) / 1000));
         return;
     }
     m_clipboardTimer->stop();
     clipboard->clear();
     m_clipboardText.clear();
-    ShowStatus(QStringLiteral("%1 removed from the clipboard").arg(m_clipboardWhat));
+    ShowStatus(tr("%1 removed from the clipboard").arg(m_clipboardWhat));
 }
 
 void TVelbrantMainForm::UpdateCapacityLine()
@@ -1266,7 +1271,7 @@ void TVelbrantMainForm::UpdateCapacityLine()
     QString text = FromUtf8(report.text);
     if (!cipherText) {
         text = text.left(text.lastIndexOf(QLatin1Char('\n')) + 1) +
-               QStringLiteral("Message: the Encryption page holds no encrypted text");
+               tr("Message: the Encryption page holds no encrypted text");
         report.fits = false;
     }
     ui->CapacityLabel->setText(text);
@@ -1319,23 +1324,23 @@ void TVelbrantMainForm::DescribeControls()
         label->setBuddy(edit);
     // Fields that no label names.
     const std::pair<QWidget*, const char*> names[] = {
-        {ui->OpenText, "Open text"},
-        {ui->EncryptedText, "Encrypted text"},
-        {ui->CodesMemo, "State text"},
-        {ui->AboutMemo, "About text"},
-        {ui->OpenImage, "Open image"},
-        {ui->CovertImage, "Covert image"},
-        {ui->OpenFileNameEdit, "Picture file name"},
-        {ui->OpenFileNameBrowse, "Open a picture"},
-        {ui->Calendar, "Calendar"},
-        {ui->CapacityLabel, "What fits"},
-        {ui->MainNotebook, "Pages"},
-        {ui->PasswordNotebook, "Diary pages"},
-        {ui->SteganographyPageControl, "Steganography pages"},
-        {ui->OpenImageScrollbox, "Open image view"},
-        {ui->CovertImageScrollbox, "Covert image view"},
-        {ui->StatusBar, "Status"},
+        {ui->OpenText, QT_TR_NOOP("Open text")},
+        {ui->EncryptedText, QT_TR_NOOP("Encrypted text")},
+        {ui->CodesMemo, QT_TR_NOOP("State text")},
+        {ui->AboutMemo, QT_TR_NOOP("About text")},
+        {ui->OpenImage, QT_TR_NOOP("Open image")},
+        {ui->CovertImage, QT_TR_NOOP("Covert image")},
+        {ui->OpenFileNameEdit, QT_TR_NOOP("Picture file name")},
+        {ui->OpenFileNameBrowse, QT_TR_NOOP("Open a picture")},
+        {ui->Calendar, QT_TR_NOOP("Calendar")},
+        {ui->CapacityLabel, QT_TR_NOOP("What fits")},
+        {ui->MainNotebook, QT_TR_NOOP("Pages")},
+        {ui->PasswordNotebook, QT_TR_NOOP("Diary pages")},
+        {ui->SteganographyPageControl, QT_TR_NOOP("Steganography pages")},
+        {ui->OpenImageScrollbox, QT_TR_NOOP("Open image view")},
+        {ui->CovertImageScrollbox, QT_TR_NOOP("Covert image view")},
+        {ui->StatusBar, QT_TR_NOOP("Status")},
     };
     for (const auto& [widget, name] : names)
-        widget->setAccessibleName(QString::fromLatin1(name));
+        widget->setAccessibleName(tr(name));
 }

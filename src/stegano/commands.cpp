@@ -185,7 +185,8 @@ CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, Stegan
                   std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nMessage: " + bytes;
     if (n > largest) {
         report.fits = false;
-        report.text += ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
+        report.text +=
+            ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
     } else if (n > 0) {
         // The share the Insert box will report: the frame's length and checksum count.
         const int32_t cap = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)

@@ -72,8 +72,7 @@ struct CapacityReport
  * What the Method page shows before Insert: the picture's size, the largest message of each
  * method, and the message's n bytes with the share Insert would report for method.
  */
-CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method,
-                                char decimalSeparator);
+CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method, char decimalSeparator);
 
 /**
  * "" when readBack, a saved picture read from disk, gives back text with flag under method and

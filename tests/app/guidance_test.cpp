@@ -3,6 +3,7 @@
 #include "testpictures.h"
 #include "windowtest.h"
 
+#include "app/quitonsignal.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
@@ -13,21 +14,24 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QScrollArea>
-#include <QSpinBox>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
-#include <QStatusBar>
-#include <QUrl>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
+
+#include <csignal>
 
 namespace {
 
@@ -56,7 +60,10 @@ struct Window
     }
     QString status() { return Child<QStatusBar>(&window, "StatusBar")->currentMessage(); }
     QString page() const { return main->currentWidget()->objectName(); }
-    QString innerPage() { return Child<QTabWidget>(&window, "SteganographyPageControl")->currentWidget()->objectName(); }
+    QString innerPage()
+    {
+        return Child<QTabWidget>(&window, "SteganographyPageControl")->currentWidget()->objectName();
+    }
     void insert(const QString& text)
     {
         openText->setPlainText(text);
@@ -120,7 +127,8 @@ private slots:
         QTest::addColumn<int>("newMethod");
         QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("question");
-        const QString naiveOld = QStringLiteral("This picture already holds a hidden message (Naive, 17 bytes). Replace it?");
+        const QString naiveOld =
+            QStringLiteral("This picture already holds a hidden message (Naive, 17 bytes). Replace it?");
         const QString randomOld =
             QStringLiteral("This picture already holds a hidden message (Random X, 17 bytes). Replace it?");
         for (bool yes : {true, false}) {
@@ -233,7 +241,8 @@ private slots:
         QCOMPARE(line->text(), QStringLiteral("No picture loaded\nMessage: 5 bytes"));
 
         w.load(path("hundred.png"));
-        const QString head = QStringLiteral("Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n");
+        const QString head =
+            QStringLiteral("Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n");
         QCOMPARE(line->text(), head + "Message: 5 bytes, " + Local("0.47") + "% of Random X");
         QCOMPARE(line->property("warning").toBool(), false);
 
@@ -264,16 +273,19 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("status");
         const QString data = QStringLiteral(VELBRANT_TEST_DATA "/");
-        QTest::newRow("plain PNG") << data + "rgb.png" << "Loaded rgb.png: 3 x 2 pixels, PNG; no message found";
-        QTest::newRow("WebP") << data + "rgb.webp" << "Loaded rgb.webp: 3 x 2 pixels, WEBP; no message found";
-        QTest::newRow("transparency")
-            << data + "alpha.png" << "Loaded alpha.png: 3 x 1 pixels, PNG; transparency dropped; no message found";
+        QTest::newRow("plain PNG") << data + "rgb.png"
+                                   << "Loaded rgb.png: 3 x 2 pixels, PNG; no message found";
+        QTest::newRow("WebP") << data + "rgb.webp"
+                              << "Loaded rgb.webp: 3 x 2 pixels, WEBP; no message found";
+        QTest::newRow("transparency") << data + "alpha.png"
+                                      << "Loaded alpha.png: 3 x 1 pixels, PNG; transparency dropped; no message found";
         QTest::newRow("16 bits") << data + "rgb16.png"
                                  << "Loaded rgb16.png: 2 x 2 pixels, PNG; 16-bit values rounded to 8; no message found";
         QTest::newRow("both") << data + "alpha16.png"
                               << "Loaded alpha16.png: 2 x 1 pixels, PNG; transparency dropped; 16-bit values rounded "
                                  "to 8; no message found";
-        QTest::newRow("JPEG") << data + "photo.jpg" << "";
+        QTest::newRow("JPEG") << data + "photo.jpg"
+                              << "";
     }
     void statusBarSaysWhatALoadFoundAndDropped()
     {
@@ -284,7 +296,9 @@ private slots:
         QVERIFY(w.dialogs.entries.isEmpty());
         if (status.isEmpty()) {
             const Picture& p = w.window.OpenImagePicture();
-            status = QStringLiteral("Loaded photo.jpg: %1 x %2 pixels, JPEG; no message found").arg(p.Width()).arg(p.Height());
+            status = QStringLiteral("Loaded photo.jpg: %1 x %2 pixels, JPEG; no message found")
+                         .arg(p.Width())
+                         .arg(p.Height());
         }
         QCOMPARE(w.status(), status);
         QCOMPARE(w.window.windowTitle(), QFileInfo(file).fileName() + QStringLiteral("[*] - Velbrant"));
@@ -324,7 +338,8 @@ private slots:
         Window other;
         other.window.SetProgramCaption(QStringLiteral("My [*] diary"));
         Child<QLineEdit>(&other.window, "CommonPhrase")->setText(QStringLiteral("velbrant"));
-        QCOMPARE(Child<QLineEdit>(&w.window, "PasswdEdit")->text(), Child<QLineEdit>(&other.window, "PasswdEdit")->text());
+        QCOMPARE(Child<QLineEdit>(&w.window, "PasswdEdit")->text(),
+                 Child<QLineEdit>(&other.window, "PasswdEdit")->text());
     }
 
     void saveIsReadBackAndChecked()
@@ -372,18 +387,18 @@ private slots:
         {
             const bool clears = reason.startsWith(QLatin1String("no message"));
             WriterSwap writer([clears](const Picture& picture, const QString& file, ImageFormat format) {
-                const Picture stored = clears ? MaskedCopy(picture, 0x00FEFEFE)
-                                              : InsertCommand(picture, "other words", 0, SteganoMethod::Naive,
-                                                              KeyMaterial{}, '.')
-                                                    .picture;
+                const Picture stored =
+                    clears ? MaskedCopy(picture, 0x00FEFEFE)
+                           : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}, '.').picture;
                 return SavePicture(stored, file, format);
             });
             w.saveAs(path("lossy-out.png"));
         }
-        QCOMPARE(w.dialogs.texts(),
-                 QStringList{QStringLiteral("The picture was saved as %1, but the hidden message does not come back "
-                                            "from that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
-                                 .arg(path("lossy-out.png"), reason)});
+        QCOMPARE(
+            w.dialogs.texts(),
+            QStringList{QStringLiteral("The picture was saved as %1, but the hidden message does not come back "
+                                       "from that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
+                            .arg(path("lossy-out.png"), reason)});
         QCOMPARE(w.status(), QStringLiteral("saved as lossy-out.png, but the message does not come back from it"));
         QVERIFY(w.window.HasUnsavedWork());
         QVERIFY(w.window.isWindowModified());
@@ -407,7 +422,10 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, written);
         QVERIFY(SavePicture(Noise(40, 40, 11), path("quit.png"), ImageFormat::Png).ok);
-        const QString out = path(QStringLiteral("quit-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','))));
+        const QString out = path(QStringLiteral("quit-%1.png")
+                                     .arg(QString::fromLatin1(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('_'))
+                                              .remove(QLatin1Char(','))));
         Window w;
         ShowAndActivate(&w.window);
         w.load(path("quit.png"));
@@ -468,6 +486,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
         QCOMPARE(w.status(), QStringLiteral("password removed from the clipboard"));
 
+        // A state exported to the clipboard leaves it the same way.
+        w.click("ExportStateButton");
+        QVERIFY(clipboard->text().startsWith(QLatin1String("[PasswordState]")));
+        QCOMPARE(w.status(), QStringLiteral("state copied; removed from the clipboard in 1 s"));
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString(), 3000);
+
         // What the user copied meanwhile stays.
         w.click("CopyPasswordToClipboard");
         clipboard->setText(QStringLiteral("the user's own text"));
@@ -484,9 +508,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("innerPage");
         for (const char* from : {"dialog", "drop", "outside"}) {
-            QTest::addRow("%s on Password", from) << from << "PasswordSheet" << false << "SteganographySheet" << "OpenImageSheet";
-            QTest::addRow("%s on Encryption", from) << from << "EncryptionSheet" << false << "SteganographySheet" << "OpenImageSheet";
-            QTest::addRow("%s with a message", from) << from << "AboutSheet" << true << "OpenTextSheet" << "OpenImageSheet";
+            QTest::addRow("%s on Password", from) << from << "PasswordSheet" << false << "SteganographySheet"
+                                                  << "OpenImageSheet";
+            QTest::addRow("%s on Encryption", from) << from << "EncryptionSheet" << false << "SteganographySheet"
+                                                    << "OpenImageSheet";
+            QTest::addRow("%s with a message", from) << from << "AboutSheet" << true << "OpenTextSheet"
+                                                     << "OpenImageSheet";
         }
     }
     void aLoadShowsThePicture()
@@ -497,9 +524,9 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, innerPage);
         QVERIFY(SavePicture(Noise(40, 40, 14), path("shown.png"), ImageFormat::Png).ok);
-        const QString file = withMessage ? hiddenFile(QStringLiteral("shown-message.png"), "the old message!!",
-                                                      SteganoMethod::Naive)
-                                         : path("shown.png");
+        const QString file =
+            withMessage ? hiddenFile(QStringLiteral("shown-message.png"), "the old message!!", SteganoMethod::Naive)
+                        : path("shown.png");
         Window w;
         ShowAndActivate(&w.window);
         w.main->setCurrentWidget(Child<QWidget>(&w.window, qPrintable(startPage)));
@@ -551,7 +578,8 @@ private slots:
         QTRY_VERIFY(view->width() > before);
 
         // The covert view follows the same mode.
-        Child<QTabWidget>(&w.window, "SteganographyPageControl")->setCurrentWidget(Child<QWidget>(&w.window, "CovertImageSheet"));
+        Child<QTabWidget>(&w.window, "SteganographyPageControl")
+            ->setCurrentWidget(Child<QWidget>(&w.window, "CovertImageSheet"));
         QVERIFY(Child<QLabel>(&w.window, "CovertImage")->width() < 2000);
 
         QTest::keyClick(&w.window, Qt::Key_1, Qt::ControlModifier);
@@ -586,14 +614,22 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("key");
-        QTest::newRow("Encrypt") << "EncryptButton" << "(Alt+E)";
-        QTest::newRow("Decrypt") << "DecryptButton" << "(Alt+D)";
-        QTest::newRow("Insert") << "SteganoInsert" << "(Alt+I)";
-        QTest::newRow("Extract") << "SteganoExtractButton" << "(Alt+X)";
-        QTest::newRow("open") << "OpenFileNameBrowse" << "(Ctrl+O)";
-        QTest::newRow("save") << "ImageSaveAs" << "(Ctrl+S)";
-        QTest::newRow("fit") << "OpenImageFit" << "(Ctrl+0)";
-        QTest::newRow("1:1") << "CovertImageActualSize" << "(Ctrl+1)";
+        QTest::newRow("Encrypt") << "EncryptButton"
+                                 << "(Alt+E)";
+        QTest::newRow("Decrypt") << "DecryptButton"
+                                 << "(Alt+D)";
+        QTest::newRow("Insert") << "SteganoInsert"
+                                << "(Alt+I)";
+        QTest::newRow("Extract") << "SteganoExtractButton"
+                                 << "(Alt+X)";
+        QTest::newRow("open") << "OpenFileNameBrowse"
+                              << "(Ctrl+O)";
+        QTest::newRow("save") << "ImageSaveAs"
+                              << "(Ctrl+S)";
+        QTest::newRow("fit") << "OpenImageFit"
+                             << "(Ctrl+0)";
+        QTest::newRow("1:1") << "CovertImageActualSize"
+                             << "(Ctrl+1)";
     }
     void toolTipsNameTheShortcuts()
     {
@@ -619,7 +655,8 @@ private slots:
         QCOMPARE(w.page(), QStringLiteral("OpenTextSheet"));
 
         w.load(path("keys.png"));
-        Child<QTabWidget>(&w.window, "SteganographyPageControl")->setCurrentWidget(Child<QWidget>(&w.window, "SteganoSheet"));
+        Child<QTabWidget>(&w.window, "SteganographyPageControl")
+            ->setCurrentWidget(Child<QWidget>(&w.window, "SteganoSheet"));
         w.dialogs.entries.clear();
         QTest::keyClick(&w.window, Qt::Key_I, Qt::AltModifier);
         QTRY_COMPARE(w.dialogs.entries.size(), 1);
@@ -627,6 +664,23 @@ private slots:
         w.openText->clear();
         QTest::keyClick(&w.window, Qt::Key_X, Qt::AltModifier);
         QTRY_COMPARE(w.openText->toPlainText(), QStringLiteral("by keyboard"));
+    }
+
+    // Last: the signal handlers stay for the rest of the process.
+    void aTerminationSignalQuitsAtOnceDespiteUnsavedWork()
+    {
+        QVERIFY(SavePicture(Noise(40, 40, 17), path("signal.png"), ImageFormat::Png).ok);
+        Window w;
+        ShowAndActivate(&w.window);
+        w.load(path("signal.png"));
+        w.insert(QStringLiteral("unsaved"));
+        QVERIFY(w.window.HasUnsavedWork());
+        w.dialogs.entries.clear();
+        QuitOnTerminationSignals(qApp);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(3); }); // the signal did not end the loop
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(w.dialogs.entries.isEmpty());
     }
 };
 

@@ -64,8 +64,8 @@ public:
 
     QList<Entry> entries;
     QList<FileDialogRequest> requests;
-    QString nextFileName;        // what the next file dialog answers; empty = cancelled
-    bool questionAnswer = false; // what every Yes/No question answers
+    QString nextFileName;                                // what the next file dialog answers; empty = cancelled
+    bool questionAnswer = false;                         // what every Yes/No question answers
     UnsavedChoice unsavedAnswer = UnsavedChoice::Cancel; // what every Save / Discard / Cancel question answers
 
 private:

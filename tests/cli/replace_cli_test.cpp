@@ -91,8 +91,8 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
 
 TEST_F(ReplaceCli, EncryptedRefusesTextThatIsNoCipherText)
 {
-    const CliRun refused =
-        Cli({"insert", "--no-password", "--encrypted", path("photo.png"), path("o.png")}, "this is not cipher text at all!");
+    const CliRun refused = Cli({"insert", "--no-password", "--encrypted", path("photo.png"), path("o.png")},
+                               "this is not cipher text at all!");
     EXPECT_EQ(refused.rc, 1);
     EXPECT_TRUE(OneLine(refused.err)) << refused.err;
     EXPECT_NE(refused.err.find("not encrypted text"), std::string::npos) << refused.err;

@@ -80,11 +80,9 @@ TEST(Load, SaysWhatTheWorkingFormDropped)
         bool transparency;
         bool sixteenBit;
     } cases[] = {
-        {"rgb.png", "png", false, false},       {"alpha.png", "png", true, false},
-        {"alpha16.png", "png", true, true},     {"rgb16.png", "png", false, true},
-        {"grey8.png", "png", false, false},     {"rgb.webp", "webp", false, false},
-        {"png-named.jpg", "png", false, false}, {"photo.jpg", "jpeg", false, false},
-        {"rgb24.bmp", "bmp", false, false},
+        {"rgb.png", "png", false, false},       {"alpha.png", "png", true, false},   {"alpha16.png", "png", true, true},
+        {"rgb16.png", "png", false, true},      {"grey8.png", "png", false, false},  {"rgb.webp", "webp", false, false},
+        {"png-named.jpg", "png", false, false}, {"photo.jpg", "jpeg", false, false}, {"rgb24.bmp", "bmp", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

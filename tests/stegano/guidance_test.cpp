@@ -25,9 +25,10 @@ TEST(DescribeCapacity, NamesTheSizeBothLimitsAndTheMessagesShare)
         {100, 100, 5, SteganoMethod::RandomX, ',', head + "Message: 5 bytes, 0,47% of Random X", true},
         {100, 100, 1, SteganoMethod::Naive, '.', head + "Message: 1 byte, 0.21% of Naive", true},
         {100, 100, 3325, SteganoMethod::Naive, '.', head + "Message: 3325 bytes, 1E2% of Naive", true},
-        {100, 100, 3326, SteganoMethod::Naive, '.', head + "Message: 3326 bytes, too big for Naive (at most 3325)", false},
-        {100, 100, 2326, SteganoMethod::RandomX, '.',
-         head + "Message: 2326 bytes, too big for Random X (at most 2325)", false},
+        {100, 100, 3326, SteganoMethod::Naive, '.', head + "Message: 3326 bytes, too big for Naive (at most 3325)",
+         false},
+        {100, 100, 2326, SteganoMethod::RandomX, '.', head + "Message: 2326 bytes, too big for Random X (at most 2325)",
+         false},
         {100, 100, 0, SteganoMethod::RandomX, '.', head + "Message: 0 bytes", true},
         {0, 0, 5, SteganoMethod::Naive, '.', "No picture loaded\nMessage: 5 bytes", true},
     };
@@ -46,7 +47,8 @@ TEST(DescribeCapacity, FitsExactlyWhenInsertAdmitsTheMessage)
     for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
         for (int64_t n = 1; n < 80; ++n) {
             const bool admitted =
-                InsertCommand(picture, std::string(static_cast<std::size_t>(n), 'x'), 0, method, RandomKey(rng), '.').ok;
+                InsertCommand(picture, std::string(static_cast<std::size_t>(n), 'x'), 0, method, RandomKey(rng), '.')
+                    .ok;
             EXPECT_EQ(DescribeCapacity(30, 7, n, method, '.').fits, admitted) << MethodName(method) << ' ' << n;
         }
     }

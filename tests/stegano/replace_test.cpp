@@ -125,13 +125,15 @@ TEST(MessagesInTheWay, BothOldMessagesAreNamedAndRemoved)
     std::mt19937 rng(43);
     const KeyMaterial key = RandomKey(rng);
     Picture picture = NoisyPicture(300, 300, rng);
-    // A Random X frame first, then a short Naive one: the Naive frame takes 32 of 90000 pixels, rarely one of Random X's.
+    // A Random X frame first, then a short Naive one: the Naive frame takes 32 of 90000 pixels, rarely one of Random
+    // X's.
     picture = Inserted(picture, RandomBytes(40, rng), kRandomX, key);
     picture = Inserted(picture, "Hello", kNaive, key);
     ASSERT_EQ(FindHiddenMessages(picture, key).size(), 2u);
     const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, kNaive, key, 30);
     ASSERT_EQ(inTheWay.size(), 1u) << "the longer Naive frame covers the old one";
-    EXPECT_EQ(ReplaceQuestion(inTheWay), "This picture already holds a hidden message (Random X, 40 bytes). Replace it?");
+    EXPECT_EQ(ReplaceQuestion(inTheWay),
+              "This picture already holds a hidden message (Random X, 40 bytes). Replace it?");
     const std::vector<HiddenMessage> both = MessagesInTheWay(picture, kRandomX, key, 8);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(ReplaceQuestion(both),

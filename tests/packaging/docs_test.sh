@@ -50,10 +50,25 @@ done
 for section in OPTIONS "KEYBOARD SHORTCUTS" "EXIT STATUS" ENVIRONMENT FILES; do
     grep -q "^\.SH $section\$" "$window_man" || fail "velbrant(1) has no $section section"
 done
-grep -q 'VELBRANT_STATE' "$man" || fail "velbrant-cli(1) does not name VELBRANT_STATE"
-for page in "$man" "$window_man"; do
-    grep -q 'Steganography/NoPasswordPhrase' "$page" || fail "$(basename "$page") does not name the settings key"
+# Every variable of our own that the sources read is in both ENVIRONMENT sections.
+environment() { awk '/^\.SH ENVIRONMENT/ { on = 1; next } on && /^\.SH/ { exit } on' "$1"; }
+variables=$(grep -rhoE '(getenv|qEnvironmentVariable[A-Za-z]*)\("VELBRANT_[A-Z_]+"|kStateVariable = "VELBRANT_[A-Z_]+"' \
+    "$source_dir/src" | grep -oE 'VELBRANT_[A-Z_]+' | sort -u)
+grep -qx VELBRANT_STATE <<<"$variables" || fail "the sources read no VELBRANT_STATE: the search below is stale"
+for variable in $variables; do
+    environment "$man" | grep -q "^\.B $variable\$" || fail "velbrant-cli(1) ENVIRONMENT lacks $variable"
+    [ "$variable" = VELBRANT_STATE ] && continue # the window reads no state from the environment
+    environment "$window_man" | grep -q "^\.B $variable\$" || fail "velbrant(1) ENVIRONMENT lacks $variable"
 done
+# Every settings key the window keeps is in velbrant(1); the tool reads the pass phrase's too.
+keys=$(grep -rhE 'QSettings|Key = ' "$source_dir/src/app" "$source_dir/src/cli" |
+    grep -oE '"[A-Z][A-Za-z]+/[A-Z][A-Za-z]+"' | tr -d '"' | sort -u)
+grep -qx Steganography/NoPasswordPhrase <<<"$keys" || fail "the sources name no NoPasswordPhrase: the search is stale"
+for key in $keys; do
+    awk '/^\.SH FILES/ { on = 1; next } on && /^\.SH/ { exit } on' "$window_man" | grep -qE "^\.BR? $key( |\$)" ||
+        fail "velbrant(1) FILES lacks the settings key $key"
+done
+grep -q 'Steganography/NoPasswordPhrase' "$man" || fail "velbrant-cli(1) does not name the settings key"
 # The window's keys as its own code sets them.
 for key in $(grep -oE 'Qt::(CTRL \| Qt::)?Key_[A-Z0-9]+' "$source_dir/src/app/VelbrantMainForm.cpp" |
     sed -E 's/Qt::CTRL \| Qt::Key_/Ctrl+/; s/Qt::Key_//' | sort -u); do

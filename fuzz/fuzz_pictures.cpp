@@ -3,6 +3,7 @@
 // byte chooses the file name's extension, the rest is the file.
 
 #include "fuzzcommon.h"
+#include "imageio/bmpreader.h"
 #include "imageio/imageio.h"
 #include "imageio/pngreader.h"
 #include "stegano/commands.h"
@@ -68,6 +69,23 @@ void CompareWithQtsPngReader(const uint8_t* data, std::size_t size)
     FUZZ_CHECK(FromQImage(qt) == read.picture);
 }
 
+// And the BMP reader: it takes only whole files, so whatever it decodes Qt's reader decodes too.
+void CompareWithQtsBmpReader(const uint8_t* data, std::size_t size)
+{
+    const BmpReadResult read = ReadBmp(data, size);
+    if (read.status != BmpReadStatus::Decoded) {
+        FUZZ_CHECK(read.picture.IsEmpty());
+        return;
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    const QImage qt = reader.read();
+    FUZZ_CHECK(!qt.isNull());
+    FUZZ_CHECK(FromQImage(qt) == read.picture);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -75,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (size == 0)
         return -1;
     CompareWithQtsPngReader(data + 1, size - 1);
+    CompareWithQtsBmpReader(data + 1, size - 1);
     const QString name = QString::fromLatin1(kNames[data[0] % std::size(kNames)]);
     const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 

@@ -115,9 +115,12 @@ int main(int argc, char* argv[])
     std::mt19937 random(2026);
     Row rows[2][std::size(kShares)];
     std::vector<std::string> misread;
+    std::vector<std::string> cleanSuspected;
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         const Picture& tile = tiles[t];
         const Detectability clean = AnalyseWords(tile.Words().data(), tile.Width(), tile.Height());
+        if (clean.verdict != Verdict::Untouched)
+            cleanSuspected.push_back(names[t] + ": " + VerdictSentence(clean));
         KeyMaterial key{};
         for (uint8_t& b : key)
             b = static_cast<uint8_t>(random());
@@ -173,6 +176,9 @@ int main(int argc, char* argv[])
                         Median(row.span), row.verdicts[0], row.verdicts[1], row.verdicts[2]);
         }
     }
+    std::printf("\nTiles without a message that the verdict does not call untouched: %zu\n", cleanSuspected.size());
+    for (const std::string& c : cleanSuspected)
+        std::printf("  %s\n", c.c_str());
     std::printf("\nScattered frames called a message at the top: %zu\n", misread.size());
     for (const std::string& m : misread)
         std::printf("  %s\n", m.c_str());

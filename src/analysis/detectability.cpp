@@ -11,16 +11,19 @@
 namespace {
 
 // Weighted stego, as revisited by Ker and Boehme ("Revisiting weighted stego-image
-// steganalysis", IH 2008), after Fridrich and Goljan (2004). Built here:
-// - the cover predictor is their linear filter with 1/2 on the four direct neighbours and -1/4
-//   on the four diagonal ones, the best of the filters they tried on never-compressed covers,
-//   its output moderated into 0..255, the values a sample can take;
-// - each sample is weighted by 1/(5 + the variance of its four direct neighbours), their
-//   weights: flat areas predict well and count most, the constant 5 keeps them finite;
-// - no bias correction: scaling the estimate by the correlation of neighbouring parities, as a
-//   first-order model of the stego neighbours in the prediction asks, moved the estimates on
-//   our photo tiles away from the truth (bench/README.md), so the plain weighted sum stands.
-// Flat areas give residual 0 and add nothing but weight.
+// steganalysis", IH 2008), after Fridrich and Goljan (2004). The variant built here:
+// - the cover predictor is the 3 x 3 linear filter of the revisited method, 1/2 on the four
+//   direct neighbours and -1/4 on the four diagonal ones, which follows a sloping surface where
+//   the plain mean of the neighbours lags behind it; its output is moderated into 0..255, the
+//   values a cover sample can take, so that a prediction past the end of the scale does not
+//   count a saturated sample as changed;
+// - each sample is weighted by 1/(5 + the variance of its four direct neighbours): flat areas
+//   predict well and count most, the constant 5 keeps their weight finite;
+// - no bias correction for the stego neighbours the predictor reads: the first-order one
+//   (dividing by one minus the weighted correlation of neighbouring parities) moved the
+//   estimates on photo tiles away from the truth (bench/README.md), so the plain sum stands.
+// Why this one: it meets the accuracy goals on real photos with one pass over three rows and no
+// second look at a pixel. Flat areas give residual 0 and add nothing but weight.
 constexpr float kWeightModeration = 5.0f;
 
 // Westfeld and Pfitzmann (2000): a pair of values is a category only when its expected count
@@ -74,26 +77,21 @@ struct Band
     std::array<std::array<uint64_t, 256>, 3> histogram{};
 };
 
-template <int Shift> inline float Sample(uint32_t word)
-{
-    return static_cast<float>((word >> Shift) & 0xFFu);
-}
-
-template <int Shift> inline float Parity(uint32_t word)
-{
-    // +1 for an odd value, whose lowest-bit twin lies below it; -1 for an even one.
-    return static_cast<float>(((word >> Shift) & 1u) * 2u) - 1.0f;
-}
+// The row kernels run twice as wide on AVX2, chosen at run time; other machines take the portable build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define VELBRANT_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#else
+#define VELBRANT_ROW_KERNEL
+#endif
 
 // Columns per block of a row: the terms of a block are made in one vectorisable loop and then
 // summed in eight running lanes, an order the vectoriser may keep without reassociating floats.
 constexpr int32_t kBlock = 256;
 constexpr int kLanes = 8;
 
-/** Weighted-stego sums of the inner samples of one row, between the rows above and below. */
-template <int Shift>
-void WeightedStegoRow(const uint32_t* up, const uint32_t* row, const uint32_t* down, int32_t width, double& residual,
-                      double& weight)
+/** Weighted-stego sums of the inner samples of one row of a channel, between the rows above and below. */
+VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, const float* down, const uint8_t* values,
+                                          int32_t width, double& residual, double& weight)
 {
     alignas(32) float termResidual[kBlock];
     alignas(32) float termWeight[kBlock];
@@ -103,12 +101,11 @@ void WeightedStegoRow(const uint32_t* up, const uint32_t* row, const uint32_t* d
         const int32_t count = std::min(kBlock, width - 1 - from);
         for (int32_t i = 0; i < count; ++i) {
             const int32_t x = from + i;
-            const float n = Sample<Shift>(up[x]);
-            const float s = Sample<Shift>(down[x]);
-            const float west = Sample<Shift>(row[x - 1]);
-            const float east = Sample<Shift>(row[x + 1]);
-            const float diagonal = Sample<Shift>(up[x - 1]) + Sample<Shift>(up[x + 1]) + Sample<Shift>(down[x - 1]) +
-                                   Sample<Shift>(down[x + 1]);
+            const float n = up[x];
+            const float s = down[x];
+            const float west = row[x - 1];
+            const float east = row[x + 1];
+            const float diagonal = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1];
             const float direct = n + s + west + east;
             float predicted = 0.5f * direct - 0.25f * diagonal;
             predicted = predicted < 0.0f ? 0.0f : predicted;
@@ -116,8 +113,9 @@ void WeightedStegoRow(const uint32_t* up, const uint32_t* row, const uint32_t* d
             const float mean = 0.25f * direct;
             const float variance = 0.25f * (n * n + s * s + west * west + east * east) - mean * mean;
             const float weightHere = 1.0f / (kWeightModeration + variance);
-            const float parity = Parity<Shift>(row[x]);
-            termResidual[i] = weightHere * parity * (Sample<Shift>(row[x]) - predicted);
+            // +1 for an odd value, whose lowest-bit twin lies below it; -1 for an even one.
+            const float parity = static_cast<float>((values[x] & 1u) * 2u) - 1.0f;
+            termResidual[i] = weightHere * parity * (row[x] - predicted);
             termWeight[i] = weightHere;
         }
         for (int32_t i = count; i < kBlock; ++i)
@@ -136,15 +134,15 @@ void WeightedStegoRow(const uint32_t* up, const uint32_t* row, const uint32_t* d
 }
 
 /** Sample pair counts of the pairs (a[x], b[x]) for x in 0 .. count-1. */
-template <int Shift> void SamplePairs(const uint32_t* a, const uint32_t* b, int32_t count, int channel, Sums& sums)
+VELBRANT_ROW_KERNEL void SamplePairs(const uint8_t* a, const uint8_t* b, int32_t count, int channel, Sums& sums)
 {
     int32_t x = 0;
     int32_t y = 0;
     int32_t z = 0;
     int32_t w = 0;
     for (int32_t k = 0; k < count; ++k) {
-        const int32_t u = static_cast<int32_t>((a[k] >> Shift) & 0xFFu);
-        const int32_t v = static_cast<int32_t>((b[k] >> Shift) & 0xFFu);
+        const int32_t u = a[k];
+        const int32_t v = b[k];
         const int32_t odd = v & 1;
         const int32_t equal = u == v;
         // X: v even and u < v, or v odd and u > v; Y: the other unequal pairs; W: the pairs of Y
@@ -162,38 +160,93 @@ template <int Shift> void SamplePairs(const uint32_t* a, const uint32_t* b, int3
     sums.spaP[channel] += count;
 }
 
-template <int Shift>
-void ChannelOfRow(const uint32_t* words, int32_t width, int32_t height, int32_t y, int channel, Sums& sums)
+/**
+ * The samples of three consecutive rows, each channel apart, as bytes and as floats: every
+ * sample is taken out of its word once, and the kernels read plain runs.
+ */
+class RowRing
 {
-    const uint32_t* row = words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    if (width > 1)
-        SamplePairs<Shift>(row, row + 1, width - 1, channel, sums);
-    if (y + 1 < height)
-        SamplePairs<Shift>(row, row + width, width, channel, sums);
-    if (y > 0 && y + 1 < height && width > 2)
-        WeightedStegoRow<Shift>(row - width, row, row + width, width, sums.wsResidual[channel], sums.wsWeight[channel]);
-}
+public:
+    explicit RowRing(int32_t width) : m_width(static_cast<std::size_t>(width))
+    {
+        for (int slot = 0; slot < 3; ++slot) {
+            for (int c = 0; c < 3; ++c) {
+                m_bytes[slot][c].resize(m_width);
+                m_floats[slot][c].resize(m_width);
+            }
+        }
+    }
+
+    void Load(const uint32_t* words, int32_t y)
+    {
+        const uint32_t* row = words + static_cast<std::size_t>(y) * m_width;
+        const int slot = Slot(y);
+        uint8_t* red = m_bytes[slot][0].data();
+        uint8_t* green = m_bytes[slot][1].data();
+        uint8_t* blue = m_bytes[slot][2].data();
+        for (std::size_t x = 0; x < m_width; ++x) {
+            red[x] = static_cast<uint8_t>(row[x] >> 16);
+            green[x] = static_cast<uint8_t>(row[x] >> 8);
+            blue[x] = static_cast<uint8_t>(row[x]);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* from = m_bytes[slot][c].data();
+            float* to = m_floats[slot][c].data();
+            for (std::size_t x = 0; x < m_width; ++x)
+                to[x] = static_cast<float>(from[x]);
+        }
+    }
+    const uint8_t* Bytes(int32_t y, int c) const { return m_bytes[Slot(y)][c].data(); }
+    const float* Floats(int32_t y, int c) const { return m_floats[Slot(y)][c].data(); }
+
+private:
+    static int Slot(int32_t y) { return static_cast<int>(y % 3); }
+
+    std::size_t m_width;
+    std::vector<uint8_t> m_bytes[3][3];
+    std::vector<float> m_floats[3][3];
+};
 
 void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& band)
 {
-    // Four histograms side by side, so that equal neighbouring values do not wait on each other's counts.
-    std::vector<uint32_t> counts(4 * 256, 0);
+    RowRing rows(width);
+    if (band.firstRow > 0)
+        rows.Load(words, band.firstRow - 1);
+    rows.Load(words, band.firstRow);
+    // Four histograms per channel, taking the columns in turn: neighbours often share a value,
+    // and one table would make each count wait for the last.
+    std::vector<uint32_t> counts(3 * 4 * 256, 0);
     for (int32_t y = band.firstRow; y < band.endRow; ++y) {
-        ChannelOfRow<16>(words, width, height, y, 0, band.sums);
-        ChannelOfRow<8>(words, width, height, y, 1, band.sums);
-        ChannelOfRow<0>(words, width, height, y, 2, band.sums);
-        const uint32_t* row = words + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t word = row[x];
-            ++counts[(word >> 16) & 0xFFu];
-            ++counts[256 + ((word >> 8) & 0xFFu)];
-            ++counts[512 + (word & 0xFFu)];
+        const bool below = y + 1 < height;
+        if (below)
+            rows.Load(words, y + 1);
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* values = rows.Bytes(y, c);
+            if (width > 1)
+                SamplePairs(values, values + 1, width - 1, c, band.sums);
+            if (below)
+                SamplePairs(values, rows.Bytes(y + 1, c), width, c, band.sums);
+            if (y > 0 && below && width > 2)
+                WeightedStegoRow(rows.Floats(y - 1, c), rows.Floats(y, c), rows.Floats(y + 1, c), values, width,
+                                 band.sums.wsResidual[c], band.sums.wsWeight[c]);
+            uint32_t* histogram = counts.data() + 1024 * c;
+            int32_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                ++histogram[values[x]];
+                ++histogram[256 + values[x + 1]];
+                ++histogram[512 + values[x + 2]];
+                ++histogram[768 + values[x + 3]];
+            }
+            for (; x < width; ++x)
+                ++histogram[values[x]];
         }
         // Flushed per row, so that no count of a wide band can overflow.
-        for (std::size_t v = 0; v < 256; ++v) {
-            for (std::size_t c = 0; c < 3; ++c)
-                band.histogram[c][v] += counts[256 * c + v];
-            counts[v] = counts[256 + v] = counts[512 + v] = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            for (std::size_t v = 0; v < 256; ++v) {
+                uint32_t* count = counts.data() + 1024 * c + v;
+                band.histogram[c][v] += uint64_t{count[0]} + count[256] + count[512] + count[768];
+                count[0] = count[256] = count[512] = count[768] = 0;
+            }
         }
     }
 }

@@ -56,6 +56,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -156,6 +157,9 @@ template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
 {
     try {
         handler();
+    } catch (const std::bad_alloc&) {
+        // A picture copy larger than the system gives: said in words, not as "std::bad_alloc".
+        ShowErrorReport(this, QStringLiteral("Not enough memory to finish this command."));
     } catch (const std::exception& error) {
         ShowErrorReport(this, QString::fromUtf8(error.what()));
     }

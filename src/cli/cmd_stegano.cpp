@@ -35,7 +35,8 @@ std::string NoPasswordPhrase()
         .toStdString();
 }
 
-std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason = nullptr)
+// copies: the working pictures the command makes beside the loaded one, which the memory budget counts too.
+std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason = nullptr, int copies = 0)
 {
     ConfigureImageReaders();
     const std::string name = ShownName(path);
@@ -49,9 +50,9 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
         }
         // No extension: the reader is chosen by the content.
         loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                                      QString::fromStdString(name));
+                                      QString::fromStdString(name), copies);
     } else {
-        loaded = LoadPicture(QString::fromStdString(path));
+        loaded = LoadPicture(QString::fromStdString(path), copies);
     }
     if (!loaded.ok) {
         const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
@@ -68,6 +69,7 @@ struct OutputTarget
 {
     std::string path;
     ImageFormat format = ImageFormat::Png;
+    bool force = false; // an existing OUT may be replaced
 };
 
 /** exit holds the code to return when the target is refused. */
@@ -77,7 +79,7 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
         return OutputTarget{path, ImageFormat::Png};
     const QString name = QString::fromStdString(path);
     const QString extension = FileExtension(QFileInfo(name).fileName()).toLower();
-    OutputTarget target{path, ImageFormat::Png};
+    OutputTarget target{path, ImageFormat::Png, options.flag("--force")};
     if (extension == QLatin1String(".bmp")) {
         target.format = ImageFormat::Bmp;
     } else if (extension != QLatin1String(".png")) {
@@ -90,7 +92,8 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
         exit = kExitFailed;
         return std::nullopt;
     }
-    if (info.exists() && !options.flag("--force")) {
+    // A dangling symbolic link counts as there: a save through it would create a file elsewhere.
+    if ((info.exists() || info.isSymLink()) && !target.force) {
         ReportAbout(io, path, "exists; pass --force to replace it");
         exit = kExitFailed;
         return std::nullopt;
@@ -128,7 +131,14 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
         const std::optional<QByteArray> png = EncodePng(picture, io);
         return png && Emit(*png, io) ? kExitOk : kExitFailed;
     }
-    const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format);
+    // Without --force the name is taken only if still free when the file is complete: another run may have
+    // taken it since the check before the work.
+    const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
+                                         target.force ? ExistingFile::Replace : ExistingFile::Keep);
+    if (saved.exists) {
+        ReportAbout(io, target.path, "exists; pass --force to replace it");
+        return kExitFailed;
+    }
     if (!saved.ok) {
         ReportAbout(io, target.path,
                     ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + target.path + "\": "));
@@ -461,7 +471,7 @@ public:
         const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
         if (!target)
             return exit;
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
+        const std::optional<Picture> picture = LoadImage(options.positional()[0], io, nullptr, 1);
         if (!picture)
             return kExitFailed;
         return Save(CovertImageOf(has('r'), has('g'), has('b'), !options.flag("--grey"), *picture), *target, io);
@@ -498,7 +508,7 @@ public:
         const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
         if (!target)
             return exit;
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io);
+        const std::optional<Picture> picture = LoadImage(options.positional()[0], io, nullptr, 1);
         if (!picture)
             return kExitFailed;
         // Random clear reseeds the source from the clock, as the window's one source is.

@@ -1,10 +1,12 @@
 #include "cli/command.h"
 
 #include "cli/options.h"
+#include "cli/report.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <new>
 #include <ostream>
 
 namespace {
@@ -21,8 +23,8 @@ void printOverview(std::ostream& os)
           "Companion tool of Velbrant: the same password, cipher text and hidden bits as the window.\n\n"
           "Subcommands:\n";
     for (Command* c : Commands())
-        os << "  " << c->name() << std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ')
-           << c->summary() << '\n';
+        os << "  " << c->name() << std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ') << c->summary()
+           << '\n';
     os << "\nOptions:\n"
           "  -h, --help      this text; velbrant-cli SUBCOMMAND --help describes one subcommand\n"
           "  -V, --version   print the name and version\n"
@@ -119,5 +121,9 @@ int RunCli(const std::vector<std::string>& args, CliIO& io)
     } catch (const CLI::CallForHelp&) {
         io.out << c->help();
         return kExitOk;
+    } catch (const std::bad_alloc&) {
+        // Outputs go through save files, so a command stopped here has written nothing.
+        ReportError(io, "not enough memory for " + name + "; nothing was written");
+        return kExitFailed;
     }
 }

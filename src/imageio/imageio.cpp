@@ -1,5 +1,6 @@
 #include "imageio/imageio.h"
 
+#include "imageio/bmpreader.h"
 #include "imageio/bmpwriter.h"
 #include "imageio/pngreader.h"
 #include "imageio/pngwriter.h"
@@ -256,40 +257,79 @@ Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies)
     }
 }
 
+// A whole file's bytes for our own readers: the file mapped, a buffer's own data, or else read.
+class FileBytes
+{
+public:
+    explicit FileBytes(QIODevice* device) : m_file(qobject_cast<QFile*>(device))
+    {
+        m_mapped = m_file != nullptr ? m_file->map(0, m_file->size()) : nullptr;
+        if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+            m_data = reinterpret_cast<const uint8_t*>(buffer->data().constData());
+            m_size = std::size_t(buffer->data().size());
+        } else if (m_mapped != nullptr) {
+            m_data = m_mapped;
+            m_size = std::size_t(m_file->size());
+        } else {
+            device->seek(0);
+            m_copy = device->readAll();
+            m_data = reinterpret_cast<const uint8_t*>(m_copy.constData());
+            m_size = std::size_t(m_copy.size());
+        }
+    }
+    ~FileBytes()
+    {
+        if (m_mapped != nullptr)
+            m_file->unmap(m_mapped);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    const uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    QFile* m_file = nullptr;
+    uchar* m_mapped = nullptr;
+    QByteArray m_copy;
+    const uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+// Uncompressed 24-bit BMP files are read by our own reader, straight from the mapped file into the working words;
+// nullopt leaves the file to Qt's reader, a cut one included.
+std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies)
+{
+    const FileBytes file(device);
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!ReadBmpSize(file.data(), file.size(), &width, &height))
+        return std::nullopt;
+    if (QString refusal = PictureBudgetRefusal(QSize(width, height), 0, copies); !refusal.isEmpty())
+        return Refused(std::move(refusal), true);
+    BmpReadResult read = ReadBmp(file.data(), file.size());
+    if (read.status == BmpReadStatus::OutOfMemory)
+        return Refused(NoMemory(QSize(width, height)), true);
+    if (read.status != BmpReadStatus::Decoded)
+        return std::nullopt;
+    return Decoded{std::move(read.picture), {}, false};
+}
+
 // Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the
 // file to Qt's reader.
 std::optional<Decoded> DecodePngFast(QIODevice* device, int copies)
 {
-    QByteArray copy;
-    const uchar* bytes = nullptr;
-    qint64 size = 0;
-    auto* file = qobject_cast<QFile*>(device);
-    uchar* mapped = file != nullptr ? file->map(0, file->size()) : nullptr;
-    if (auto* buffer = qobject_cast<QBuffer*>(device)) {
-        bytes = reinterpret_cast<const uchar*>(buffer->data().constData());
-        size = buffer->data().size();
-    } else if (mapped != nullptr) {
-        bytes = mapped;
-        size = file->size();
-    } else {
-        device->seek(0);
-        copy = device->readAll();
-        bytes = reinterpret_cast<const uchar*>(copy.constData());
-        size = copy.size();
-    }
+    const FileBytes file(device);
+    const uint8_t* bytes = file.data();
+    const std::size_t size = file.size();
     // The command's copies are counted before the reader's own buffers are.
-    if (PngHeader header; ReadPngHeader(bytes, std::size_t(size), &header)) {
+    if (PngHeader header; ReadPngHeader(bytes, size, &header)) {
         QString refusal = PictureBudgetRefusal(QSize(header.width, header.height), 0, copies);
-        if (!refusal.isEmpty()) {
-            if (mapped != nullptr)
-                file->unmap(mapped);
+        if (!refusal.isEmpty())
             return Refused(std::move(refusal), true);
-        }
     }
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
-    PngReadResult read = ReadPng(bytes, std::size_t(size), limit > 0 ? uint64_t(limit) : UINT64_MAX);
-    if (mapped != nullptr)
-        file->unmap(mapped);
+    PngReadResult read = ReadPng(bytes, size, limit > 0 ? uint64_t(limit) : UINT64_MAX);
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
     case PngReadStatus::Decoded: {
@@ -317,6 +357,9 @@ Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
 {
     if (format == "png")
         if (std::optional<Decoded> fast = DecodePngFast(device, copies))
+            return std::move(*fast);
+    if (format == "bmp")
+        if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
             return std::move(*fast);
     return DecodeWithQt(device, format, copies);
 }

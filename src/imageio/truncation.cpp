@@ -22,6 +22,9 @@ public:
         return true;
     }
 
+    // Bytes taken so far.
+    qint64 Position() const { return m_consumed + m_at; }
+
     bool Skip(qint64 count)
     {
         while (count > 0) {
@@ -61,6 +64,7 @@ public:
 private:
     bool Fill()
     {
+        m_consumed += m_buffer.size();
         m_buffer = m_device->read(1 << 16);
         m_at = 0;
         return !m_buffer.isEmpty();
@@ -69,6 +73,7 @@ private:
     QIODevice* m_device;
     QByteArray m_buffer;
     qsizetype m_at = 0;
+    qint64 m_consumed = 0;
 };
 
 uint32_t Little16(const QByteArray& b, int at)
@@ -154,8 +159,33 @@ bool BmpCutShort(QIODevice* device)
     return false;
 }
 
+// The 8 x 8 blocks a frame header (SOF0, SOF1 or SOF2) promises, over all components; 0 when it cannot tell.
+int64_t FrameBlocks(const QByteArray& frame)
+{
+    if (frame.size() < 6)
+        return 0;
+    const auto at = [&](int i) { return int64_t(uint8_t(frame[i])); };
+    const int64_t height = at(1) << 8 | at(2), width = at(3) << 8 | at(4), components = at(5);
+    if (frame.size() < 6 + 3 * components || components == 0)
+        return 0;
+    int64_t hMax = 1, vMax = 1;
+    for (int64_t c = 0; c < components; ++c) {
+        hMax = std::max(hMax, at(int(7 + 3 * c)) >> 4);
+        vMax = std::max(vMax, at(int(7 + 3 * c)) & 15);
+    }
+    int64_t blocks = 0;
+    for (int64_t c = 0; c < components; ++c) {
+        const int64_t h = at(int(7 + 3 * c)) >> 4, v = at(int(7 + 3 * c)) & 15;
+        const int64_t columns = (width * h + hMax - 1) / hMax, rows = (height * v + vMax - 1) / vMax;
+        blocks += (columns + 7) / 8 * ((rows + 7) / 8);
+    }
+    return blocks;
+}
+
 // ITU-T T.81 B.1: segments carry their length, entropy-coded data runs to the next marker that is neither a stuffed
-// 0xFF 0x00 nor a restart marker. A whole file reaches its end-of-image marker.
+// 0xFF 0x00 nor a restart marker. A whole file reaches its end-of-image marker. With Huffman coding every block of
+// every component takes at least one bit of some scan (a code is never shorter, F.1.2, G.1.2), so scans shorter than
+// that belong to a file whose header promises pixels it does not hold: a few hundred bytes claiming 16000 x 16000.
 bool JpegCutShort(QIODevice* device)
 {
     ByteSource source(device);
@@ -163,9 +193,12 @@ bool JpegCutShort(QIODevice* device)
     if (!source.Next(first) || !source.Next(second) || first != 0xFF || second != 0xD8)
         return false;
     bool inScan = false;
+    int64_t blocks = 0;
+    qint64 scanStart = 0, scanBytes = 0;
     for (;;) {
         if (!source.FindFF())
             return true;
+        const qint64 markerAt = source.Position();
         uint8_t marker = 0;
         source.Next(marker); // the 0xFF FindFF stopped at
         do {
@@ -174,10 +207,12 @@ bool JpegCutShort(QIODevice* device)
         } while (marker == 0xFF); // fill bytes
         if (inScan && (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)))
             continue;
+        if (inScan)
+            scanBytes += markerAt - scanStart;
         if (!inScan && marker == 0x00)
             return false; // not a marker where one must be: the reader will refuse the file
         if (marker == 0xD9)
-            return false;
+            return scanBytes * 8 < blocks;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
             inScan = false;
             continue;
@@ -187,9 +222,20 @@ bool JpegCutShort(QIODevice* device)
             return true;
         if (length < 2)
             return false;
-        if (!source.Skip(length - 2))
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            QByteArray frame;
+            for (uint32_t k = 0; k + 2 < length; ++k) {
+                uint8_t byte = 0;
+                if (!source.Next(byte))
+                    return true;
+                frame.append(char(byte));
+            }
+            blocks = FrameBlocks(frame);
+        } else if (!source.Skip(length - 2)) {
             return true;
+        }
         inScan = marker == 0xDA;
+        scanStart = source.Position();
     }
 }
 

@@ -11,15 +11,18 @@ const char* const kLoadFirst = "Please load an image first.";
 const char* const kEmpty = "Message is empty. There is nothing to insert into an image.";
 const char* const kNothingFound = "Image does not contain any message or a password is required.";
 
-// The width of the frame's length field.
-constexpr int64_t kLongestMessage = 0xFFFFFF;
 // Random X clears the marks of its copy first and last: the copy is made without them.
 constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
 
+int32_t CapacityFor(int32_t width, int32_t height, SteganoMethod method)
+{
+    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
+                                          : TRandomXStegano::CapacityFor(width, height);
+}
+
 int32_t CapacityFor(const Picture& picture, SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(picture.Width(), picture.Height())
-                                          : TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+    return CapacityFor(picture.Width(), picture.Height(), method);
 }
 
 std::string Share(int64_t part, int32_t capacity, char decimalSeparator)
@@ -45,10 +48,8 @@ const char* MethodName(SteganoMethod method)
 
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
 {
-    const int32_t capacity = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
-                                                            : TRandomXStegano::CapacityFor(width, height);
-    const int64_t largest = int64_t{capacity} - 8;
-    return largest < 0 ? 0 : (largest > kLongestMessage ? kLongestMessage : largest);
+    const int64_t largest = int64_t{CapacityFor(width, height, method)} - kInsertRoom - 1;
+    return largest < 0 ? 0 : (largest > kLongestFrameMessage ? kLongestFrameMessage : largest);
 }
 
 namespace {
@@ -73,14 +74,14 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
         outcome.message = kLoadFirst;
         return outcome;
     }
-    if (n + 7 >= int64_t{cap} || n > kLongestMessage) {
+    if (n + kInsertRoom >= int64_t{cap} || n > kLongestFrameMessage) {
         outcome.message = TooBig(n, picture, method);
         return outcome;
     }
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);
-    int32_t used = static_cast<int32_t>(n) + 6;
+    const int32_t used = static_cast<int32_t>(n) + kFrameOverheadBytes;
     const std::string tooBig = TooBig(n, picture, method); // picture is gone once own is moved
     Picture copy;
     if (method == SteganoMethod::Naive) {
@@ -88,11 +89,10 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
             copy = std::move(*own);
         else
             copy = picture;
-        TNaiveStegano engine;
-        engine.Attach(copy);
-        if (steps != nullptr)
-            engine.HideBySteps(*steps);
-        used = engine.InsertMessage(bytes, static_cast<int32_t>(n), flagBits);
+        if (!WriteNaiveFrame(copy, bytes, static_cast<int32_t>(n), flagBits, steps)) {
+            outcome.message = tooBig;
+            return outcome;
+        }
     } else {
         if (own != nullptr) {
             copy = std::move(*own);
@@ -189,9 +189,7 @@ CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, Stegan
             ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
     } else if (n > 0) {
         // The share the Insert box will report: the frame's length and checksum count.
-        const int32_t cap = method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
-                                                           : TRandomXStegano::CapacityFor(width, height);
-        report.text += ", " + Share(n + 6, cap, decimalSeparator) + "% of " + MethodName(method);
+        report.text += ", " + Share(n + kFrameOverheadBytes, CapacityFor(width, height, method), decimalSeparator) + "% of " + MethodName(method);
     }
     return report;
 }

@@ -6,12 +6,17 @@
 #include <random>
 #include <string>
 
-// The message frame read and written straight on a picture's words: the results of
-// TNaiveStegano and TRandomXStegano on a copy whose marks were cleared, without the copy
-// (reading) or the marks (writing).
+// The frame codec straight on a picture's words: the results of TNaiveStegano and TRandomXStegano on a copy whose
+// marks were cleared, without the copy (reading) or the marks (writing).
 
 /** ExtractMessage of a TNaiveStegano attached to picture. */
 std::string ReadNaiveFrame(const Picture& picture, uint32_t& flag);
+
+/**
+ * InsertMessage of a TNaiveStegano attached to picture. False, with the picture partly written, when the frame
+ * does not fit.
+ */
+bool WriteNaiveFrame(Picture& picture, const uint8_t* bytes, int32_t n, uint32_t flag, std::mt19937* steps = nullptr);
 
 /** ExtractMessage of a TRandomXStegano keyed with key on a copy of picture without marks. */
 std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag);

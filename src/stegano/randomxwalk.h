@@ -1,37 +1,112 @@
 #pragma once
 
-#include "stegano/stegano.h"
+#include "stegano/xorshift.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+/** The 64 bytes that seed the Random X method: column, row and value generators from bytes 0-15, 16-31, 32-47. */
+using KeyMaterial = std::array<uint8_t, 64>;
+
 /**
- * The positions TRandomXStegano visits on a picture without marks, with the same draw limit,
- * but keeping its marks in a bit table of its own: the picture is neither copied nor written,
- * and the next positions are fetched from memory while the current one is used.
+ * Draws the walk may have made in total once it has handed out pixels positions; beyond them a frame counts as
+ * unreadable.
+ *
+ * While an Insert writes a frame, fewer than 70 per cent of the pixels are used (n + 7 < capacity), so each draw
+ * finds a free pixel with probability above 0.3 for a generator that behaves like a uniform source. For the first
+ * k pixels of such a frame to need more than 64k + 4096 draws, at least 19.2k + 1228 expected successes would have
+ * to fall below k: by the Chernoff bound exp(-d^2 mu / 2) with d > 0.94, a chance below 2^-790 for any k. Reading
+ * stops there, which also ends the endless redraws of an all-zero generator state.
  */
-class RandomXWalk
+constexpr int64_t WalkDrawLimit(int64_t pixels)
+{
+    return 64 * pixels + 4096;
+}
+
+/** Used positions in a bit table of the walk's own: the picture is neither copied nor written. */
+class BitTableMarks
+{
+public:
+    explicit BitTableMarks(uint64_t count) : m_used((count + 63) / 64, 0) {}
+
+    /** True, marking it, when index was not used yet. */
+    bool Claim(uint64_t index)
+    {
+        uint64_t& used = m_used[index >> 6];
+        const uint64_t bit = uint64_t{1} << (index & 63);
+        if ((used & bit) != 0)
+            return false;
+        used |= bit;
+        return true;
+    }
+    /** Where the mark of index is kept, to fetch it ahead. */
+    const void* MarkAddress(uint64_t index) const { return m_used.data() + (index >> 6); }
+
+private:
+    std::vector<uint64_t> m_used;
+};
+
+/** Used positions marked by a non-zero top byte of the picture's own words, as TRandomXStegano keeps them. */
+class TopByteMarks
+{
+public:
+    static constexpr uint32_t kMarkBits = 0xFF000000u;
+    static constexpr uint32_t kMark = 0x01000000u;
+
+    explicit TopByteMarks(uint32_t* words) : m_words(words) {}
+
+    bool Claim(uint64_t index)
+    {
+        uint32_t& pixel = m_words[index];
+        if ((pixel & kMarkBits) != 0)
+            return false;
+        pixel |= kMark;
+        return true;
+    }
+    const void* MarkAddress(uint64_t index) const { return m_words + index; }
+
+private:
+    uint32_t* m_words;
+};
+
+/**
+ * The Random X positions: keyed column and row draws, a position used once per frame, at most WalkDrawLimit
+ * draws. Marks says which positions are used; the next positions are drawn, and fetched from memory, while the
+ * current one is used.
+ */
+template <class Marks> class KeyedWalk
 {
 public:
     /** words: the picture's W x H words, only read to warm the cache; may be null. */
-    RandomXWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key);
+    KeyedWalk(Marks marks, const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
+        : m_marks(std::move(marks)), m_words(words), m_width(static_cast<uint32_t>(width > 0 ? width : 0)),
+          m_height(static_cast<uint32_t>(height > 0 ? height : 0))
+    {
+        m_columns.Seed(key.data());
+        m_rows.Seed(key.data() + 16);
+        if (m_width == 0 || m_height == 0) {
+            m_exhausted = true;
+            return;
+        }
+        for (uint64_t& slot : m_ahead)
+            slot = Draw();
+    }
 
-    /** Word index of the next unused position, or -1 once TRandomXStegano would be exhausted. */
-    int64_t Next()
+    /** Word index of the next unused position, or -1 once the draws ran out (and from then on). */
+    [[gnu::always_inline]] int64_t Next()
     {
         if (m_exhausted)
             return -1;
-        const int64_t limit = TRandomXStegano::DrawLimit(m_handedOut + 1);
+        const int64_t limit = WalkDrawLimit(m_handedOut + 1);
         while (m_draws < limit) {
             ++m_draws;
             const uint64_t index = m_ahead[m_head];
             m_ahead[m_head] = Draw();
             m_head = (m_head + 1) & (kAhead - 1);
-            uint64_t& used = m_used[index >> 6];
-            const uint64_t bit = uint64_t{1} << (index & 63);
-            if ((used & bit) != 0)
+            if (!m_marks.Claim(index))
                 continue;
-            used |= bit;
             ++m_handedOut;
             return static_cast<int64_t>(index);
         }
@@ -48,21 +123,38 @@ private:
         const uint32_t c = m_columns.Next() % m_width;
         const uint32_t r = m_rows.Next() % m_height;
         const uint64_t index = uint64_t{r} * m_width + c;
+        // Here and not in Marks: GCC drops a call to a function that only prefetches.
         if (m_words != nullptr)
             __builtin_prefetch(m_words + index);
-        __builtin_prefetch(m_used.data() + (index >> 6));
+        __builtin_prefetch(m_marks.MarkAddress(index));
         return index;
     }
 
+    Marks m_marks;
     const uint32_t* m_words;
     uint32_t m_width;
     uint32_t m_height;
     Xorshift128 m_columns;
     Xorshift128 m_rows;
-    std::vector<uint64_t> m_used;
     uint64_t m_ahead[kAhead] = {};
     unsigned m_head = 0;
     int64_t m_draws = 0;
     int64_t m_handedOut = 0;
     bool m_exhausted = false;
+};
+
+/** The walk on a picture without marks, which it neither copies nor writes. */
+class RandomXWalk : public KeyedWalk<BitTableMarks>
+{
+    static uint64_t PixelsOf(int32_t width, int32_t height)
+    {
+        return width > 0 && height > 0 ? static_cast<uint64_t>(width) * static_cast<uint64_t>(height) : 0;
+    }
+
+public:
+    /** words: the picture's W x H words, only read to warm the cache; may be null. */
+    RandomXWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
+        : KeyedWalk(BitTableMarks(PixelsOf(width, height)), words, width, height, key)
+    {
+    }
 };

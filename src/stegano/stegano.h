@@ -1,23 +1,16 @@
 #pragma once
 
 #include "imaging/picture.h"
+#include "stegano/framecodec.h"
+#include "stegano/randomxwalk.h"
 #include "stegano/xorshift.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
-
-/** The 64 bytes that seed the Random X method: column, row and value generators from bytes 0-15, 16-31, 32-47. */
-using KeyMaterial = std::array<uint8_t, 64>;
-
-/**
- * Sum of byte[i] x W[i mod 25] in wrapping 32-bit arithmetic, W being 1 and the first 24 primes.
- * The frame stores its low 24 bits.
- */
-uint32_t WeightedChecksum(const uint8_t* bytes, std::size_t n);
 
 /**
  * Carries 3-bit flags, bytes and 24-bit words through the carrier bits of the pixels that
@@ -72,7 +65,7 @@ public:
     bool Exhausted() const { return m_exhausted; }
 
     /** Pixels a frame of n message bytes occupies. */
-    static constexpr int64_t FramePixels(int64_t n) { return 3 * n + 17; }
+    static constexpr int64_t FramePixels(int64_t n) { return FramePixelCount(n); }
 
 protected:
     uint32_t& Exhaust()
@@ -92,8 +85,11 @@ protected:
     std::vector<uint32_t*> RowTable;
 
 private:
-    void WriteBits(uint32_t v, int pixels);
-    uint32_t ReadBits(int pixels);
+    // The engine is the pixels of its own frame codec: NextPixel's pixels, the scratch word included.
+    friend class FrameCodec<TStegano>;
+    void Put(uint32_t c);
+    uint32_t Get();
+    FrameCodec<TStegano> Codec();
 
     bool m_exhausted = false;
     uint32_t m_scratch = 0;
@@ -138,12 +134,8 @@ public:
      * Draws NextPixel may have made in total once it has handed out pixels pixels; beyond
      * them a frame counts as unreadable.
      */
-    static constexpr int64_t DrawLimit(int64_t pixels) { return 64 * pixels + 4096; }
+    static constexpr int64_t DrawLimit(int64_t pixels) { return WalkDrawLimit(pixels); }
 
 private:
-    Xorshift128 ColumnGenerator;
-    Xorshift128 RowGenerator;
-    KeyMaterial m_key{};
-    int64_t m_draws = 0;
-    int64_t m_handedOut = 0;
+    std::optional<KeyedWalk<TopByteMarks>> m_walk;
 };

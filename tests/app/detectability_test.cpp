@@ -203,8 +203,9 @@ private slots:
             for (int shift : {16, 8, 0}) {
                 const int a = static_cast<int>((before.Words()[k] >> shift) & 0xFFu);
                 const int b = static_cast<int>((after.Words()[k] >> shift) & 0xFFu);
-                // A pixel drawn again may be stepped again.
-                QVERIFY(std::abs(a - b) <= 3);
+                // A pixel drawn again may be stepped again; the draws come from the clock, and nine
+                // draws of one pixel have odds below 1e-7. A wrap would show as 255.
+                QVERIFY(std::abs(a - b) <= 8);
                 crossed += (a >> 1) != (b >> 1);
             }
         }

@@ -232,8 +232,9 @@ TEST_F(AnalyseCli, RandomClearHarderStepsSamples)
         for (int shift : {16, 8, 0}) {
             const int before = static_cast<int>((photo.Words()[k] >> shift) & 0xFFu);
             const int after = static_cast<int>((stepped.Words()[k] >> shift) & 0xFFu);
-            // A pixel drawn again may be stepped again.
-            ASSERT_LE(std::abs(before - after), 3) << k;
+            // A pixel drawn again may be stepped again; the draws come from the clock, and nine
+            // draws of one pixel have odds below 1e-7. A wrap would show as 255.
+            ASSERT_LE(std::abs(before - after), 8) << k;
             above += (after >> 1) != (before >> 1);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "cli/command.h"
 #include "clitest.h"
+#include "imageio/childprocess.h"
 #include "imageio/imageio.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,13 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <streambuf>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,6 +70,7 @@ protected:
         write("old.png", "the user's own file, not to be replaced\n");
         write("empty-state.txt", "");
         write("bad-calendar.txt", "[PasswordState]\n_UseCalendar=1\nCalendar=next tuesday\n");
+        ASSERT_EQ(mkfifo(path("nowriter.fifo").c_str(), 0644), 0);
     }
 };
 
@@ -134,6 +143,18 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
          1,
          "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
 
+        // Inputs without end, or without a writer: read up to the bound, or waited for a few seconds.
+        {{"digest", "/dev/zero"}, 1, "velbrant-cli: /dev/zero: is larger than 256 MiB"},
+        {{"decrypt", "/dev/zero"}, 1, "velbrant-cli: /dev/zero: is larger than 256 MiB"},
+        {{"insert", "--no-password", "--message", "/dev/zero", "@/in.png", "@/out.png"},
+         1,
+         "velbrant-cli: /dev/zero: is larger than 256 MiB"},
+        {{"insert", "--no-password", "--message", "@/nowriter.fifo", "@/in.png", "@/out.png"},
+         1,
+         "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
+        {{"capacity", "@/nowriter.fifo"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
+        {{"clear", "@/nowriter.fifo", "@/out.png"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
+
         // State files that are no state.
         {{"password", "--state", "@/empty-state.txt"},
          1,
@@ -174,6 +195,139 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         EXPECT_EQ(out.str(), "");
         EXPECT_EQ(Snapshot(dir), before);
     }
+}
+
+// Zeros without end, as /dev/zero or "yes" on standard input give them; counts what was taken.
+class EndlessZeros final : public std::streambuf
+{
+public:
+    std::size_t taken = 0;
+
+protected:
+    int_type underflow() override
+    {
+        setg(m_block, m_block, m_block + sizeof m_block);
+        taken += sizeof m_block;
+        return 0;
+    }
+
+private:
+    char m_block[4096] = {};
+};
+
+TEST_F(BadCliInput, EndlessStandardInputIsReadOnlyToTheBound)
+{
+    for (const char* command : {"digest", "encrypt", "decrypt"}) {
+        SCOPED_TRACE(command);
+        EndlessZeros zeros;
+        std::istream in(&zeros);
+        std::ostringstream out, err;
+        CliIO io{in, out, err};
+        EXPECT_EQ(RunCli({command}, io), kExitFailed);
+        EXPECT_EQ(err.str(), "velbrant-cli: standard input: is larger than 256 MiB\n");
+        EXPECT_EQ(out.str(), "");
+        EXPECT_GT(zeros.taken, std::size_t{256} << 20);
+        EXPECT_LE(zeros.taken, (std::size_t{256} << 20) + (std::size_t{1} << 17));
+    }
+}
+
+TEST_F(BadCliInput, PipesAndFifosWithAWriterAreReadWhole)
+{
+    const std::string text(300000, 'x'); // more than a pipe holds, so the reader must wait for the writer
+    const CliRun direct = Cli({"digest"}, text);
+    ASSERT_EQ(direct.rc, kExitOk) << direct.err;
+
+    // A named FIFO whose writer comes a moment after the reader.
+    const std::string fifo = path("late.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(fifo, std::ios::binary) << text;
+    });
+    const CliRun viaFifo = Cli({"digest", fifo});
+    writer.join();
+    EXPECT_EQ(viaFifo.rc, kExitOk) << viaFifo.err;
+    EXPECT_EQ(viaFifo.out, direct.out);
+
+    // A pipe as process substitution hands it over: /dev/fd/N.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::thread feeder([&] {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(ends[1]);
+    });
+    const CliRun viaPipe = Cli({"digest", "/dev/fd/" + std::to_string(ends[0])});
+    feeder.join();
+    close(ends[0]);
+    EXPECT_EQ(viaPipe.rc, kExitOk) << viaPipe.err;
+    EXPECT_EQ(viaPipe.out, direct.out);
+}
+
+TEST_F(BadCliInput, DanglingLinkAsOutIsNotFollowedWithoutForce)
+{
+    const fs::path link = dir / "out.png";
+    fs::create_symlink(dir / "elsewhere" / "made.png", link);
+    for (const char* command : {"clear", "covert"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = Cli({command, path("in.png"), link.string()});
+        EXPECT_EQ(run.rc, kExitFailed);
+        EXPECT_EQ(run.err, "velbrant-cli: " + link.string() + ": exists; pass --force to replace it\n");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+    }
+}
+
+// Every run checks that OUT is free before its work and finds it free; only one may then take the name.
+TEST_F(BadCliInput, ParallelRunsOntoOneNewNameLeaveOneWinner)
+{
+    ASSERT_TRUE(SavePicture(Picture(512, 512, 0x456789u), QString::fromStdString(path("big.png")), ImageFormat::Png).ok);
+    const std::string out = path("out.png");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int k = 0; k < 16; ++k) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(gate[1]);
+            char go = 0;
+            (void)!::read(gate[0], &go, 1); // all start together when the gate closes
+            std::istringstream in;
+            std::ostringstream cout, cerr;
+            CliIO io{in, cout, cerr};
+            const int rc = RunCli({"clear", "--random", path("big.png"), out}, io);
+            const bool refused = cerr.str() == "velbrant-cli: " + out + ": exists; pass --force to replace it\n";
+            _exit(rc == kExitOk ? 0 : (rc == kExitFailed && refused ? 1 : 2));
+        }
+        children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int winners = 0, refused = 0;
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        winners += WEXITSTATUS(status) == 0 ? 1 : 0;
+        refused += WEXITSTATUS(status) == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(refused, 15);
+    const LoadResult saved = LoadPicture(QString::fromStdString(out));
+    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    EXPECT_EQ(saved.picture.Width(), 512);
+    // Nothing but the input and the one output: no temporary file left behind by the runs that lost.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"bad-calendar.txt", "big.png", "empty-state.txt", "in.png", "msg.txt",
+                                               "nowriter.fifo", "old.png", "out.png"}));
 }
 
 } // namespace

@@ -19,6 +19,9 @@ namespace {
 
 const char kWalkState[] = "[PasswordState]\n_Cold=1\nCommonPhrase=meadow walk\n";
 
+// A user's VELBRANT_STATE must not choose the diary every test of this program runs under; set before main.
+[[maybe_unused]] const bool kNoStateFromTheUser = (::unsetenv(kStateVariable), true);
+
 // Sets or clears VELBRANT_STATE for one test and puts back what was there.
 class StateVariable
 {

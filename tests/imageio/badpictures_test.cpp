@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace {
 
@@ -56,6 +57,76 @@ QByteArray DecompressionBomb(quint32 side)
     const QByteArray zlib = qCompress(rows, 9).mid(4); // qCompress puts a length before the zlib stream
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", zlib) + Chunk("IEND", {});
 }
+
+// count zero bytes as raw deflate blocks, not final and ending on a byte: pieces that can follow one another.
+QByteArray DeflatedZeros(qsizetype count)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_RLE), Z_OK);
+    const QByteArray zeros(count, '\0');
+    QByteArray out(count / 64 + 1024, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    zs.avail_in = uInt(zeros.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, Z_SYNC_FLUSH), Z_OK);
+    EXPECT_EQ(zs.avail_in, 0u);
+    out.resize(out.size() - qsizetype(zs.avail_out));
+    deflateEnd(&zs);
+    return out;
+}
+
+// A PNG of zero rows of any size and kind: a few hundred KB for gigabytes of pixels, made without deflating them.
+QByteArray ZeroPng(quint32 width, quint32 height, int depth, int colourType)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    const int channels = colourType == 2 ? 3 : colourType == 6 ? 4 : colourType == 4 ? 2 : 1;
+    // Every row is its filter byte 0 and zero samples: the image data is all zeros.
+    const quint64 total = quint64(height) * quint64(1 + (quint64(width) * channels * depth + 7) / 8);
+    constexpr qsizetype piece = 1 << 20;
+    const QByteArray whole = DeflatedZeros(piece);
+    QByteArray zlib("\x78\x01", 2);
+    for (quint64 k = 0; k < total / piece; ++k)
+        zlib += whole;
+    zlib += DeflatedZeros(qsizetype(total % piece));
+    zlib += QByteArray("\x03\x00", 2); // a final, empty block
+    // RFC 1950 Adler-32 of zeros: the sum stays 1, the sum of sums is the count.
+    QByteArray adler(4, '\0');
+    qToBigEndian<quint32>(quint32((total % 65521) << 16 | 1), adler.data());
+    zlib += adler;
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", zlib) + Chunk("IEND", {});
+}
+
+// An icon whose one entry says 256 x 256 (a size byte of 0) and holds a PNG of another size.
+QByteArray IconAround(const QByteArray& png)
+{
+    QByteArray icon;
+    auto le16 = [&](quint16 v) { icon.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto le32 = [&](quint32 v) { le16(quint16(v & 0xFFFF)), le16(quint16(v >> 16)); };
+    le16(0), le16(1), le16(1);                        // reserved, icon, one entry
+    icon.append('\0').append('\0').append('\0').append('\0'); // 256 x 256, no palette
+    le16(1), le16(32), le32(quint32(png.size())), le32(6 + 16);
+    return icon + png;
+}
+
+uint64_t WordsDigest(const Picture& picture)
+{
+    uint64_t hash = 1469598103934665603u; // FNV-1a
+    for (const uint32_t word : picture.Words())
+        hash = (hash ^ word) * 1099511628211u;
+    return hash;
+}
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
 
 struct BadPicture
 {
@@ -165,6 +236,92 @@ TEST(BadPictures, NonAsciiNameLoadsTheSamePicture)
     const LoadResult loaded = LoadPicture(path);
     ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
     EXPECT_EQ(loaded.picture, LoadPicture(DataPath("rgb.png")).picture);
+}
+
+// Qt converts a large image on worker threads and waits for ever when one cannot start. With no thread to be had,
+// every load that needs a conversion to the working form must still finish, with the same words as ever.
+TEST(BadPictures, LoadsFinishWhenNoThreadCanStart)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to become nobody, whose thread limit binds";
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_EQ(chmod(temp.path().toLocal8Bit().constData(), 0755), 0);
+    const Picture noise = RandomPicture(1500, 1200, 11);
+    const QImage colour = ToQImage(noise);
+    const struct
+    {
+        const char* file;
+        QImage image;
+    } rows[] = {
+        {"grey.jpg", colour.convertToFormat(QImage::Format_Grayscale8)},
+        {"grey.pgm", colour.convertToFormat(QImage::Format_Grayscale8)},
+        {"grey16.png", colour.convertToFormat(QImage::Format_Grayscale16)},
+        {"rgb16.png", colour.convertToFormat(QImage::Format_RGBX64)},
+        {"indexed.bmp", colour.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+        {"mono.bmp", colour.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QString path = temp.filePath(QString::fromLatin1(row.file));
+        ASSERT_TRUE(row.image.save(path));
+        const LoadResult expected = LoadPicture(path);
+        ASSERT_TRUE(expected.ok) << expected.error.toStdString();
+        const ChildRun run = RunInChild(
+            [&] {
+                const LoadResult loaded = LoadPicture(path);
+                return loaded.ok ? std::to_string(WordsDigest(loaded.picture)) : loaded.error.toStdString();
+            },
+            true, ChildLimits{0, 0, 30});
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, std::to_string(WordsDigest(expected.picture)));
+    }
+}
+
+// What the first build let through under "prlimit --as=2000000000": a few hundred KB that claim gigabytes, each
+// refused from its header within the budget, and a large picture within the budget that loads.
+TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray bigJpeg = [] {
+        QByteArray jpeg = ReadBytes(DataPath("photo.jpg"));
+        const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+        qToBigEndian<quint16>(16000, jpeg.data() + frame + 5);
+        qToBigEndian<quint16>(16000, jpeg.data() + frame + 7);
+        return jpeg;
+    }();
+    const struct
+    {
+        const char* file;
+        QByteArray bytes;
+        const char* reason; // nullptr: loads
+    } rows[] = {
+        {"grey-16384.png", ZeroPng(16384, 16384, 8, 0),
+         "it is too big: 16384 x 16384 pixels need 1280 MB, more than the 1024 MB a picture may take."},
+        {"rgb16-11000.png", ZeroPng(11000, 11000, 16, 2),
+         "it is too big: 11000 x 11000 pixels need 1385 MB, more than the 1024 MB a picture may take."},
+        {"header-16000.jpg", bigJpeg, "the file is truncated or damaged."},
+        {"icon.ico", IconAround(ZeroPng(12000, 12000, 8, 2)),
+         "it is too big: 12000 x 12000 pixels need 1099 MB, more than the 1024 MB a picture may take."},
+        {"grey16-8000.png", ZeroPng(8000, 8000, 16, 0), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QString path = temp.filePath(QString::fromLatin1(row.file));
+        ASSERT_TRUE(WriteBytes(path, row.bytes));
+        const ChildRun run = RunInChild(
+            [&] {
+                const LoadResult loaded = LoadPicture(path);
+                return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+            },
+            false, ChildLimits{2'000'000'000, RLIM_INFINITY, 60});
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, row.reason ? CannotLoad(path, QString::fromLatin1(row.reason)).toStdString() : "loaded");
+        EXPECT_LT(run.peakGrowthKiB, long{ImageAllocationLimitMB} * 1024);
+    }
 }
 
 // A whole RLE8 file may end its bitmap before its last row; the rows it never reaches must not keep what the heap

@@ -13,6 +13,8 @@
 #include <string>
 
 #include <grp.h>
+#include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +40,46 @@ inline long ResidentKiB()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// What the child may use: a body that hangs is killed when the timeout runs out, so the test fails instead of the run.
+struct ChildLimits
+{
+    rlim_t addressSpaceBytes = 0; // RLIMIT_AS of the child, as prlimit --as sets it; 0: none
+    rlim_t processes = RLIM_INFINITY; // RLIMIT_NPROC: 0 lets no thread start (only as nobody; root is exempt)
+    unsigned timeoutSeconds = 0;
+};
+
+inline bool ApplyLimits(const ChildLimits& limits)
+{
+    if (limits.addressSpaceBytes != 0) {
+        const rlimit space{limits.addressSpaceBytes, limits.addressSpaceBytes};
+        if (setrlimit(RLIMIT_AS, &space) != 0)
+            return false;
+    }
+    if (limits.processes != RLIM_INFINITY) {
+        const rlimit processes{limits.processes, limits.processes};
+        if (setrlimit(RLIMIT_NPROC, &processes) != 0)
+            return false;
+    }
+    if (limits.timeoutSeconds != 0)
+        alarm(limits.timeoutSeconds);
+    return true;
+}
+
+// The child's address space now, for a limit a little above it.
+inline rlim_t AddressSpaceBytes()
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
 // Runs body in a forked child (as nobody when asked and running as root) and hands back its result. The child
 // leaves through _exit: no destructors, no leak check of the copy of the parent it is.
-inline ChildRun RunInChild(const std::function<std::string()>& body, bool asNobody)
+inline ChildRun RunInChild(const std::function<std::string()>& body, bool asNobody, const ChildLimits& limits = {})
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -55,6 +94,8 @@ inline ChildRun RunInChild(const std::function<std::string()>& body, bool asNobo
         if (asNobody && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             result = "could not become nobody";
+        } else if (!ApplyLimits(limits)) {
+            result = "could not set the limits";
         } else {
             const long before = ResidentKiB();
             result = body();
@@ -82,6 +123,8 @@ inline ChildRun RunInChild(const std::function<std::string()>& body, bool asNobo
     int status = 0;
     waitpid(pid, &status, 0);
     ChildRun run;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return {false, "the child ran out of time", 0};
     if (message.empty() || !WIFEXITED(status))
         return {false, "the child died (status " + std::to_string(status) + ")", 0};
     run.exited = message[0] == 'X';

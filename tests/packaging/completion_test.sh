@@ -5,6 +5,8 @@
 set -uo pipefail
 script=$1
 cli=$2
+# A user's own state file would change what the program is asked here.
+unset VELBRANT_STATE
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

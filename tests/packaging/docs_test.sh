@@ -50,7 +50,16 @@ done
 for section in OPTIONS "KEYBOARD SHORTCUTS" "EXIT STATUS" ENVIRONMENT FILES; do
     grep -q "^\.SH $section\$" "$window_man" || fail "velbrant(1) has no $section section"
 done
-grep -q 'VELBRANT_STATE' "$man" || fail "velbrant-cli(1) does not name VELBRANT_STATE"
+# Every variable of our own that the sources read is in both ENVIRONMENT sections.
+environment() { awk '/^\.SH ENVIRONMENT/ { on = 1; next } on && /^\.SH/ { exit } on' "$1"; }
+variables=$(grep -rhoE '(getenv|qEnvironmentVariable[A-Za-z]*)\("VELBRANT_[A-Z_]+"|kStateVariable = "VELBRANT_[A-Z_]+"' \
+    "$source_dir/src" | grep -oE 'VELBRANT_[A-Z_]+' | sort -u)
+grep -qx VELBRANT_STATE <<<"$variables" || fail "the sources read no VELBRANT_STATE: the search below is stale"
+for variable in $variables; do
+    environment "$man" | grep -q "^\.B $variable\$" || fail "velbrant-cli(1) ENVIRONMENT lacks $variable"
+    [ "$variable" = VELBRANT_STATE ] && continue # the window reads no state from the environment
+    environment "$window_man" | grep -q "^\.B $variable\$" || fail "velbrant(1) ENVIRONMENT lacks $variable"
+done
 for page in "$man" "$window_man"; do
     grep -q 'Steganography/NoPasswordPhrase' "$page" || fail "$(basename "$page") does not name the settings key"
 done

@@ -165,7 +165,8 @@ TEST(HideBySteps, RandomClearCommandSteps)
     std::mt19937 source;
     const WipeOutcome wiped = RandomClearCommand(cover, source, true);
     ASSERT_TRUE(wiped.ok);
-    ExpectStepsOf(cover, wiped.picture, 3);
+    // Drawn from the clock: nine draws of one pixel have odds below 1e-7.
+    ExpectStepsOf(cover, wiped.picture, 8);
     int stepped = 0;
     for (std::size_t k = 0; k < cover.PixelCount(); ++k)
         stepped += (wiped.picture.Words()[k] & 0x00FEFEFEu) != (cover.Words()[k] & 0x00FEFEFEu);

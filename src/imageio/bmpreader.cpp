@@ -1,0 +1,124 @@
+#include "imageio/bmpreader.h"
+
+#include <bit>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <tmmintrin.h>
+#endif
+
+namespace {
+
+// Pixel bytes are moved as little-endian words.
+static_assert(std::endian::native == std::endian::little);
+
+uint32_t Little32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint16_t Little16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+struct Layout
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    bool bottomUp = true;
+    std::size_t offset = 0;
+    std::size_t stride = 0;
+};
+
+bool Parse(const uint8_t* data, std::size_t size, Layout* layout)
+{
+    if (size < 54 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    const uint32_t offset = Little32(data + 10);
+    const uint32_t headerSize = Little32(data + 14);
+    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+        return false;
+    const auto width = static_cast<int32_t>(Little32(data + 18));
+    const auto height = static_cast<int32_t>(Little32(data + 22));
+    // 24 bits a pixel, one plane, BI_RGB.
+    if (Little16(data + 26) != 1 || Little16(data + 28) != 24 || Little32(data + 30) != 0)
+        return false;
+    if (width <= 0 || height == 0 || height == INT32_MIN || offset < 14 + uint64_t{headerSize})
+        return false;
+    const uint64_t rows = height > 0 ? uint64_t(height) : uint64_t(-int64_t{height});
+    const uint64_t stride = (uint64_t(width) * 3 + 3) / 4 * 4;
+    // A file cut anywhere in its rows is the other reader's to judge.
+    if (offset > size || (size - offset) / stride < rows)
+        return false;
+    layout->width = width;
+    layout->height = static_cast<int32_t>(rows);
+    layout->bottomUp = height > 0;
+    layout->offset = offset;
+    layout->stride = std::size_t(stride);
+    return true;
+}
+
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) int32_t RowSsse3(const uint8_t* src, uint32_t* out, int32_t width)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int32_t x = 0;
+    // Sixteen bytes are read for twelve: the loads stay inside the row's own pixels.
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x)), order));
+    return x;
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+// Blue, green, red in the file: the word's bytes in memory order, the top one zero.
+void Row(const uint8_t* src, uint32_t* out, int32_t width)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    if (kHasSsse3)
+        x = RowSsse3(src, out, width);
+#endif
+    for (; x < width; ++x)
+        out[x] = uint32_t{src[3 * x]} | (uint32_t{src[3 * x + 1]} << 8) | (uint32_t{src[3 * x + 2]} << 16);
+}
+
+} // namespace
+
+bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height)
+{
+    Layout layout;
+    if (!Parse(data, size, &layout))
+        return false;
+    *width = layout.width;
+    *height = layout.height;
+    return true;
+}
+
+BmpReadResult ReadBmp(const uint8_t* data, std::size_t size)
+{
+    BmpReadResult result;
+    Layout layout;
+    if (!Parse(data, size, &layout))
+        return result;
+    result.width = layout.width;
+    result.height = layout.height;
+    try {
+        result.picture = Picture(layout.width, layout.height);
+    } catch (const std::bad_alloc&) {
+        result.status = BmpReadStatus::OutOfMemory;
+        return result;
+    }
+    for (int32_t y = 0; y < layout.height; ++y) {
+        const int32_t fileRow = layout.bottomUp ? layout.height - 1 - y : y;
+        Row(data + layout.offset + std::size_t(fileRow) * layout.stride, result.picture.ScanLine(y), layout.width);
+    }
+    result.status = BmpReadStatus::Decoded;
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "imaging/picture.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The BMP files this reader decodes itself: uncompressed 24-bit, bottom-up or top-down, with a BITMAPINFOHEADER or
+// its V4 or V5 successor, holding every byte of every row. Anything else, a cut file included, it leaves to another
+// reader.
+
+enum class BmpReadStatus {
+    Decoded,     // picture holds the working words
+    NotHandled,  // another reader decides
+    OutOfMemory, // the system refused the picture's words
+};
+
+struct BmpReadResult
+{
+    BmpReadStatus status = BmpReadStatus::NotHandled;
+    int32_t width = 0; // from the header, for every file this reader takes
+    int32_t height = 0;
+    Picture picture; // empty unless Decoded
+};
+
+// The size a file this reader takes holds; false for the files it leaves to another reader.
+[[nodiscard]] bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height);
+
+// Decodes a whole file held in memory into the working form, the same words as Qt's reader gives.
+[[nodiscard]] BmpReadResult ReadBmp(const uint8_t* data, std::size_t size);

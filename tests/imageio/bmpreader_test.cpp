@@ -1,0 +1,120 @@
+// Our 24-bit BMP reader beside Qt's: the same words for every row padding, both row orders and the three header
+// versions; every other BMP, a cut one included, is left to Qt's reader.
+
+#include "imageio/bmpreader.h"
+#include "imageio/imageio.h"
+#include "imageio/support.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& out, std::size_t at, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out[at + std::size_t(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// An uncompressed BMP as other programs write it; random bytes in the row padding, which no reader may show.
+Bytes MakeBmp(int32_t width, int32_t height, uint32_t headerSize, int bitCount, uint32_t seed)
+{
+    const std::size_t stride = (std::size_t(width) * std::size_t(bitCount) / 8 + 3) / 4 * 4;
+    const std::size_t rows = std::size_t(height < 0 ? -height : height);
+    const std::size_t offset = 14 + headerSize;
+    Bytes file(offset + stride * rows);
+    file[0] = 'B';
+    file[1] = 'M';
+    Put(file, 2, uint32_t(file.size()), 4);
+    Put(file, 10, uint32_t(offset), 4);
+    Put(file, 14, headerSize, 4);
+    Put(file, 18, uint32_t(width), 4);
+    Put(file, 22, uint32_t(height), 4);
+    Put(file, 26, 1, 2);
+    Put(file, 28, uint32_t(bitCount), 2);
+    Put(file, 34, uint32_t(stride * rows), 4);
+    std::mt19937 random(seed);
+    for (std::size_t i = offset; i < file.size(); ++i)
+        file[i] = static_cast<uint8_t>(random());
+    return file;
+}
+
+QByteArray AsQt(const Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+Picture QtWords(const Bytes& file)
+{
+    QByteArray data = AsQt(file);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return FromQImage(QImageReader(&buffer, "bmp").read());
+}
+
+} // namespace
+
+TEST(BmpReader, GivesQtsWordsForEveryPaddingRowOrderAndHeader)
+{
+    uint32_t seed = 1;
+    for (const uint32_t headerSize : {40u, 108u, 124u})
+        for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 257})
+            for (const int32_t height : {1, 2, 7, -1, -6}) {
+                SCOPED_TRACE(testing::Message() << width << " x " << height << ", header " << headerSize);
+                const Bytes file = MakeBmp(width, height, headerSize, 24, seed++);
+                const Picture expected = QtWords(file);
+                ASSERT_FALSE(expected.IsEmpty());
+                const BmpReadResult read = ReadBmp(file.data(), file.size());
+                ASSERT_EQ(read.status, BmpReadStatus::Decoded);
+                EXPECT_EQ(read.picture, expected);
+                const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("generated.bmp"));
+                ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+                EXPECT_EQ(loaded.picture, expected);
+            }
+}
+
+TEST(BmpReader, OtherAndCutFilesAreLeftToQt)
+{
+    const Bytes whole = MakeBmp(10, 4, 40, 24, 9);
+    Bytes cut(whole.begin(), whole.end() - 1);
+    Bytes compressed = whole;
+    compressed[30] = 1; // RLE8
+    Bytes twoPlanes = whole;
+    twoPlanes[26] = 2;
+    Bytes os2 = whole;
+    os2[14] = 12; // the OS/2 header
+    struct Row
+    {
+        const char* what;
+        Bytes file;
+    };
+    const std::vector<Row> rows = {{"32-bit", MakeBmp(10, 4, 40, 32, 3)},
+                                   {"16-bit", MakeBmp(10, 4, 40, 16, 4)},
+                                   {"a byte short", cut},
+                                   {"compressed", compressed},
+                                   {"two planes", twoPlanes},
+                                   {"an OS/2 header", os2},
+                                   {"not a BMP", Bytes(100, 'B')}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const BmpReadResult read = ReadBmp(row.file.data(), row.file.size());
+        EXPECT_EQ(read.status, BmpReadStatus::NotHandled);
+        EXPECT_TRUE(read.picture.IsEmpty());
+    }
+    // The cut file is refused by the load as before, not shown with a row of made-up pixels.
+    const LoadResult loaded = LoadPictureFromBytes(AsQt(cut), QStringLiteral("cut.bmp"));
+    EXPECT_FALSE(loaded.ok);
+
+    const QByteArray fixture = ReadBytes(DataPath("rgb24.bmp"));
+    const Bytes bytes(fixture.begin(), fixture.end());
+    const BmpReadResult read = ReadBmp(bytes.data(), bytes.size());
+    ASSERT_EQ(read.status, BmpReadStatus::Decoded);
+    EXPECT_EQ(read.picture, QtWords(bytes));
+}

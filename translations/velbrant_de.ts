@@ -995,5 +995,133 @@
         <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see</source>
         <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen</translation>
     </message>
+    <message>
+        <source>%1 x %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>state</source>
+        <translation>Zustandstext</translation>
+    </message>
+    <message>
+        <source>Loaded %1: %2, %3</source>
+        <translation>%1 geladen: %2, %3</translation>
+    </message>
+    <message>
+        <source>transparency dropped</source>
+        <translation>Transparenz entfernt</translation>
+    </message>
+    <message>
+        <source>16-bit values rounded to 8</source>
+        <translation>16-Bit-Werte auf 8 Bit gerundet</translation>
+    </message>
+    <message>
+        <source>inserted %1 bytes with %2; not saved yet</source>
+        <translation>%1 Bytes mit %2 eingebettet; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>found a %1 message of %2 bytes</source>
+        <translation>eine %1-Nachricht mit %2 Bytes gefunden</translation>
+    </message>
+    <message>
+        <source>no message found</source>
+        <translation>keine Nachricht gefunden</translation>
+    </message>
+    <message>
+        <source>carrier bits cleared to zero; not saved yet</source>
+        <translation>Trägerbits auf null gesetzt; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>carrier bits randomly cleared; not saved yet</source>
+        <translation>Trägerbits zufällig gelöscht; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>saved as %1 (%2, %3)</source>
+        <translation>gespeichert als %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>saved and checked: the message comes back from %1</source>
+        <translation>gespeichert und geprüft: Die Nachricht lässt sich aus %1 wieder auslesen</translation>
+    </message>
+    <message>
+        <source>saved as %1, but the message does not come back from it</source>
+        <translation>gespeichert als %1, aber die Nachricht lässt sich daraus nicht wieder auslesen</translation>
+    </message>
+    <message>
+        <source>The picture was saved as %1, but the hidden message does not come back from that file: %2.<byte value="xd"/>Keep the window open and save it again, as PNG or BMP.</source>
+        <translation>Das Bild wurde als %1 gespeichert, aber die versteckte Nachricht lässt sich aus dieser Datei nicht wieder auslesen: %2.<byte value="xd"/>Lassen Sie das Fenster offen, und speichern Sie das Bild noch einmal als PNG oder BMP.</translation>
+    </message>
+    <message>
+        <source>The picture %1 has an Insert or a wipe that is not saved.<byte value="xd"/>Save it first?</source>
+        <translation>Das Bild %1 enthält eine Einbettung oder Löschung, die noch nicht gespeichert ist.<byte value="xd"/>Soll es zuerst gespeichert werden?</translation>
+    </message>
+    <message>
+        <source>%1 copied; removed from the clipboard in %2 s</source>
+        <translation>%1 kopiert; wird in %2 s aus der Zwischenablage entfernt</translation>
+    </message>
+    <message>
+        <source>%1 removed from the clipboard</source>
+        <translation>%1 aus der Zwischenablage entfernt</translation>
+    </message>
+    <message>
+        <source>Message: the Encryption page holds no encrypted text</source>
+        <translation>Nachricht: Die Seite „Verschlüsselung“ enthält keinen verschlüsselten Text</translation>
+    </message>
+    <message>
+        <source>Encrypted text</source>
+        <translation>Verschlüsselter Text</translation>
+    </message>
+    <message>
+        <source>State text</source>
+        <translation>Zustandstext</translation>
+    </message>
+    <message>
+        <source>About text</source>
+        <translation>Info-Text</translation>
+    </message>
+    <message>
+        <source>Picture file name</source>
+        <translation>Dateiname des Bildes</translation>
+    </message>
+    <message>
+        <source>Open a picture</source>
+        <translation>Ein Bild öffnen</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>What fits</source>
+        <translation>Was hineinpasst</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Diary pages</source>
+        <translation>Tagebuchseiten</translation>
+    </message>
+    <message>
+        <source>Steganography pages</source>
+        <translation>Steganografie-Seiten</translation>
+    </message>
+    <message>
+        <source>Open image view</source>
+        <translation>Ansicht des geöffneten Bildes</translation>
+    </message>
+    <message>
+        <source>Covert image view</source>
+        <translation>Ansicht des verdeckten Bildes</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
 </context>
 </TS>

@@ -32,6 +32,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <random>
 
@@ -292,6 +293,73 @@ QStringList MnemonicClashes(TVelbrantMainForm& window)
     return clashes;
 }
 
+// Texts that are the same in German: names, units, figures and words German took over as they are.
+bool SameInGerman(const QString& text)
+{
+    static const QSet<QString> kept = {
+        QStringLiteral("Velbrant"),   QStringLiteral("velbrant"),      QStringLiteral("Rijndael"),
+        QStringLiteral("TwoFish"),    QStringLiteral("Serpent"),       QStringLiteral("Random X"),
+        QStringLiteral("Fahrenheit"), QStringLiteral("Yoga"),          QStringLiteral("warm"),
+        QStringLiteral("Tsunami"),    QStringLiteral("Tornado"),       QStringLiteral("Bus"),
+        QStringLiteral("Explosion"),  QStringLiteral("Demonstration"), QStringLiteral("Status"),
+    };
+    // A text without two letters in a row is a figure, a unit or a sign ("21", "\u00B0C", "1:1").
+    return kept.contains(text) || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));
+}
+
+QStringList Placeholders(const QString& text)
+{
+    QStringList found;
+    for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("%[1-9]")).globalMatch(text))
+        found << match.captured();
+    found.sort();
+    return found;
+}
+
+struct TsMessage
+{
+    QString context, source, translation;
+    bool unfinished = false;
+};
+
+QList<TsMessage> ReadTs(const QString& path)
+{
+    QList<TsMessage> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage message;
+    // lupdate writes a carriage return as <byte value="xd"/>.
+    QString* text = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("message")) {
+                message = TsMessage{context, {}, {}, false};
+            } else if (xml.name() == QLatin1String("name")) {
+                context = xml.readElementText();
+            } else if (xml.name() == QLatin1String("source")) {
+                text = &message.source;
+            } else if (xml.name() == QLatin1String("translation")) {
+                text = &message.translation;
+                message.unfinished = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            } else if (xml.name() == QLatin1String("byte") && text) {
+                *text += QChar(xml.attributes().value(QLatin1String("value")).mid(1).toInt(nullptr, 16));
+            }
+        } else if (xml.isCharacters() && text) {
+            *text += xml.text();
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("source") || xml.name() == QLatin1String("translation"))
+                text = nullptr;
+            else if (xml.name() == QLatin1String("message"))
+                messages << message;
+        }
+    }
+    return xml.hasError() ? QList<TsMessage>() : messages;
+}
+
 } // namespace
 
 class TranslationTest : public QObject
@@ -362,6 +430,27 @@ private slots:
         QCOMPARE(TranslateCoreMessage(QStringLiteral("The state file \"%2\" does not exist.")),
                  kOpen + QStringLiteral("The state file \"%2\" does not exist.") + kClose);
         QCoreApplication::removeTranslator(&quoting);
+    }
+
+    // Every text has its German, with the same figures and names in it; a text copied over untranslated is a
+    // fault unless German says it the same way.
+    void theGermanTranslationIsCompleteAndKeepsEveryPlaceholder()
+    {
+        const QList<TsMessage> messages = ReadTs(QStringLiteral(VELBRANT_TRANSLATIONS "/velbrant_de.ts"));
+        QVERIFY(messages.size() > kPasswordItemCount);
+        QStringList faults;
+        for (const TsMessage& message : messages) {
+            const QString where = message.context + QStringLiteral(": ") + message.source;
+            if (message.unfinished || message.translation.isEmpty())
+                faults << where + QStringLiteral(" has no German");
+            else if (Placeholders(message.translation) != Placeholders(message.source))
+                faults << where + QStringLiteral(" loses or adds a placeholder");
+            else if (message.translation == message.source && !SameInGerman(message.source))
+                faults << where + QStringLiteral(" stays English");
+            if (message.source.count(QLatin1Char('\r')) != message.translation.count(QLatin1Char('\r')))
+                faults << where + QStringLiteral(" has other lines");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     void theGermanWindowGivesTheEnglishPasswordChecksumsAndState()

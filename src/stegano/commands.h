@@ -3,12 +3,19 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 enum class SteganoMethod { Naive = 0, RandomX = 1 };
+
+/**
+ * What the bytes of a frame are, as its flag says: the open text, or the bytes behind printable cipher text. A
+ * frame read may carry 2 or 3 as well, which no page takes; flags stay ints where they are read.
+ */
+enum HiddenMessageKind : int { kPlainTextMessage = 0, kEncryptedMessage = 1 };
 
 /** "Naive" or "Random X", as the Method page names them. */
 const char* MethodName(SteganoMethod method);
@@ -58,6 +65,10 @@ struct ExtractOutcome
 
 /** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */
 ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator);
+
+/** As above, asking randomXKey for the key only when the Random X attempt is made: once, after Naive found nothing. */
+ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
+                          char decimalSeparator);
 
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);

@@ -16,7 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,18 @@ void CompareWithQtsBmpReader(const uint8_t* data, std::size_t size)
     FUZZ_CHECK(FromQImage(qt) == read.picture);
 }
 
+LoadResult LoadAfterDirt(const QByteArray& file, const QString& name, uint8_t dirt, std::size_t bytes)
+{
+    {
+        std::vector<std::unique_ptr<uint8_t[]>> blocks;
+        for (int k = 0; k < 4; ++k) {
+            blocks.push_back(std::make_unique<uint8_t[]>(bytes + 64));
+            std::memset(blocks.back().get(), dirt, bytes + 64);
+        }
+    }
+    return LoadPictureFromBytes(file, name);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -97,7 +112,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const QString name = QString::fromLatin1(kNames[data[0] % std::size(kNames)]);
     const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 
-    const LoadResult loaded = LoadPictureFromBytes(file, name);
+    const LoadResult loaded = LoadAfterDirt(file, name, 0x5A, 1 << 16);
+    // A pixel a reader never wrote would keep what the heap held before: decoded again after the heap held other
+    // bytes, in blocks of the picture's own size, it would come out different.
+    const LoadResult again = LoadAfterDirt(file, name, 0xA5, loaded.picture.PixelCount() * 4);
+    FUZZ_CHECK(again.ok == loaded.ok && again.error == loaded.error);
+    FUZZ_CHECK(again.picture == loaded.picture);
     if (!loaded.ok) {
         FUZZ_CHECK(loaded.picture.IsEmpty());
         FUZZ_CHECK(loaded.error.startsWith(QStringLiteral("Cannot load picture \"") + name + QStringLiteral("\": ")));

@@ -204,10 +204,6 @@
         <translation>die Datei ist abgeschnitten oder beschädigt</translation>
     </message>
     <message>
-        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.<byte value="xd"/>%2.</source>
-        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.<byte value="xd"/>%2.</translation>
-    </message>
-    <message>
         <source>A hidden message starting at the top is plain to see</source>
         <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
     </message>
@@ -218,6 +214,62 @@
     <message>
         <source>Looks like an untouched picture</source>
         <translation>Das Bild wirkt unberührt</translation>
+    </message>
+    <message>
+        <source>No picture loaded</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Picture: %1 x %2 pixels</source>
+        <translation>Bild: %1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>Naive holds up to %1 bytes, Random X up to %2</source>
+        <translation>Naiv fasst bis zu %1 Bytes, Random X bis zu %2</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte</source>
+        <translation>Nachricht: %1 Byte</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes</source>
+        <translation>Nachricht: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Byte, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Bytes, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, %2% of %3</source>
+        <translation>Nachricht: %1 Byte, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, %2% of %3</source>
+        <translation>Nachricht: %1 Bytes, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>weighted stego R %1 G %2 B %3</source>
+        <translation>gewichtete Stego-Schätzung R %1 G %2 B %3</translation>
+    </message>
+    <message>
+        <source>sample pairs R %1 G %2 B %3, chi-square span %4</source>
+        <translation>Wertepaare R %1 G %2 B %3, Chi-Quadrat-Spanne %4</translation>
+    </message>
+    <message>
+        <source>no message is found in it</source>
+        <translation>darin findet sich keine Nachricht</translation>
+    </message>
+    <message>
+        <source>it gives back another message</source>
+        <translation>sie gibt eine andere Nachricht zurück</translation>
+    </message>
+    <message>
+        <source>the file cannot be read back (%1)</source>
+        <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
     </message>
 </context>
 <context>
@@ -994,6 +1046,138 @@
     <message>
         <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see</source>
         <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen</translation>
+    </message>
+    <message>
+        <source>%1 x %2 pixels</source>
+        <translation>%1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>state</source>
+        <translation>Zustandstext</translation>
+    </message>
+    <message>
+        <source>Loaded %1: %2, %3</source>
+        <translation>%1 geladen: %2, %3</translation>
+    </message>
+    <message>
+        <source>transparency dropped</source>
+        <translation>Transparenz entfernt</translation>
+    </message>
+    <message>
+        <source>16-bit values rounded to 8</source>
+        <translation>16-Bit-Werte auf 8 Bit gerundet</translation>
+    </message>
+    <message>
+        <source>inserted %1 bytes with %2; not saved yet</source>
+        <translation>%1 Bytes mit %2 eingebettet; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>found a %1 message of %2 bytes</source>
+        <translation>eine %1-Nachricht mit %2 Bytes gefunden</translation>
+    </message>
+    <message>
+        <source>no message found</source>
+        <translation>keine Nachricht gefunden</translation>
+    </message>
+    <message>
+        <source>carrier bits cleared to zero; not saved yet</source>
+        <translation>Trägerbits auf null gesetzt; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>carrier bits randomly cleared; not saved yet</source>
+        <translation>Trägerbits zufällig gelöscht; noch nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>saved as %1 (%2, %3)</source>
+        <translation>gespeichert als %1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>saved and checked: the message comes back from %1</source>
+        <translation>gespeichert und geprüft: Die Nachricht lässt sich aus %1 wieder auslesen</translation>
+    </message>
+    <message>
+        <source>saved as %1, but the message does not come back from it</source>
+        <translation>gespeichert als %1, aber die Nachricht lässt sich daraus nicht wieder auslesen</translation>
+    </message>
+    <message>
+        <source>The picture was saved as %1, but the hidden message does not come back from that file: %2.<byte value="xd"/>Keep the window open and save it again, as PNG or BMP.</source>
+        <translation>Das Bild wurde als %1 gespeichert, aber die versteckte Nachricht lässt sich aus dieser Datei nicht wieder auslesen: %2.<byte value="xd"/>Lassen Sie das Fenster offen, und speichern Sie das Bild noch einmal als PNG oder BMP.</translation>
+    </message>
+    <message>
+        <source>The picture %1 has an Insert or a wipe that is not saved.<byte value="xd"/>Save it first?</source>
+        <translation>Das Bild %1 enthält eine Einbettung oder Löschung, die noch nicht gespeichert ist.<byte value="xd"/>Soll es zuerst gespeichert werden?</translation>
+    </message>
+    <message>
+        <source>%1 copied; removed from the clipboard in %2 s</source>
+        <translation>%1 kopiert; wird in %2 s aus der Zwischenablage entfernt</translation>
+    </message>
+    <message>
+        <source>%1 removed from the clipboard</source>
+        <translation>%1 aus der Zwischenablage entfernt</translation>
+    </message>
+    <message>
+        <source>Message: the Encryption page holds no encrypted text</source>
+        <translation>Nachricht: Die Seite „Verschlüsselung“ enthält keinen verschlüsselten Text</translation>
+    </message>
+    <message>
+        <source>Encrypted text</source>
+        <translation>Verschlüsselter Text</translation>
+    </message>
+    <message>
+        <source>State text</source>
+        <translation>Zustandstext</translation>
+    </message>
+    <message>
+        <source>About text</source>
+        <translation>Info-Text</translation>
+    </message>
+    <message>
+        <source>Picture file name</source>
+        <translation>Dateiname des Bildes</translation>
+    </message>
+    <message>
+        <source>Open a picture</source>
+        <translation>Ein Bild öffnen</translation>
+    </message>
+    <message>
+        <source>Calendar</source>
+        <translation>Kalender</translation>
+    </message>
+    <message>
+        <source>What fits</source>
+        <translation>Was hineinpasst</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Diary pages</source>
+        <translation>Tagebuchseiten</translation>
+    </message>
+    <message>
+        <source>Steganography pages</source>
+        <translation>Steganografie-Seiten</translation>
+    </message>
+    <message>
+        <source>Open image view</source>
+        <translation>Ansicht des geöffneten Bildes</translation>
+    </message>
+    <message>
+        <source>Covert image view</source>
+        <translation>Ansicht des verdeckten Bildes</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Detectability: %1</source>
+        <translation>Entdeckbarkeit: %1</translation>
     </message>
 </context>
 </TS>

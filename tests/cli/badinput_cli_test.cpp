@@ -6,6 +6,8 @@
 #include "imageio/childprocess.h"
 #include "imageio/imageio.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -328,6 +330,30 @@ TEST_F(BadCliInput, ParallelRunsOntoOneNewNameLeaveOneWinner)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"bad-calendar.txt", "big.png", "empty-state.txt", "in.png", "msg.txt",
                                                "nowriter.fifo", "old.png", "out.png"}));
+}
+
+// Under a memory limit the picture loads but Clear's copy of it finds no room: one line, exit 1, no OUT.
+TEST_F(BadCliInput, RunningOutOfMemoryIsOneLineAndWritesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#endif
+    // JPEG decodes straight into the working picture: 100 MB, then the copy would be 100 MB more.
+    QImage flat(5000, 5000, QImage::Format_RGB32);
+    flat.fill(0x808080u);
+    ASSERT_TRUE(flat.save(QString::fromStdString(path("big.jpg")), "jpeg"));
+    flat = QImage();
+    ASSERT_TRUE(LoadPicture(QStringLiteral(VELBRANT_TEST_DATA "/photo.jpg")).ok); // the JPEG plugin is mapped now
+    const std::string out = path("out.png");
+    const ChildRun run = RunInChild(
+        [&] {
+            const CliRun cli = Cli({"clear", path("big.jpg"), out});
+            return std::to_string(cli.rc) + " " + cli.err;
+        },
+        false, ChildLimits{AddressSpaceBytes() + (rlim_t{160} << 20), RLIM_INFINITY, 60});
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, "1 velbrant-cli: not enough memory for clear; nothing was written\n");
+    EXPECT_FALSE(fs::exists(out));
 }
 
 } // namespace

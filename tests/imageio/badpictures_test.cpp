@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -322,6 +325,46 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
         EXPECT_EQ(run.output, row.reason ? CannotLoad(path, QString::fromLatin1(row.reason)).toStdString() : "loaded");
         EXPECT_LT(run.peakGrowthKiB, long{ImageAllocationLimitMB} * 1024);
     }
+}
+
+// The readers' own complaints (Qt's, libpng's through Qt and straight to the stream, libjpeg's, libtiff's) stay off
+// standard error, where the load's one message is all a user should see; other warnings still get through.
+TEST(BadPictures, ReadersSayNothingOnStandardError)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QByteArray png = ReadBytes(DataPath("rgb.png"));
+    // A PNG with a colour profile that is not one, and a JPEG with stray bytes between its segments.
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    const QByteArray badProfile = png.left(idat) + Chunk("iCCP", QByteArray("icc\0\0", 5) + qCompress("junk").mid(4)) +
+                                  png.mid(idat);
+    QByteArray jpeg = ReadBytes(DataPath("photo.jpg"));
+    jpeg.insert(jpeg.indexOf("\xFF\xDB"), "stray bytes");
+    QByteArray tiff = ReadBytes(DataPath("rgb.tiff"));
+    tiff[4] = char(0x7F); // the directory beyond the end of the file
+    const std::pair<const char*, QByteArray> files[] = {
+        {"profile.png", badProfile}, {"cut.png", ReadBytes(DataPath("truncated.png"))}, {"stray.jpg", jpeg},
+        {"seek.tiff", tiff},         {"header.png", png.left(30)},
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(WriteBytes(temp.filePath(QString::fromLatin1(name)), bytes));
+    const QString log = temp.filePath(QStringLiteral("stderr.txt"));
+
+    const ChildRun run = RunInChild(
+        [&] {
+            const int file = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (file < 0 || dup2(file, STDERR_FILENO) < 0)
+                return std::string("no log");
+            for (const auto& [name, bytes] : files)
+                (void)LoadPicture(temp.filePath(QString::fromLatin1(name)));
+            qWarning("a warning of the program's own");
+            std::fflush(stderr);
+            return std::string("done");
+        },
+        false);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, "done");
+    EXPECT_EQ(ReadBytes(log).trimmed().toStdString(), "a warning of the program's own");
 }
 
 // A whole RLE8 file may end its bitmap before its last row; the rows it never reaches must not keep what the heap

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Starts the real program under Xvfb in three locales and compares its tab bar: German for a German locale, and
+# English, pixel for pixel, for the C locale and for a German locale whose LANGUAGE asks for C.
+set -euo pipefail
+prog=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME=$tmp XDG_CONFIG_HOME=$tmp/config QT_STYLE_OVERRIDE=Fusion QT_FONT_DPI=96
+unset QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
+
+shoot() {
+    local name=$1
+    shift
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+        out=$1; shift
+        env "$@" &
+        pid=$!
+        win=
+        for _ in $(seq 1 150); do
+            win=$(xdotool search --onlyvisible --name "^Velbrant$" 2>/dev/null | head -n1 || true)
+            [ -n "$win" ] && break
+            sleep 0.1
+        done
+        [ -n "$win" ] || { echo "no window titled Velbrant appeared"; kill -9 $pid; exit 1; }
+        sleep 1
+        xwd -id "$win" -silent > "$out"
+        kill -TERM $pid
+        wait $pid
+    ' shoot "$tmp/$name.xwd" "$@"
+}
+
+shoot english LANG=C "$prog"
+shoot german LANG=de_DE.UTF-8 "$prog"
+shoot asked-for-c LANG=de_DE.UTF-8 LANGUAGE=C "$prog"
+
+# The main tab bar along the top holds only captions: no cursor blinks there.
+python3 - "$tmp" <<'PY'
+import struct, sys
+def tab_bar(path):
+    data = open(path, "rb").read()
+    f = struct.unpack(">25I", data[:100])
+    header_size, stride, ncolors = f[0], f[12], f[19]
+    return data[header_size + 12 * ncolors:][:stride * 26]
+english, german, asked = (tab_bar(f"{sys.argv[1]}/{n}.xwd") for n in ("english", "german", "asked-for-c"))
+ok = True
+if german == english:
+    print("LANG=de_DE.UTF-8 shows the English tab bar"); ok = False
+if asked != english:
+    print("LANG=de_DE.UTF-8 LANGUAGE=C does not show the English tab bar"); ok = False
+print("tab bars:", "as expected" if ok else "wrong")
+sys.exit(0 if ok else 1)
+PY

@@ -1,5 +1,6 @@
 #include "cli/stateoption.h"
 
+#include "cli/clio.h"
 #include "cli/report.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <istream>
+#include <sstream>
 
 namespace {
 
@@ -27,34 +29,21 @@ StateTextResult ReadStateStream(std::istream& in)
 }
 
 // A pipe, a FIFO or a terminal: what process substitution and "gpg -d diary.gpg |" hand over. Read as it comes;
-// the bound holds all the same.
+// the bound holds all the same, and a FIFO that nothing writes to is not waited for without end.
 std::optional<StateTextResult> ReadStatePipe(const std::string& path)
 {
     struct stat info = {};
     if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
         return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes(kReadLimit, '\0');
-    std::size_t have = 0;
-    StateTextResult failed;
-    while (have < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            failed.error = "The state file \"" + path + "\" cannot be read: " + std::strerror(errno) + ".";
-            ::close(fd);
-            return failed;
-        }
-        if (n == 0)
-            break;
-        have += static_cast<std::size_t>(n);
+    std::istringstream unused;
+    const BoundedRead read = ReadBounded(path, unused, kMaxStateFileBytes);
+    if (!read.bytes) {
+        StateTextResult failed;
+        const bool told = read.reason.rfind("is ", 0) == 0 || read.reason.rfind("no ", 0) == 0;
+        failed.error = "The state file \"" + path + "\" " + (told ? "" : "cannot be read: ") + read.reason + ".";
+        return failed;
     }
-    ::close(fd);
-    bytes.resize(have);
-    return ParseStateBytes(bytes, path);
+    return ParseStateBytes(*read.bytes, path);
 }
 
 } // namespace

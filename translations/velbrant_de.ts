@@ -204,10 +204,6 @@
         <translation>die Datei ist abgeschnitten oder beschädigt</translation>
     </message>
     <message>
-        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.<byte value="xd"/>%2.</source>
-        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.<byte value="xd"/>%2.</translation>
-    </message>
-    <message>
         <source>A hidden message starting at the top is plain to see</source>
         <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
     </message>
@@ -218,6 +214,62 @@
     <message>
         <source>Looks like an untouched picture</source>
         <translation>Das Bild wirkt unberührt</translation>
+    </message>
+    <message>
+        <source>No picture loaded</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Picture: %1 x %2 pixels</source>
+        <translation>Bild: %1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>Naive holds up to %1 bytes, Random X up to %2</source>
+        <translation>Naiv fasst bis zu %1 Bytes, Random X bis zu %2</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte</source>
+        <translation>Nachricht: %1 Byte</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes</source>
+        <translation>Nachricht: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Byte, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Bytes, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, %2% of %3</source>
+        <translation>Nachricht: %1 Byte, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, %2% of %3</source>
+        <translation>Nachricht: %1 Bytes, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>weighted stego R %1 G %2 B %3</source>
+        <translation>gewichtete Stego-Schätzung R %1 G %2 B %3</translation>
+    </message>
+    <message>
+        <source>sample pairs R %1 G %2 B %3, chi-square span %4</source>
+        <translation>Wertepaare R %1 G %2 B %3, Chi-Quadrat-Spanne %4</translation>
+    </message>
+    <message>
+        <source>no message is found in it</source>
+        <translation>darin findet sich keine Nachricht</translation>
+    </message>
+    <message>
+        <source>it gives back another message</source>
+        <translation>sie gibt eine andere Nachricht zurück</translation>
+    </message>
+    <message>
+        <source>the file cannot be read back (%1)</source>
+        <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
     </message>
 </context>
 <context>
@@ -1122,6 +1174,10 @@
     <message>
         <source>Status</source>
         <translation>Status</translation>
+    </message>
+    <message>
+        <source>Detectability: %1</source>
+        <translation>Entdeckbarkeit: %1</translation>
     </message>
 </context>
 </TS>

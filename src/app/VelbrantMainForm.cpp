@@ -9,8 +9,8 @@
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
 #include "crypto/message.h"
-#include "imaging/covert.h"
 #include "imageio/imageio.h"
+#include "imaging/covert.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
 #include "stegano/replace.h"
@@ -127,6 +127,12 @@ public:
 private:
     bool m_set = true;
 };
+
+// The method's name as the window shows it.
+QString MethodCaption(SteganoMethod method)
+{
+    return TranslateCoreMessage(QString::fromLatin1(MethodName(method)));
+}
 
 QString PictureSummary(const Picture& picture)
 {
@@ -647,7 +653,8 @@ void TVelbrantMainForm::SaveStateButtonClick()
 {
     BuildStateText();
     ShowStateInMemo();
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state", "dialog title")));
+    const QString name =
+        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Save, tr("Save state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -666,7 +673,8 @@ void TVelbrantMainForm::SaveStateButtonClick()
 
 void TVelbrantMainForm::LoadStateButtonClick()
 {
-    const QString name = AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state", "dialog title")));
+    const QString name =
+        AskFileName(this, StateDialogRequest(FileDialogRequest::Mode::Open, tr("Load state", "dialog title")));
     if (name.isEmpty())
         return;
     RememberFolder(m_stateFolder, name);
@@ -909,10 +917,10 @@ void TVelbrantMainForm::SteganoInsertClick()
     // The user's first question after hiding: can someone else tell?
     const Detectability seen = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
     busy.Release();
-    ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(QString::fromLatin1(MethodName(method))));
+    ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(MethodCaption(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
-    ShowMessage(this,
-                TranslateCoreMessage(outcome.message) + QLatin1Char('\r') + FromUtf8(VerdictSentence(seen) + "."));
+    ShowMessage(this, TranslateCoreMessage(outcome.message) + QLatin1Char('\r') +
+                          TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.'));
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()
@@ -929,12 +937,11 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
     const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
     const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
-    m_extractStatus =
-        outcome.found
-            ? tr("found a %1 message of %2 bytes")
-                  .arg(QString::fromLatin1(MethodName(naiveFinds ? SteganoMethod::Naive : SteganoMethod::RandomX)))
-                  .arg(outcome.text.size())
-            : tr("no message found");
+    m_extractStatus = outcome.found
+                          ? tr("found a %1 message of %2 bytes")
+                                .arg(MethodCaption(naiveFinds ? SteganoMethod::Naive : SteganoMethod::RandomX))
+                                .arg(outcome.text.size())
+                          : tr("no message found");
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
@@ -999,7 +1006,7 @@ void TVelbrantMainForm::RedPlaneChange()
     ShowCovertBitmap();
     // Only this page shows it, so a load or an Insert leaves it to be made here.
     const Detectability d = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());
-    ui->Detectability->setText(QStringLiteral("Detectability: ") + FromUtf8(DetectabilitySummary(d)));
+    ui->Detectability->setText(tr("Detectability: %1").arg(TranslateCoreLines(FromUtf8(DetectabilitySummary(d)))));
 }
 
 void TVelbrantMainForm::SteganographyPageControlChange(int index)
@@ -1076,7 +1083,7 @@ void TVelbrantMainForm::CheckSavedMessage(const QString& name)
     ShowStatus(tr("saved as %1, but the message does not come back from it").arg(file));
     ShowMessage(this, tr("The picture was saved as %1, but the hidden message does not come back from "
                          "that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
-                          .arg(name, FromUtf8(problem)));
+                          .arg(name, TranslateCoreMessage(problem)));
 }
 
 void TVelbrantMainForm::CovertImageSaveAsClick()
@@ -1272,7 +1279,7 @@ void TVelbrantMainForm::UpdateCapacityLine()
     }
     CapacityReport report =
         DescribeCapacity(m_picture.Width(), m_picture.Height(), n, SelectedMethod(), LocaleDecimalSeparator());
-    QString text = FromUtf8(report.text);
+    QString text = TranslateCoreLines(FromUtf8(report.text));
     if (!cipherText) {
         text = text.left(text.lastIndexOf(QLatin1Char('\n')) + 1) +
                tr("Message: the Encryption page holds no encrypted text");

@@ -23,10 +23,6 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "Message is empty. There is nothing to insert into an image.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Image does not contain any message or a password is required.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message is too big to fit into an image: %1 bytes, at most %2 with %3."), {3}},
-    // Insert in the window adds what a detector would make of the picture.
-    {QT_TRANSLATE_NOOP("CoreMessages",
-                       "Message has been successfully inserted.\rMessage occupies %1% of an image.\r%2."),
-     {2}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message has been successfully inserted.\rMessage occupies %1% of an image.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Secret message has been found.\rPlaintext message is %1 bytes long.\r"
                                        "Message occupies %2% of an image.")},
@@ -52,6 +48,21 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     // Numbers of the state text that do not read
     {QT_TRANSLATE_NOOP("CoreMessages", "'%1' is not a valid floating point value")},
     {QT_TRANSLATE_NOOP("CoreMessages", "'%1' is not a valid date")},
+    // The lines of what fits, of the detectability readout and of the check after a save
+    {QT_TRANSLATE_NOOP("CoreMessages", "No picture loaded")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Picture: %1 x %2 pixels")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Naive holds up to %1 bytes, Random X up to %2")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte, too big for %2 (at most %3)"), {2}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes, too big for %2 (at most %3)"), {2}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte, %2% of %3"), {3}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes, %2% of %3"), {3}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "weighted stego R %1 G %2 B %3")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "sample pairs R %1 G %2 B %3, chi-square span %4")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "no message is found in it")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "it gives back another message")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "the file cannot be read back (%1)"), {1}},
     // Pictures
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot load picture \"%1\": %2."), {2}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot save picture \"%1\": %2."), {2}},
@@ -168,6 +179,14 @@ QString TranslateCoreMessage(const QString& english)
         return Fill(translated, arguments);
     }
     return english;
+}
+
+QString TranslateCoreLines(const QString& english)
+{
+    QStringList lines = english.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = TranslateCoreMessage(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString TranslateCoreMessage(const std::string& english)

@@ -23,4 +23,7 @@ const std::vector<CoreMessageTemplate>& CoreMessageTemplates();
 QString TranslateCoreMessage(const QString& english);
 QString TranslateCoreMessage(const std::string& english);
 
+// A text of several lines joined by LF, each line a message of its own.
+QString TranslateCoreLines(const QString& english);
+
 inline constexpr const char kCoreMessageContext[] = "CoreMessages";

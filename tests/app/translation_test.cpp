@@ -102,14 +102,30 @@ QStringList CoreMessages()
         for (const std::string& message : RunExtract(inserted.picture, steganoKey, false, ',').messages)
             add(message);
     }
-    // The window adds to Insert's message what a detector would make of the picture.
+    // The window shows the detector's verdict, what fits and the check after a save, line by line.
+    const auto addLines = [&add](const std::string& text) {
+        std::size_t from = 0;
+        for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from = end + 1))
+            add(text.substr(from, end - from));
+        add(text.substr(from));
+    };
     for (const Verdict verdict : {Verdict::Untouched, Verdict::Suspected, Verdict::Sequential}) {
         Detectability seen;
         seen.verdict = verdict;
         seen.suspectedShare = 0.42;
-        add(InsertCommand(photo, "hidden", 0, SteganoMethod::Naive, steganoKey, '.').message + "\r" +
-            VerdictSentence(seen) + ".");
+        addLines(DetectabilitySummary(seen));
     }
+    for (const int64_t n : {0, 1, 6, 5000}) {
+        for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
+            addLines(DescribeCapacity(0, 0, n, method, '.').text);
+            addLines(DescribeCapacity(64, 48, n, method, ',').text);
+        }
+    }
+    add(ReadBackProblem(photo, SteganoMethod::Naive, steganoKey, "hidden", 0));
+    const InsertOutcome naive = InsertCommand(photo, "hidden", 0, SteganoMethod::Naive, steganoKey, '.');
+    add(ReadBackProblem(naive.picture, SteganoMethod::Naive, steganoKey, "another", 0));
+    add("the file cannot be read back (" + LoadPicture(QStringLiteral("/nonexistent/saved.png")).error.toStdString() +
+        ")");
     add(RunExtract(photo, steganoKey, false, '.').messages.at(0));
     add(RunExtract(none, steganoKey, false, '.').messages.at(0));
     add(ClearToZeroCommand(none).message);
@@ -223,6 +239,48 @@ QByteArray HideAndSave(TVelbrantMainForm& window, DialogRecorder& dialogs, const
     dialogs.nextFileName = saved;
     Child<QPushButton>(&window, "ImageSaveAs")->click();
     return FileBytes(saved);
+}
+
+// What a person reads on a control: its caption, its tool tip, its place holder, its accessible name.
+struct ShownText
+{
+    QString where;
+    QString text;
+};
+
+void Add(QList<ShownText>& texts, const QObject* object, const char* what, const QString& text)
+{
+    texts.append({object->objectName() + QLatin1Char('.') + QLatin1String(what), text});
+}
+
+QList<ShownText> ShownTexts(QWidget* window)
+{
+    QList<ShownText> texts;
+    QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    widgets.prepend(window);
+    for (QWidget* widget : widgets) {
+        Add(texts, widget, "toolTip", widget->toolTip());
+        Add(texts, widget, "accessibleName", widget->accessibleName());
+        if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            Add(texts, widget, "text", button->text());
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            Add(texts, widget, "text", label->text());
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            Add(texts, widget, "title", group->title());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            Add(texts, widget, "placeholderText", edit->placeholderText());
+        if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                Add(texts, widget, "tabText", tabs->tabText(i));
+                Add(texts, widget, "tabToolTip", tabs->tabToolTip(i));
+            }
+        }
+    }
+    for (const QAction* action : window->findChildren<QAction*>()) {
+        Add(texts, action, "text", action->text());
+        Add(texts, action, "toolTip", action->toolTip());
+    }
+    return texts;
 }
 
 // Qt's own widgets inside ours: their texts are Qt's to translate, and the calendar's follow the locale.
@@ -566,6 +624,34 @@ private slots:
         window.OpenPictureFromOutside(m_dir.filePath(QStringLiteral("english.png")));
         QVERIFY2(dialogs.texts().join(QLatin1Char('|')).startsWith(QStringLiteral("Eine geheime Nachricht")),
                  qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+    }
+
+    // Every text a person reads in the German window, against the same control's text in the English one.
+    void theGermanWindowShowsNoEnglishText()
+    {
+        DialogRecorder dialogs;
+        QList<ShownText> english;
+        {
+            TVelbrantMainForm window;
+            english = ShownTexts(&window);
+        }
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        const QList<ShownText> inGerman = ShownTexts(&window);
+        QCOMPARE(inGerman.size(), english.size());
+        QStringList untranslated;
+        int compared = 0;
+        for (qsizetype i = 0; i < english.size(); ++i) {
+            QCOMPARE(inGerman[i].where, english[i].where);
+            if (english[i].text.isEmpty() || InsideQtWidget(english[i].where))
+                continue;
+            ++compared;
+            if (inGerman[i].text == english[i].text && !SameInGerman(english[i].text))
+                untranslated << english[i].where + QStringLiteral(": ") + english[i].text;
+        }
+        QVERIFY(compared > kPasswordItemCount);
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QLatin1Char('\n'))));
     }
 
     void mnemonicsDoNotCollideOnAPageInEitherLanguage()

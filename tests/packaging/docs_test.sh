@@ -60,9 +60,15 @@ for variable in $variables; do
     [ "$variable" = VELBRANT_STATE ] && continue # the window reads no state from the environment
     environment "$window_man" | grep -q "^\.B $variable\$" || fail "velbrant(1) ENVIRONMENT lacks $variable"
 done
-for page in "$man" "$window_man"; do
-    grep -q 'Steganography/NoPasswordPhrase' "$page" || fail "$(basename "$page") does not name the settings key"
+# Every settings key the window keeps is in velbrant(1); the tool reads the pass phrase's too.
+keys=$(grep -rhE 'QSettings|Key = ' "$source_dir/src/app" "$source_dir/src/cli" |
+    grep -oE '"[A-Z][A-Za-z]+/[A-Z][A-Za-z]+"' | tr -d '"' | sort -u)
+grep -qx Steganography/NoPasswordPhrase <<<"$keys" || fail "the sources name no NoPasswordPhrase: the search is stale"
+for key in $keys; do
+    awk '/^\.SH FILES/ { on = 1; next } on && /^\.SH/ { exit } on' "$window_man" | grep -qE "^\.BR? $key( |\$)" ||
+        fail "velbrant(1) FILES lacks the settings key $key"
 done
+grep -q 'Steganography/NoPasswordPhrase' "$man" || fail "velbrant-cli(1) does not name the settings key"
 # The window's keys as its own code sets them.
 for key in $(grep -oE 'Qt::(CTRL \| Qt::)?Key_[A-Z0-9]+' "$source_dir/src/app/VelbrantMainForm.cpp" |
     sed -E 's/Qt::CTRL \| Qt::Key_/Ctrl+/; s/Qt::Key_//' | sort -u); do

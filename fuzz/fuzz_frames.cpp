@@ -64,7 +64,10 @@ void CheckInsert(const Picture& picture, std::string_view message, int flag, Ste
         FUZZ_CHECK(inserted.picture.IsEmpty());
         FUZZ_CHECK(inserted.message == "Please load an image first." ||
                    inserted.message == "Message is empty. There is nothing to insert into an image." ||
-                   inserted.message == "Message is too big to fit into an image.");
+                   inserted.message == "Message is too big to fit into an image: " + std::to_string(message.size()) +
+                                           " bytes, at most " +
+                                           std::to_string(LargestMessage(picture.Width(), picture.Height(), method)) +
+                                           " with " + MethodName(method) + ".");
         return;
     }
     FUZZ_CHECK(inserted.picture.Width() == picture.Width() && inserted.picture.Height() == picture.Height());

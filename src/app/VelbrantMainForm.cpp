@@ -767,7 +767,7 @@ KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
     }
     // Protects nothing: it only keeps the positions of a message hidden without a password from being trivial.
     const QString phrase =
-        QSettings().value(QStringLiteral("Steganography/NoPasswordPhrase"), QStringLiteral("meadows")).toString();
+        QSettings().value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase)).toString();
     return CalculateDigest(phrase.toStdString());
 }
 
@@ -877,7 +877,7 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
 void TVelbrantMainForm::SteganoInsertClick()
 {
     std::string message;
-    int flag = 0;
+    int flag = kPlainTextMessage;
     if (ui->UseEncryptedTextCheckBox->isChecked()) {
         CipherBytesOutcome cipher = CipherBytesToHide(ToUtf8(MemoText(ui->EncryptedText)));
         if (!cipher.ok) {
@@ -885,7 +885,7 @@ void TVelbrantMainForm::SteganoInsertClick()
             return;
         }
         message = std::move(cipher.bytes);
-        flag = 1;
+        flag = kEncryptedMessage;
     } else {
         message = ToUtf8(MemoText(ui->OpenText));
     }
@@ -946,10 +946,10 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
         return;
-    if (outcome.flag == 1) {
-        ReplaceMemoText(ui->EncryptedText, FromUtf8(SplitToLines(Base64Encode(outcome.text), 80)));
+    if (outcome.flag == kEncryptedMessage) {
+        ReplaceMemoText(ui->EncryptedText, FromUtf8(PrintableCipherText(outcome.text)));
         ui->MainNotebook->setCurrentWidget(ui->EncryptionSheet);
-    } else if (outcome.flag == 0) {
+    } else if (outcome.flag == kPlainTextMessage) {
         ReplaceMemoText(ui->OpenText, FromUtf8(outcome.text));
         ui->MainNotebook->setCurrentWidget(ui->OpenTextSheet);
     }
@@ -1031,8 +1031,9 @@ void TVelbrantMainForm::ImageSaveAsClick()
     }
 
     const QString ext = FileExtension(name).toLower();
-    ImageFormat format = ext == QLatin1String(".bmp") ? ImageFormat::Bmp : ImageFormat::Png;
-    if (ext != QLatin1String(".png") && ext != QLatin1String(".bmp")) {
+    const std::optional<ImageFormat> byName = SaveFormatFor(name);
+    ImageFormat format = byName.value_or(ImageFormat::Png);
+    if (!byName) {
         const QString pngName = PngNameFor(name);
         const QString notice =
             tr("Filename: \r%1\rwill be saved in PNG format as:\r%2\rbecause %3 format is not supported.")

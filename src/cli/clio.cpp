@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -157,18 +156,3 @@ std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::si
     return std::move(read.bytes);
 }
 
-bool WriteOutputFile(const std::string& path, const std::string& data, CliIO& io)
-{
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) {
-        io.err << "velbrant-cli: " << path << ": " << file.errorString().toStdString() << '\n';
-        return false;
-    }
-    if (file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||
-        !file.commit()) {
-        io.err << "velbrant-cli: " << path << ": " << file.errorString().toStdString() << '\n';
-        file.cancelWriting();
-        return false;
-    }
-    return true;
-}

@@ -33,6 +33,3 @@ BoundedRead ReadBounded(const std::string& path, std::istream& in, std::size_t m
 
 /** ReadBounded of path, or of standard input when path is empty or "-". On failure says why on io.err. */
 std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::size_t maxBytes = kMaxInputBytes);
-
-/** Writes data to path through a save file: an existing file is replaced only when the write succeeded. */
-bool WriteOutputFile(const std::string& path, const std::string& data, CliIO& io);

@@ -8,6 +8,7 @@
 #include "imaging/covert.h"
 #include "imageio/imageio.h"
 #include "password/localeseparators.h"
+#include "password/password.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"
 #include "stegano/replace.h"
@@ -30,7 +31,7 @@ namespace {
 std::string NoPasswordPhrase()
 {
     const QSettings settings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"));
-    return settings.value(QStringLiteral("Steganography/NoPasswordPhrase"), QStringLiteral("meadows"))
+    return settings.value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase))
         .toString()
         .toStdString();
 }
@@ -78,11 +79,10 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
     if (path == "-")
         return OutputTarget{path, ImageFormat::Png};
     const QString name = QString::fromStdString(path);
-    const QString extension = FileExtension(QFileInfo(name).fileName()).toLower();
     OutputTarget target{path, ImageFormat::Png, options.flag("--force")};
-    if (extension == QLatin1String(".bmp")) {
-        target.format = ImageFormat::Bmp;
-    } else if (extension != QLatin1String(".png")) {
+    if (const std::optional<ImageFormat> format = SaveFormatFor(QFileInfo(name).fileName())) {
+        target.format = *format;
+    } else {
         exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + path);
         return std::nullopt;
     }
@@ -296,7 +296,7 @@ public:
         // Seeded from the clock, as Random clear seeds the source it draws from.
         std::mt19937 steps(static_cast<std::mt19937::result_type>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? 1 : 0, method, *key,
+        InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
                                               LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
@@ -331,7 +331,7 @@ public:
         }
         const std::string shown = target->path == "-" ? "standard output" : target->path;
         const std::string problem =
-            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? 1 : 0)
+            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? kEncryptedMessage : kPlainTextMessage)
                         : "it cannot be read back (" + readBack.error.toStdString() + ")";
         if (!problem.empty()) {
             ReportAbout(io, shown, std::string(png ? "was written" : "was saved") +
@@ -409,9 +409,9 @@ public:
             }
             if (!outcome.found)
                 continue;
-            if (outcome.flag == 0) {
+            if (outcome.flag == kPlainTextMessage) {
                 PrintPrefixed(io.out, prefix, outcome.text);
-            } else if (outcome.flag == 1) {
+            } else if (outcome.flag == kEncryptedMessage) {
                 // Lines joined by CR in the window; a terminal and a pipe want LF.
                 PrintPrefixed(io.out, prefix, MessageForTerminal(PrintableCipherText(outcome.text)) + '\n');
             }
@@ -426,11 +426,11 @@ private:
         io.out << "{\"image\":" << JsonString(name) << ",\"found\":" << (outcome.found ? "true" : "false");
         if (outcome.found) {
             const auto length = static_cast<int64_t>(outcome.text.size());
-            const bool text = outcome.flag == 0 && IsUtf8Text(outcome.text);
+            const bool text = outcome.flag == kPlainTextMessage && IsUtf8Text(outcome.text);
             const float share =
                 static_cast<float>(length) * 100.0f / static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
             io.out << ",\"method\":\"" << MethodKey(outcome.method) << "\",\"flag\":" << outcome.flag
-                   << ",\"encrypted\":" << (outcome.flag == 1 ? "true" : "false") << ",\"length\":" << length
+                   << ",\"encrypted\":" << (outcome.flag == kEncryptedMessage ? "true" : "false") << ",\"length\":" << length
                    << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
                    << (text ? "text" : "base64") << "\",\"message\":"
                    << JsonString(text ? outcome.text : Base64Encode(outcome.text));

@@ -683,11 +683,9 @@ SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat 
 
 SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
 {
+    if (const std::optional<ImageFormat> format = SaveFormatFor(path))
+        return SavePicture(picture, path, *format);
     const QString extension = Extension(path);
-    if (extension == QLatin1String("png"))
-        return SavePicture(picture, path, ImageFormat::Png);
-    if (extension == QLatin1String("bmp"))
-        return SavePicture(picture, path, ImageFormat::Bmp);
 
     QByteArray format = extension.toLatin1();
     if (format == "jpe" || format == "jfif")
@@ -763,6 +761,16 @@ QString FileExtension(const QString& name)
     const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > slash ? name.mid(dot) : QString();
+}
+
+std::optional<ImageFormat> SaveFormatFor(const QString& name)
+{
+    const QString extension = FileExtension(name).toLower();
+    if (extension == QLatin1String(".png"))
+        return ImageFormat::Png;
+    if (extension == QLatin1String(".bmp"))
+        return ImageFormat::Bmp;
+    return std::nullopt;
 }
 
 QString PngNameFor(const QString& name)

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QIODevice;
 
 // The most one load, and the command that works on what it loaded, may hold in pictures, in MB: the reader's own
@@ -96,6 +98,9 @@ Picture FromQImage(const QImage& image);
 
 // From the last dot of the file-name part to the end, the dot included; empty when there is none.
 QString FileExtension(const QString& name);
+
+/** PNG or BMP by the extension of name, in either case; nothing for any other extension. */
+std::optional<ImageFormat> SaveFormatFor(const QString& name);
 
 // name with its extension replaced by ".png", or ".png" appended when it has none.
 QString PngNameFor(const QString& name);

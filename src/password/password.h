@@ -14,6 +14,13 @@
 /** The lines of the state text, in order. */
 using StateLines = std::vector<std::string>;
 
+/**
+ * The setting (a QSettings key of the window and the tool) that holds the pass phrase whose digest stands in for the
+ * password when "Use password" is off, and its value when unset.
+ */
+inline constexpr char kNoPasswordPhraseKey[] = "Steganography/NoPasswordPhrase";
+inline constexpr char kDefaultNoPasswordPhrase[] = "meadows";
+
 /** The password alphabet: 74 printable ASCII characters, no space and no "=". */
 extern const std::array<char, 74> kPasswordAlphabet;
 

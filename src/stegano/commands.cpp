@@ -139,7 +139,7 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
     attempt.flag = static_cast<int>(flag);
     if (attempt.text.empty())
         return attempt;
-    const char* word = flag == 0 ? "Plaintext" : (flag == 1 ? "Encrypted" : "");
+    const char* word = flag == kPlainTextMessage ? "Plaintext" : (flag == kEncryptedMessage ? "Encrypted" : "");
     attempt.foundMessage = std::string("Secret message has been found.\r") + word + " message is " +
                            std::to_string(attempt.text.size()) + " bytes long.\rMessage occupies " +
                            Share(static_cast<int64_t>(attempt.text.size()), cap, decimalSeparator) + "% of an image.";

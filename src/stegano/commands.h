@@ -10,6 +10,12 @@
 
 enum class SteganoMethod { Naive = 0, RandomX = 1 };
 
+/**
+ * What the bytes of a frame are, as its flag says: the open text, or the bytes behind printable cipher text. A
+ * frame read may carry 2 or 3 as well, which no page takes; flags stay ints where they are read.
+ */
+enum HiddenMessageKind : int { kPlainTextMessage = 0, kEncryptedMessage = 1 };
+
 /** "Naive" or "Random X", as the Method page names them. */
 const char* MethodName(SteganoMethod method);
 

@@ -61,7 +61,7 @@ for variable in $variables; do
     environment "$window_man" | grep -q "^\.B $variable\$" || fail "velbrant(1) ENVIRONMENT lacks $variable"
 done
 # Every settings key the window keeps is in velbrant(1); the tool reads the pass phrase's too.
-keys=$(grep -rhE 'QSettings|Key = ' "$source_dir/src/app" "$source_dir/src/cli" |
+keys=$(grep -rhE 'QSettings|Key(\[\])? = ' "$source_dir/src/app" "$source_dir/src/cli" "$source_dir/src/password" |
     grep -oE '"[A-Z][A-Za-z]+/[A-Z][A-Za-z]+"' | tr -d '"' | sort -u)
 grep -qx Steganography/NoPasswordPhrase <<<"$keys" || fail "the sources name no NoPasswordPhrase: the search is stale"
 for key in $keys; do

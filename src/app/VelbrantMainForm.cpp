@@ -932,14 +932,11 @@ void TVelbrantMainForm::RunExtract(bool quiet)
 {
     // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
     // found nothing.
-    const bool naiveFinds =
-        !m_picture.IsEmpty() &&
-        !ExtractWithMethod(m_picture, SteganoMethod::Naive, KeyMaterial{}, LocaleDecimalSeparator()).text.empty();
-    const KeyMaterial key = m_picture.IsEmpty() || naiveFinds ? KeyMaterial{} : SteganoKeyMaterial();
-    const ExtractOutcome outcome = ::RunExtract(m_picture, key, quiet, LocaleDecimalSeparator());
+    const ExtractOutcome outcome =
+        ::RunExtract(m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator());
     m_extractStatus = outcome.found
                           ? tr("found a %1 message of %2 bytes")
-                                .arg(MethodCaption(naiveFinds ? SteganoMethod::Naive : SteganoMethod::RandomX))
+                                .arg(MethodCaption(outcome.method))
                                 .arg(outcome.text.size())
                           : tr("no message found");
     for (const std::string& message : outcome.messages)

@@ -148,15 +148,21 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
 
 ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator)
 {
+    return RunExtract(picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator);
+}
+
+ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
+                          char decimalSeparator)
+{
     ExtractOutcome outcome;
     if (picture.IsEmpty()) {
         if (!quiet)
             outcome.messages.push_back(kLoadFirst);
         return outcome;
     }
-    ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, randomXKey, decimalSeparator);
+    ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, KeyMaterial{}, decimalSeparator);
     if (attempt.text.empty()) {
-        attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey, decimalSeparator);
+        attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey(), decimalSeparator);
         outcome.method = SteganoMethod::RandomX;
     }
     outcome.flag = attempt.flag;

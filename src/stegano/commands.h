@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ struct ExtractOutcome
 
 /** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */
 ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator);
+
+/** As above, asking randomXKey for the key only when the Random X attempt is made: once, after Naive found nothing. */
+ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
+                          char decimalSeparator);
 
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);

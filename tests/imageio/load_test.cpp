@@ -1,4 +1,5 @@
 #include "imageio/imageio.h"
+#include "childprocess.h"
 #include "support.h"
 
 #include <QDir>
@@ -228,15 +229,24 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
     }
 }
 
+// In a child that is not root (root reads every file whatever its permissions), with its own folder.
 TEST(Load, FileWithoutReadPermissionIsRefused)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which reads every file whatever its permissions";
-    const QTemporaryDir temp;
-    const QString path = temp.filePath("locked.png");
-    ASSERT_TRUE(WriteBytes(path, ReadBytes(DataPath("rgb.png"))));
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    ExpectRefused(LoadPicture(path), path, "the file cannot be opened");
+    const QByteArray bytes = ReadBytes(DataPath("rgb.png"));
+    ASSERT_FALSE(bytes.isEmpty());
+    const ChildRun run = RunInChild(
+        [&] {
+            QTemporaryDir temp;
+            const QString path = temp.filePath("locked.png");
+            EXPECT_TRUE(temp.isValid() && WriteBytes(path, bytes));
+            EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+            ExpectRefused(LoadPicture(path), path, "the file cannot be opened");
+            temp.remove();
+            return std::string(::testing::Test::HasFailure() ? "the checks above failed in the child" : "");
+        },
+        true);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, "");
 }
 
 // Deflate bits (RFC 1951): fields least significant bit first, Huffman codes most significant bit first.

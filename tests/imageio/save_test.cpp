@@ -1,4 +1,5 @@
 #include "imageio/imageio.h"
+#include "childprocess.h"
 #include "support.h"
 
 #include <QBuffer>
@@ -216,29 +217,38 @@ TEST(Save, FailureHalfWayLeavesTheOldFileUntouched)
     EXPECT_EQ(Entries(temp), entries);
 }
 
+// In a child that is not root (root may write over read-only files and into read-only folders), with its own
+// folder.
 TEST(Save, ReadOnlyFileOrFolderIsLeftUntouched)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which may write over read-only files and into read-only folders";
-    const QTemporaryDir temp;
-    const QString path = temp.filePath("photo.png");
-    ASSERT_TRUE(SavePicture(RandomPicture(8, 8, Seed), path, ImageFormat::Png).ok);
-    const QByteArray before = ReadBytes(path);
-    const QStringList entries = Entries(temp);
-    const Picture other = RandomPicture(9, 9, Seed + 1);
+    const ChildRun run = RunInChild(
+        [] {
+            QTemporaryDir temp;
+            const QString path = temp.filePath("photo.png");
+            EXPECT_TRUE(temp.isValid() && SavePicture(RandomPicture(8, 8, Seed), path, ImageFormat::Png).ok);
+            const QByteArray before = ReadBytes(path);
+            const QStringList entries = Entries(temp);
+            const Picture other = RandomPicture(9, 9, Seed + 1);
 
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
-    ExpectFailedSaveChangedNothing(SavePicture(other, path, ImageFormat::Png), path, before, temp, entries);
+            EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+            ExpectFailedSaveChangedNothing(SavePicture(other, path, ImageFormat::Png), path, before, temp, entries);
 
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_TRUE(QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    ExpectFailedSaveChangedNothing(SavePicture(other, path, ImageFormat::Bmp), path, before, temp, entries);
-    const QString fresh = temp.filePath("new.png");
-    const SaveResult created = SavePicture(other, fresh, ImageFormat::Png);
-    EXPECT_FALSE(created.ok);
-    EXPECT_TRUE(created.error.contains(fresh)) << created.error.toStdString();
-    QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(Entries(temp), entries);
+            EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            EXPECT_TRUE(QFile::setPermissions(temp.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            ExpectFailedSaveChangedNothing(SavePicture(other, path, ImageFormat::Bmp), path, before, temp, entries);
+            const QString fresh = temp.filePath("new.png");
+            const SaveResult created = SavePicture(other, fresh, ImageFormat::Png);
+            EXPECT_FALSE(created.ok);
+            EXPECT_TRUE(created.error.contains(fresh)) << created.error.toStdString();
+            QFile::setPermissions(temp.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            EXPECT_EQ(Entries(temp), entries);
+            temp.remove();
+            return std::string(::testing::Test::HasFailure() ? "the checks above failed in the child" : "");
+        },
+        true);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, "");
 }
 
 TEST(SaveByExtension, ChoosesTheWriterByExtensionIgnoringCase)

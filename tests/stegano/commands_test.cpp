@@ -291,6 +291,53 @@ TEST(RunExtract, ReportsAbsenceUnlessQuiet)
     }
 }
 
+// The key may cost a password computation in the window: it is asked for only by the Random X attempt.
+TEST(RunExtract, AsksForTheRandomXKeyOnlyWhenNaiveFindsNothing)
+{
+    std::mt19937 rng(21);
+    const KeyMaterial key = RandomKey(rng);
+    const Picture noisy = NoisyPicture(90, 60, rng);
+    const InsertOutcome naive = InsertCommand(noisy, "by the pond", 0, SteganoMethod::Naive, key, '.');
+    const InsertOutcome randomX = InsertCommand(noisy, "by the pond", 1, SteganoMethod::RandomX, key, '.');
+    ASSERT_TRUE(naive.ok && randomX.ok);
+    Picture cleared = noisy;
+    for (uint32_t& w : cleared.Words())
+        w &= 0x00FEFEFEu;
+    const Picture empty;
+    const struct
+    {
+        const char* name;
+        const Picture* picture;
+        int asked;
+        bool found;
+        SteganoMethod method;
+    } cases[] = {
+        {"no picture", &empty, 0, false, SteganoMethod::Naive},
+        {"a Naive frame", &naive.picture, 0, true, SteganoMethod::Naive},
+        {"a Random X frame", &randomX.picture, 1, true, SteganoMethod::RandomX},
+        {"no frame", &cleared, 1, false, SteganoMethod::RandomX},
+    };
+    for (const auto& c : cases) {
+        int asked = 0;
+        const ExtractOutcome lazy = RunExtract(
+            *c.picture,
+            [&] {
+                ++asked;
+                return key;
+            },
+            false, '.');
+        const ExtractOutcome eager = RunExtract(*c.picture, key, false, '.');
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(lazy.found, c.found) << c.name;
+        EXPECT_EQ(lazy.text, eager.text) << c.name;
+        EXPECT_EQ(lazy.flag, eager.flag) << c.name;
+        EXPECT_EQ(lazy.messages, eager.messages) << c.name;
+        if (c.found) {
+            EXPECT_EQ(lazy.method, c.method) << c.name;
+        }
+    }
+}
+
 TEST(RunExtract, OnlyTheLastOfTwoNaiveInsertionsIsFound)
 {
     std::mt19937 rng(21);

@@ -113,7 +113,13 @@ const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
 class BusyCursor
 {
 public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    BusyCursor()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Paint what is due (where a dialog just closed, the new cursor) before the window stops answering; the
+        // user's input waits, so no other command starts meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     ~BusyCursor() { Release(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

@@ -86,13 +86,14 @@ inline uint64_t BigSigma1(uint64_t x)
 // which keep the integer unit busy; where there is no vector unit the compiler splits the pair.
 using Pair = uint64_t __attribute__((vector_size(16)));
 
-// sigma0 and sigma1 regrouped so that no shift is done twice (a rotate is two shifts here).
-[[gnu::always_inline]] inline Pair SmallSigma0(Pair x)
+// sigma0 and sigma1 regrouped so that no shift is done twice (a rotate is two shifts here); V is a vector of
+// schedule words, two or (in the AVX2 path) four.
+template <class V> [[gnu::always_inline]] inline V SmallSigma0(V x)
 {
-    const Pair s = x >> 7;
+    const V s = x >> 7;
     return (((x ^ s) >> 1) ^ s) ^ (((x << 7) ^ x) << 56);
 }
-[[gnu::always_inline]] inline Pair SmallSigma1(Pair x)
+template <class V> [[gnu::always_inline]] inline V SmallSigma1(V x)
 {
     return (((((x >> 42) ^ x) >> 13) ^ x) >> 6) ^ (((x << 42) ^ x) << 3);
 }

@@ -9,17 +9,6 @@ namespace {
 // different blocks are independent, so one 256-bit pass serves both.
 using Quad = uint64_t __attribute__((vector_size(32)));
 
-// As for Pair.
-[[gnu::always_inline]] inline Quad SmallSigma0(Quad x)
-{
-    const Quad s = x >> 7;
-    return (((x ^ s) >> 1) ^ s) ^ (((x << 7) ^ x) << 56);
-}
-[[gnu::always_inline]] inline Quad SmallSigma1(Quad x)
-{
-    return (((((x >> 42) ^ x) >> 13) ^ x) >> 6) ^ (((x << 42) ^ x) << 3);
-}
-
 // Within each 128-bit half, the upper word of a and the lower word of b (one vpalignr).
 [[gnu::always_inline]] inline Quad Straddle(Quad a, Quad b)
 {

@@ -369,6 +369,39 @@ private slots:
         QVERIFY(!w.window.HasUnsavedWork());
     }
 
+    void theWindowIsPaintedBeforeALongWaitStarts()
+    {
+        QVERIFY(SavePicture(Noise(300, 200, 18), path("paint.png"), ImageFormat::Png).ok);
+        Window w;
+        ShowAndActivate(&w.window);
+        w.load(path("paint.png"));
+        QTest::qWait(50);
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        auto* view = Child<QLabel>(&w.window, "OpenImage");
+        Child<QTabWidget>(&w.window, "SteganographyPageControl")
+            ->setCurrentWidget(Child<QWidget>(&w.window, "OpenImageSheet"));
+        view->installEventFilter(&counter);
+        int paintsWhileWriting = -1;
+        {
+            WriterSwap writer([&](const Picture& picture, const QString& file, ImageFormat format) {
+                paintsWhileWriting = counter.paints;
+                return SavePicture(picture, file, format);
+            });
+            // What a closing dialog leaves behind: a part of the window that needs painting.
+            view->update();
+            w.saveAs(path("paint-out.png"));
+        }
+        QVERIFY(paintsWhileWriting > 0);
+    }
+
     void aSaveThatDoesNotGiveTheMessageBackIsReported_data()
     {
         QTest::addColumn<QString>("reason");

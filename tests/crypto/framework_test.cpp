@@ -2,6 +2,7 @@
 // The typed tests run over a toy block function and over the three real ciphers, so a fault in
 // the framework shows apart from any cipher, and each cipher keeps the framework's contract.
 
+#include "support/bytes.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
 #include "crypto/VCtwofish.h"
@@ -38,10 +39,7 @@ std::mt19937& Rng()
 
 Bytes RandomBytes(std::size_t n)
 {
-    Bytes out(n);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(Rng()());
-    return out;
+    return testbytes::RandomBytes(Rng(), n);
 }
 
 Block RandomBlock()

@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/gcrypt_oracle.h"
 
@@ -15,33 +16,11 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testbytes::FromHex;
+using testbytes::RandomBytes;
 using Block = TVC_blockcipher128::Block;
 
 constexpr uint64_t kSeed = 0x7665'6c62'7261'6e74; // "velbrant"
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes out;
-    std::string digits;
-    for (char c : hex) {
-        if (c == ' ')
-            continue;
-        digits += c;
-        if (digits.size() == 2) {
-            out.push_back(static_cast<uint8_t>(std::stoul(digits, nullptr, 16)));
-            digits.clear();
-        }
-    }
-    return out;
-}
-
-Bytes RandomBytes(std::mt19937_64& rng, std::size_t n)
-{
-    Bytes out(n);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(rng());
-    return out;
-}
 
 Block ToBlock(const Bytes& b)
 {

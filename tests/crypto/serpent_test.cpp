@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "crypto/VCserpent.h"
 #include "crypto/gcrypt_oracle.h"
 
@@ -15,24 +16,8 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes FromHex(std::string_view hex)
-{
-    Bytes out;
-    int high = -1;
-    for (const char c : hex) {
-        if (c == ' ')
-            continue;
-        const int v = c <= '9' ? c - '0' : c - 'a' + 10;
-        if (high < 0) {
-            high = v;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | v));
-            high = -1;
-        }
-    }
-    return out;
-}
+using testbytes::FromHex;
+using testbytes::RandomBytes;
 
 Bytes Reversed(Bytes b)
 {
@@ -52,14 +37,6 @@ Bytes Decrypt(const TVC_serpent& c, const Bytes& block)
     Bytes out(16);
     c.DecryptBlock(block.data(), out.data());
     return out;
-}
-
-Bytes RandomBytes(std::mt19937_64& rng, std::size_t n)
-{
-    Bytes b(n);
-    for (auto& x : b)
-        x = static_cast<uint8_t>(rng());
-    return b;
 }
 
 int GcryptAlgo(uint32_t sizeBits)

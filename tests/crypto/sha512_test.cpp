@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "crypto/VCsha512.h"
 
 #include <gtest/gtest.h>
@@ -38,20 +39,9 @@ void OnEveryPath(const std::function<void()>& body)
     SelectWidePath(initial);
 }
 
-std::string Hex(const uint8_t* p, std::size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        out += digits[p[i] >> 4];
-        out += digits[p[i] & 15];
-    }
-    return out;
-}
-
 std::string Hex(const Digest& d)
 {
-    return Hex(d.data(), d.size());
+    return testbytes::ToHex(d.data(), d.size());
 }
 
 std::string OpenSslHex(const std::string& message)
@@ -59,7 +49,7 @@ std::string OpenSslHex(const std::string& message)
     uint8_t out[64];
     unsigned int len = 0;
     EXPECT_EQ(EVP_Digest(message.data(), message.size(), out, &len, EVP_sha512(), nullptr), 1);
-    return Hex(out, len);
+    return testbytes::ToHex(out, len);
 }
 
 std::string RandomMessage(std::mt19937& rng, std::size_t n)

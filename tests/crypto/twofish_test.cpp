@@ -1,3 +1,4 @@
+#include "support/bytes.h"
 #include "crypto/VCtwofish.h"
 #include "crypto/gcrypt_oracle.h"
 
@@ -14,42 +15,12 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testbytes::FromHex;
+using testbytes::ToHex;
+using testbytes::RandomBytes;
 using Block = TVC_blockcipher128::Block;
 
 constexpr uint64_t kSeed = 0x2f15'8a3c'09d4'e771;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes out;
-    for (std::size_t i = 0; i < hex.size();) {
-        if (hex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
-
-std::string ToHex(const uint8_t* p, std::size_t n)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
-Bytes RandomBytes(std::mt19937_64& rng, std::size_t n)
-{
-    Bytes out(n);
-    for (auto& b : out)
-        b = static_cast<uint8_t>(rng());
-    return out;
-}
 
 std::mt19937_64 SeededRng(const std::string& what)
 {

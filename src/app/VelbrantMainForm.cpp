@@ -171,7 +171,7 @@ template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
         handler();
     } catch (const std::bad_alloc&) {
         // A picture copy larger than the system gives: said in words, not as "std::bad_alloc".
-        ShowErrorReport(this, QStringLiteral("Not enough memory to finish this command."));
+        ShowErrorReport(this, tr("Not enough memory to finish this command."));
     } catch (const std::exception& error) {
         ShowErrorReport(this, QString::fromUtf8(error.what()));
     }

@@ -154,6 +154,7 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"insert", "--no-password", "--message", "@/nowriter.fifo", "@/in.png", "@/out.png"},
          1,
          "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
+        {{"password", "--state", "@/nowriter.fifo"}, 1, "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
         {{"capacity", "@/nowriter.fifo"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
         {{"clear", "@/nowriter.fifo", "@/out.png"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
 

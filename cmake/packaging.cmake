@@ -35,5 +35,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/velbrant/velbrant")
 # already pull in.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-image-formats-plugins")
+# Qt's own texts (the buttons of a message box, the file dialog) in the user's language, beside the window's.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)

@@ -895,7 +895,7 @@
     </message>
     <message>
         <source>Random clear</source>
-        <translation>Zufällig löschen</translation>
+        <translation>Zufällig füllen</translation>
     </message>
     <message>
         <source>Covert image</source>
@@ -1089,7 +1089,7 @@
     </message>
     <message>
         <source>carrier bits randomly cleared; not saved yet</source>
-        <translation>Trägerbits zufällig gelöscht; noch nicht gespeichert</translation>
+        <translation>Trägerbits zufällig gefüllt; noch nicht gespeichert</translation>
     </message>
     <message>
         <source>saved as %1 (%2, %3)</source>

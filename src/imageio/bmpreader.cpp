@@ -25,18 +25,9 @@ uint16_t Little16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-struct Layout
+bool Parse(const uint8_t* data, std::size_t headSize, uint64_t size, BmpLayout* layout)
 {
-    int32_t width = 0;
-    int32_t height = 0;
-    bool bottomUp = true;
-    std::size_t offset = 0;
-    std::size_t stride = 0;
-};
-
-bool Parse(const uint8_t* data, std::size_t size, Layout* layout)
-{
-    if (size < 54 || data[0] != 'B' || data[1] != 'M')
+    if (headSize < 54 || size < 54 || data[0] != 'B' || data[1] != 'M')
         return false;
     const uint32_t offset = Little32(data + 10);
     const uint32_t headerSize = Little32(data + 14);
@@ -91,10 +82,24 @@ void Row(const uint8_t* src, uint32_t* out, int32_t width)
 
 } // namespace
 
+bool ReadBmpLayout(const uint8_t* head, std::size_t headSize, uint64_t fileSize, BmpLayout* layout)
+{
+    return Parse(head, headSize, fileSize, layout);
+}
+
+void ConvertBmpRows(const BmpLayout& layout, int32_t firstFileRow, int32_t count, const uint8_t* rows, Picture& picture)
+{
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t fileRow = firstFileRow + k;
+        const int32_t y = layout.bottomUp ? layout.height - 1 - fileRow : fileRow;
+        Row(rows + std::size_t(k) * layout.stride, picture.ScanLine(y), layout.width);
+    }
+}
+
 bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height)
 {
-    Layout layout;
-    if (!Parse(data, size, &layout))
+    BmpLayout layout;
+    if (!Parse(data, size, size, &layout))
         return false;
     *width = layout.width;
     *height = layout.height;
@@ -104,21 +109,18 @@ bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t*
 BmpReadResult ReadBmp(const uint8_t* data, std::size_t size)
 {
     BmpReadResult result;
-    Layout layout;
-    if (!Parse(data, size, &layout))
+    BmpLayout layout;
+    if (!Parse(data, size, size, &layout))
         return result;
     result.width = layout.width;
     result.height = layout.height;
     try {
-        result.picture = Picture(layout.width, layout.height);
+        result.picture = Picture::ForDecoding(layout.width, layout.height); // every row is written below
     } catch (const std::bad_alloc&) {
         result.status = BmpReadStatus::OutOfMemory;
         return result;
     }
-    for (int32_t y = 0; y < layout.height; ++y) {
-        const int32_t fileRow = layout.bottomUp ? layout.height - 1 - y : y;
-        Row(data + layout.offset + std::size_t(fileRow) * layout.stride, result.picture.ScanLine(y), layout.width);
-    }
+    ConvertBmpRows(layout, 0, layout.height, data + layout.offset, result.picture);
     result.status = BmpReadStatus::Decoded;
     return result;
 }

@@ -23,6 +23,23 @@ struct BmpReadResult
     Picture picture; // empty unless Decoded
 };
 
+// Where a file this reader takes keeps its rows.
+struct BmpLayout
+{
+    int32_t width = 0;
+    int32_t height = 0;
+    bool bottomUp = true;   // the file's first row is the picture's last
+    std::size_t offset = 0; // of the file's first row
+    std::size_t stride = 0; // bytes from one row to the next
+};
+
+// From the file's first bytes (54 at least) and its whole size; false for the files left to another reader.
+[[nodiscard]] bool ReadBmpLayout(const uint8_t* head, std::size_t headSize, uint64_t fileSize, BmpLayout* layout);
+
+// count rows as the file holds them from row firstFileRow on, into picture (of the layout's size).
+void ConvertBmpRows(const BmpLayout& layout, int32_t firstFileRow, int32_t count, const uint8_t* rows,
+                    Picture& picture);
+
 // The size a file this reader takes holds; false for the files it leaves to another reader.
 [[nodiscard]] bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height);
 

@@ -27,6 +27,7 @@
 #include <iterator>
 #include <new>
 #include <optional>
+#include <vector>
 #include <utility>
 
 #include <fcntl.h>
@@ -296,23 +297,53 @@ private:
     std::size_t m_size = 0;
 };
 
-// Uncompressed 24-bit BMP files are read by our own reader, straight from the mapped file into the working words;
-// nullopt leaves the file to Qt's reader, a cut one included.
+// Uncompressed 24-bit BMP files are read by our own reader, straight into the working words; nullopt leaves the file
+// to Qt's reader, a cut one included. A file is read a few rows at a time, so that the load holds the picture and not
+// the file as well.
 std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies)
 {
-    const FileBytes file(device);
-    int32_t width = 0;
-    int32_t height = 0;
-    if (!ReadBmpSize(file.data(), file.size(), &width, &height))
+    auto* file = qobject_cast<QFile*>(device);
+    if (file == nullptr) {
+        const FileBytes bytes(device);
+        BmpLayout layout;
+        if (!ReadBmpLayout(bytes.data(), bytes.size(), bytes.size(), &layout))
+            return std::nullopt;
+        if (QString refusal = PictureBudgetRefusal(QSize(layout.width, layout.height), 0, copies); !refusal.isEmpty())
+            return Refused(std::move(refusal), true);
+        BmpReadResult read = ReadBmp(bytes.data(), bytes.size());
+        if (read.status == BmpReadStatus::OutOfMemory)
+            return Refused(NoMemory(QSize(layout.width, layout.height)), true);
+        if (read.status != BmpReadStatus::Decoded)
+            return std::nullopt;
+        return Decoded{std::move(read.picture), {}, false};
+    }
+    file->seek(0);
+    const QByteArray head = file->read(64);
+    BmpLayout layout;
+    if (!ReadBmpLayout(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()),
+                       uint64_t(file->size()), &layout))
         return std::nullopt;
-    if (QString refusal = PictureBudgetRefusal(QSize(width, height), 0, copies); !refusal.isEmpty())
+    const QSize size(layout.width, layout.height);
+    if (QString refusal = PictureBudgetRefusal(size, 0, copies); !refusal.isEmpty())
         return Refused(std::move(refusal), true);
-    BmpReadResult read = ReadBmp(file.data(), file.size());
-    if (read.status == BmpReadStatus::OutOfMemory)
-        return Refused(NoMemory(QSize(width, height)), true);
-    if (read.status != BmpReadStatus::Decoded)
-        return std::nullopt;
-    return Decoded{std::move(read.picture), {}, false};
+    try {
+        Picture picture = Picture::ForDecoding(layout.width, layout.height); // every row is written below
+        const int32_t rowsAtOnce = int32_t(std::max<std::size_t>(1, (std::size_t(4) << 20) / layout.stride));
+        std::vector<char> block(std::size_t(std::min(rowsAtOnce, layout.height)) * layout.stride);
+        if (!file->seek(qint64(layout.offset)))
+            return std::nullopt;
+        for (int32_t row = 0; row < layout.height; row += rowsAtOnce) {
+            const int32_t count = std::min(rowsAtOnce, layout.height - row);
+            const qint64 want = qint64(count) * qint64(layout.stride);
+            // A file that shrank since its size was read goes to Qt's reader, which refuses what is cut.
+            if (file->read(block.data(), want) != want)
+                return std::nullopt;
+            ConvertBmpRows(layout, row, count, reinterpret_cast<const uint8_t*>(block.data()), picture);
+        }
+        return Decoded{std::move(picture), {}, false};
+    } catch (const std::bad_alloc&) {
+        return Refused(NoMemory(size), true);
+    }
 }
 
 // Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the

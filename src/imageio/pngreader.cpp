@@ -443,7 +443,8 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             compressed = reinterpret_cast<const uint8_t*>(joined.data());
         }
 
-        result.picture = Picture(h.width, h.height);
+        // Unset at first: the rows fill every word below, and a failure before that discards the picture.
+        result.picture = Picture::ForDecoding(h.width, h.height);
         PixelWords separate;
         uint8_t* raw = nullptr;
         if (rawInPicture) {

@@ -56,6 +56,12 @@ public:
         return result;
     }
 
+    /**
+     * A picture of this size whose words are left unset, for a decoder that writes every one of them and
+     * discards the picture on any failure before that.
+     */
+    static Picture ForDecoding(int32_t width, int32_t height) { return Unfilled(width, height); }
+
     bool operator==(const Picture& other) const = default;
 
 private:

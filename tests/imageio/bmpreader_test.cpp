@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,23 @@ TEST(BmpReader, OtherAndCutFilesAreLeftToQt)
     const BmpReadResult read = ReadBmp(bytes.data(), bytes.size());
     ASSERT_EQ(read.status, BmpReadStatus::Decoded);
     EXPECT_EQ(read.picture, QtWords(bytes));
+}
+
+TEST(BmpReader, FilesAreReadAFewRowsAtATimeIntoTheSameWords)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // Rows over more than one block of the reader, in both orders, and a file that is a byte short.
+    for (const int32_t height : {1100, -1100, 3}) {
+        SCOPED_TRACE(height);
+        const Bytes file = MakeBmp(1401, height, 40, 24, 21);
+        const QString path = folder.filePath(QStringLiteral("rows.bmp"));
+        ASSERT_TRUE(WriteBytes(path, AsQt(file)));
+        const LoadResult loaded = LoadPicture(path);
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture, QtWords(file));
+
+        ASSERT_TRUE(WriteBytes(path, AsQt(Bytes(file.begin(), file.end() - 1))));
+        EXPECT_FALSE(LoadPicture(path).ok);
+    }
 }

@@ -67,6 +67,7 @@ fi
 for prog in velbrant velbrant-cli; do
     grep -q "^-rwxr-xr-x .* \./usr/bin/$prog\$" "$tmp/contents" || fail "/usr/bin/$prog is not mode 0755"
 done
+grep -q ' \./usr/share/velbrant/translations/velbrant_de\.qm$' "$tmp/contents" || fail "no German translation"
 
 # --- control fields ---
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -78,6 +79,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 field Description | awk 'NR > 1 && length($0) > 80 { print "FAIL: description line over 80 columns: " $0 }' \
     >"$tmp/desc"
 [ -s "$tmp/desc" ] && { cat "$tmp/desc"; failures=$((failures + 1)); }
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
 depends=$(field Depends)
 echo "Depends: $depends"
 # Qt loads its plugins at run time, out of sight of dpkg-shlibdeps: the packages that hold the X11 platform plugin

@@ -271,6 +271,30 @@
         <source>the file cannot be read back (%1)</source>
         <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
     </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>the file exists</source>
+        <translation>die Datei existiert bereits</translation>
+    </message>
+    <message>
+        <source>the picture is too big for a BMP file</source>
+        <translation>das Bild ist zu groß für eine BMP-Datei</translation>
+    </message>
+    <message>
+        <source>the PNG data could not be written</source>
+        <translation>die PNG-Daten ließen sich nicht schreiben</translation>
+    </message>
+    <message>
+        <source>there is not enough memory</source>
+        <translation>der Speicher reicht nicht</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Auf dem Datenträger ist kein Platz mehr</translation>
+    </message>
 </context>
 <context>
     <name>DiaryCaptions</name>
@@ -1178,6 +1202,10 @@
     <message>
         <source>Detectability: %1</source>
         <translation>Entdeckbarkeit: %1</translation>
+    </message>
+    <message>
+        <source>Not enough memory to finish this command.</source>
+        <translation>Der Speicher reicht nicht, um diesen Befehl zu Ende zu führen.</translation>
     </message>
 </context>
 </TS>

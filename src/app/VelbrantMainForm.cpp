@@ -11,6 +11,7 @@
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
+#include "password/diary.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
 #include "stegano/replace.h"
@@ -62,10 +63,6 @@
 
 namespace {
 
-constexpr int kTemperatureMin = -150;
-constexpr int kTemperatureMax = 200;
-constexpr int kTemperatureStart = 21;
-constexpr int kHowManyMax = 10000;
 constexpr int kChecksumTagBase = 1000;
 constexpr int kCalendarPageIndex = 3;
 
@@ -171,7 +168,7 @@ template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
         handler();
     } catch (const std::bad_alloc&) {
         // A picture copy larger than the system gives: said in words, not as "std::bad_alloc".
-        ShowErrorReport(this, QStringLiteral("Not enough memory to finish this command."));
+        ShowErrorReport(this, tr("Not enough memory to finish this command."));
     } catch (const std::exception& error) {
         ShowErrorReport(this, QString::fromUtf8(error.what()));
     }
@@ -265,8 +262,9 @@ void TVelbrantMainForm::CreatePasswordItems()
             // The password takes the text as shown: plain ASCII digits whatever the user's locale.
             spin->setLocale(QLocale::c());
             spin->setMinimumWidth(72);
-            spin->setRange(item.name == std::string_view("Temperature") ? kTemperatureMin : 0,
-                           item.name == std::string_view("Temperature") ? kTemperatureMax : kHowManyMax);
+            const SpinRange range =
+                item.name == std::string_view("Temperature") ? kTemperatureStartRange : kHowManyRange;
+            spin->setRange(range.minimum, range.maximum);
             spin->setValue(item.name == std::string_view("Temperature") ? kTemperatureStart : 0);
             control = spin;
         }
@@ -481,19 +479,12 @@ void TVelbrantMainForm::PasswdCheckboxChange()
 
 void TVelbrantMainForm::FahrenheitChange()
 {
-    const int v = Temperature->value();
+    const TemperatureSwitch to = SwitchTemperatureScale(Temperature->value(), Fahrenheit->isChecked());
+    ui->TempScale->setText(QString::fromUtf8(to.unit));
     // Minimum first, then maximum: a value outside the new range moves to its nearer end.
-    if (Fahrenheit->isChecked()) {
-        ui->TempScale->setText(QStringLiteral("\u00B0F"));
-        Temperature->setMinimum(-94);
-        Temperature->setMaximum(158);
-        Temperature->setValue(static_cast<int>(std::lround(CelsiusToFahrenheit(v))));
-    } else {
-        ui->TempScale->setText(QStringLiteral("\u00B0C"));
-        Temperature->setMinimum(-70);
-        Temperature->setMaximum(70);
-        Temperature->setValue(static_cast<int>(std::lround(FahrenheitToCelsius(v))));
-    }
+    Temperature->setMinimum(to.range.minimum);
+    Temperature->setMaximum(to.range.maximum);
+    Temperature->setValue(to.value);
     PasswdCheckboxChange();
     ShowPassword();
 }

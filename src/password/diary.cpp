@@ -4,8 +4,6 @@
 #include <stdexcept>
 
 namespace {
-constexpr int kHowManyMin = 0;
-constexpr int kHowManyMax = 10000;
 
 int fahrenheitIndex()
 {
@@ -61,12 +59,12 @@ void DiaryModel::setTemperature(int value)
 
 const char* DiaryModel::temperatureScale() const
 {
-    return m_ticked[static_cast<std::size_t>(fahrenheitIndex())] ? "\u00B0F" : "\u00B0C";
+    return SwitchTemperatureScale(m_temperature, m_ticked[static_cast<std::size_t>(fahrenheitIndex())]).unit;
 }
 
 void DiaryModel::setHowMany(int value)
 {
-    m_howMany = clampInt(value, kHowManyMin, kHowManyMax);
+    m_howMany = clampInt(value, kHowManyRange.minimum, kHowManyRange.maximum);
 }
 
 // Minimum first, then maximum, each clamping the value as a spin edit does.
@@ -78,16 +76,19 @@ void DiaryModel::setTemperatureRange(int minimum, int maximum)
     setTemperature(m_temperature);
 }
 
+TemperatureSwitch SwitchTemperatureScale(int value, bool toFahrenheit)
+{
+    if (toFahrenheit)
+        return {kFahrenheitRange, "\u00B0F", static_cast<int>(std::lround(CelsiusToFahrenheit(value)))};
+    return {kCelsiusRange, "\u00B0C", static_cast<int>(std::lround(FahrenheitToCelsius(value)))};
+}
+
 void DiaryModel::fahrenheitChange()
 {
-    const int v = m_temperature;
-    if (m_ticked[static_cast<std::size_t>(fahrenheitIndex())]) {
-        setTemperatureRange(-94, 158);
-        setTemperature(static_cast<int>(std::lround(CelsiusToFahrenheit(v))));
-    } else {
-        setTemperatureRange(-70, 70);
-        setTemperature(static_cast<int>(std::lround(FahrenheitToCelsius(v))));
-    }
+    const TemperatureSwitch to =
+        SwitchTemperatureScale(m_temperature, m_ticked[static_cast<std::size_t>(fahrenheitIndex())]);
+    setTemperatureRange(to.range.minimum, to.range.maximum);
+    setTemperature(to.value);
 }
 
 void DiaryModel::buildStateText(char decimalSeparator)
@@ -117,7 +118,7 @@ void DiaryModel::applyState(char decimalSeparator)
     }
     const std::string howMany = LookupStateValue(m_stateList, "_HowMany");
     if (!howMany.empty()) {
-        if (const auto v = ParseSpinValue(howMany, kHowManyMin, kHowManyMax))
+        if (const auto v = ParseSpinValue(howMany, kHowManyRange.minimum, kHowManyRange.maximum))
             m_howMany = *v;
     }
     std::string phrase = LookupStateValue(m_stateList, "CommonPhrase");

@@ -5,6 +5,27 @@
 #include <string>
 #include <string_view>
 
+/** The ranges of the two spin edits: before the first state is applied, and on each temperature scale. */
+struct SpinRange
+{
+    int minimum;
+    int maximum;
+};
+inline constexpr SpinRange kTemperatureStartRange{-150, 200};
+inline constexpr SpinRange kCelsiusRange{-70, 70};
+inline constexpr SpinRange kFahrenheitRange{-94, 158};
+inline constexpr SpinRange kHowManyRange{0, 10000};
+inline constexpr int kTemperatureStart = 21;
+
+/** The scale's range and unit ("°C" or "°F"), and the value converted to it, before the spin edit clamps it. */
+struct TemperatureSwitch
+{
+    SpinRange range;
+    const char* unit;
+    int value;
+};
+TemperatureSwitch SwitchTemperatureScale(int value, bool toFahrenheit);
+
 /**
  * The password controls of the window without a window: the check boxes, the two spin edits, the calendar,
  * the common phrase, the caption and StateList. Setting a value follows the same rules as the controls, so
@@ -67,9 +88,9 @@ private:
     void setTemperatureRange(int minimum, int maximum);
 
     std::array<bool, kPasswordItemCount> m_ticked{};
-    int m_temperature = 21;
-    int m_temperatureMin = -150;
-    int m_temperatureMax = 200;
+    int m_temperature = kTemperatureStart;
+    int m_temperatureMin = kTemperatureStartRange.minimum;
+    int m_temperatureMax = kTemperatureStartRange.maximum;
     int m_howMany = 0;
     std::string m_commonPhrase = "velbrant";
     double m_calendar = 0;

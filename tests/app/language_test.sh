@@ -12,35 +12,47 @@ shoot() {
     local name=$1
     shift
     xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-        out=$1; shift
+        out=$1; tabbar=$2; shift 2
         env "$@" &
         pid=$!
         win=
-        for _ in $(seq 1 150); do
+        # A loaded machine or a sanitizer build starts slowly.
+        for _ in $(seq 1 600); do
             win=$(xdotool search --onlyvisible --name "^Velbrant$" 2>/dev/null | head -n1 || true)
             [ -n "$win" ] && break
             sleep 0.1
         done
         [ -n "$win" ] || { echo "no window titled Velbrant appeared"; kill -9 $pid; exit 1; }
-        sleep 1
+        # The tab bar is drawn when two shots in a row agree on it.
         xwd -id "$win" -silent > "$out"
+        for _ in $(seq 1 40); do
+            sleep 0.5
+            xwd -id "$win" -silent > "$out.next"
+            cmp -s <(python3 "$tabbar" "$out") <(python3 "$tabbar" "$out.next") && break
+            mv "$out.next" "$out"
+        done
         kill -TERM $pid
         wait $pid
-    ' shoot "$tmp/$name.xwd" "$@"
+    ' shoot "$tmp/$name.xwd" "$tmp/tabbar.py" "$@"
 }
+
+# The main tab bar along the top holds only captions: no cursor blinks there.
+cat >"$tmp/tabbar.py" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+f = struct.unpack(">25I", data[:100])
+header_size, stride, ncolors = f[0], f[12], f[19]
+sys.stdout.buffer.write(data[header_size + 12 * ncolors:][:stride * 26])
+PY
 
 shoot english LANG=C "$prog"
 shoot german LANG=de_DE.UTF-8 "$prog"
 shoot asked-for-c LANG=de_DE.UTF-8 LANGUAGE=C "$prog"
 
-# The main tab bar along the top holds only captions: no cursor blinks there.
 python3 - "$tmp" <<'PY'
-import struct, sys
+import subprocess, sys
 def tab_bar(path):
-    data = open(path, "rb").read()
-    f = struct.unpack(">25I", data[:100])
-    header_size, stride, ncolors = f[0], f[12], f[19]
-    return data[header_size + 12 * ncolors:][:stride * 26]
+    return subprocess.run([sys.executable, f"{sys.argv[1]}/tabbar.py", path], capture_output=True, check=True).stdout
 english, german, asked = (tab_bar(f"{sys.argv[1]}/{n}.xwd") for n in ("english", "german", "asked-for-c"))
 ok = True
 if german == english:

@@ -331,6 +331,8 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
 // standard error, where the load's one message is all a user should see; other warnings still get through.
 TEST(BadPictures, ReadersSayNothingOnStandardError)
 {
+    if (kSanitized)
+        GTEST_SKIP() << "sanitizer builds keep standard error open inside the readers, so that a report is seen";
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     const QByteArray png = ReadBytes(DataPath("rgb.png"));

@@ -1,7 +1,7 @@
 #include "benchpictures.h"
 #include "crypto/VCsha512.h"
-#include "imaging/covert.h"
 #include "imageio/imageio.h"
+#include "imaging/covert.h"
 #include "stegano/commands.h"
 
 #include <QFileInfo>

@@ -929,13 +929,11 @@ void TVelbrantMainForm::RunExtract(bool quiet)
 {
     // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
     // found nothing.
-    const ExtractOutcome outcome =
-        ::RunExtract(m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator());
-    m_extractStatus = outcome.found
-                          ? tr("found a %1 message of %2 bytes")
-                                .arg(MethodCaption(outcome.method))
-                                .arg(outcome.text.size())
-                          : tr("no message found");
+    const ExtractOutcome outcome = ::RunExtract(
+        m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator());
+    m_extractStatus =
+        outcome.found ? tr("found a %1 message of %2 bytes").arg(MethodCaption(outcome.method)).arg(outcome.text.size())
+                      : tr("no message found");
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)

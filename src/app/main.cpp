@@ -62,10 +62,10 @@ std::optional<int> RefuseWrongUsage(const QStringList& arguments, QString& pictu
     QString reason;
     if (!line.parser.parse(arguments)) {
         const QStringList unknown = line.parser.unknownOptionNames();
-        reason = unknown.isEmpty() ? line.parser.errorText()
-                                   : QStringLiteral("unknown option ") +
-                                         (unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
-                                         unknown.first();
+        reason = unknown.isEmpty()
+                     ? line.parser.errorText()
+                     : QStringLiteral("unknown option ") +
+                           (unknown.first().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + unknown.first();
     } else if (line.parser.positionalArguments().size() > 1) {
         reason = QStringLiteral("unexpected argument '%1'").arg(line.parser.positionalArguments().at(1));
     }

@@ -155,4 +155,3 @@ std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::si
         ReportAbout(io, ShownName(source), read.reason);
     return std::move(read.bytes);
 }
-

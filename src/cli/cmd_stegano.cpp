@@ -5,8 +5,8 @@
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
 #include "crypto/message.h"
-#include "imaging/covert.h"
 #include "imageio/imageio.h"
+#include "imaging/covert.h"
 #include "password/localeseparators.h"
 #include "password/password.h"
 #include "stegano/commands.h"
@@ -296,8 +296,9 @@ public:
         // Seeded from the clock, as Random clear seeds the source it draws from.
         std::mt19937 steps(static_cast<std::mt19937::result_type>(
             std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-        InsertOutcome outcome = InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
-                                              LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
+        InsertOutcome outcome =
+            InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
+                          LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
@@ -330,12 +331,13 @@ public:
             readBack = LoadPicture(QString::fromStdString(target->path));
         }
         const std::string shown = target->path == "-" ? "standard output" : target->path;
-        const std::string problem =
-            readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message, encrypted ? kEncryptedMessage : kPlainTextMessage)
-                        : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
+                                                                  encrypted ? kEncryptedMessage : kPlainTextMessage)
+                                                : "it cannot be read back (" + readBack.error.toStdString() + ")";
         if (!problem.empty()) {
-            ReportAbout(io, shown, std::string(png ? "was written" : "was saved") +
-                                       ", but the message does not come back from it: " + problem);
+            ReportAbout(io, shown,
+                        std::string(png ? "was written" : "was saved") +
+                            ", but the message does not come back from it: " + problem);
             return kExitFailed;
         }
         if (png && !Emit(*png, io))
@@ -427,13 +429,13 @@ private:
         if (outcome.found) {
             const auto length = static_cast<int64_t>(outcome.text.size());
             const bool text = outcome.flag == kPlainTextMessage && IsUtf8Text(outcome.text);
-            const float share =
-                static_cast<float>(length) * 100.0f / static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
+            const float share = static_cast<float>(length) * 100.0f /
+                                static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
             io.out << ",\"method\":\"" << MethodKey(outcome.method) << "\",\"flag\":" << outcome.flag
-                   << ",\"encrypted\":" << (outcome.flag == kEncryptedMessage ? "true" : "false") << ",\"length\":" << length
-                   << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
-                   << (text ? "text" : "base64") << "\",\"message\":"
-                   << JsonString(text ? outcome.text : Base64Encode(outcome.text));
+                   << ",\"encrypted\":" << (outcome.flag == kEncryptedMessage ? "true" : "false")
+                   << ",\"length\":" << length << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
+                   << (text ? "text" : "base64")
+                   << "\",\"message\":" << JsonString(text ? outcome.text : Base64Encode(outcome.text));
         }
         io.out << "}\n";
     }

@@ -22,22 +22,42 @@ void SecureWipe(void* data, std::size_t size, uint8_t value)
 void TVC_blockcipher::EncryptData(const void* in, void* out, uint32_t count)
 {
     switch (CipherMode()) {
-    case cmCBC: CBCEncrypt(in, out, count); break;
-    case cmCFB8bit: CFB8Encrypt(in, out, count); break;
-    case cmCFBblock: CFBBlockEncrypt(in, out, count); break;
-    case cmOFB: OFBEncrypt(in, out, count); break;
-    case cmCTR: CTREncrypt(in, out, count); break;
+    case cmCBC:
+        CBCEncrypt(in, out, count);
+        break;
+    case cmCFB8bit:
+        CFB8Encrypt(in, out, count);
+        break;
+    case cmCFBblock:
+        CFBBlockEncrypt(in, out, count);
+        break;
+    case cmOFB:
+        OFBEncrypt(in, out, count);
+        break;
+    case cmCTR:
+        CTREncrypt(in, out, count);
+        break;
     }
 }
 
 void TVC_blockcipher::DecryptData(const void* in, void* out, uint32_t count)
 {
     switch (CipherMode()) {
-    case cmCBC: CBCDecrypt(in, out, count); break;
-    case cmCFB8bit: CFB8Decrypt(in, out, count); break;
-    case cmCFBblock: CFBBlockDecrypt(in, out, count); break;
-    case cmOFB: OFBDecrypt(in, out, count); break;
-    case cmCTR: CTRDecrypt(in, out, count); break;
+    case cmCBC:
+        CBCDecrypt(in, out, count);
+        break;
+    case cmCFB8bit:
+        CFB8Decrypt(in, out, count);
+        break;
+    case cmCFBblock:
+        CFBBlockDecrypt(in, out, count);
+        break;
+    case cmOFB:
+        OFBDecrypt(in, out, count);
+        break;
+    case cmCTR:
+        CTRDecrypt(in, out, count);
+        break;
     }
 }
 

@@ -196,6 +196,5 @@ template <bool Expand>
     return Working{hash[0], hash[1], hash[2], hash[3], hash[4], hash[5], hash[6], hash[7], hash[1] ^ hash[2]};
 }
 
-
 } // namespace
 } // namespace sha512_internal

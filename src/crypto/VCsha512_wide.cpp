@@ -42,8 +42,7 @@ template <int J> [[gnu::always_inline]] inline void NextQuad(Quad* x)
 // W+K of a pair of blocks, quad q holding words 2q and 2q+1 of both; quads 0 to 7 come from the
 // bytes, the rest from the ring. Out, k and data point at the start of the quad's group of eight.
 template <int Q, bool Load>
-[[gnu::always_inline]] inline void ScheduleStep(Quad* x, Quad* out, const uint64_t* k,
-                                                                          const uint8_t* data)
+[[gnu::always_inline]] inline void ScheduleStep(Quad* x, Quad* out, const uint64_t* k, const uint8_t* data)
 {
     if constexpr (Load)
         x[Q] = LoadQuad(data + 16 * Q, data + 128 + 16 * Q);
@@ -79,8 +78,8 @@ template <int Q, bool Load>
 // Sixteen rounds from the stored W+K while four steps of the next pair's schedule run beside
 // them: the vector unit then has work through both blocks instead of only through the first.
 template <int H, bool Load>
-[[gnu::always_inline]] inline void
-SixteenRoundsAndSchedule(const unsigned char* w, Working& v, Quad* x, Quad* out, const uint64_t* k, const uint8_t* data)
+[[gnu::always_inline]] inline void SixteenRoundsAndSchedule(const unsigned char* w, Working& v, Quad* x, Quad* out,
+                                                            const uint64_t* k, const uint8_t* data)
 {
     ScheduleStep<4 * H, Load>(x, out, k, data);
     EightRounds(w, v);
@@ -93,8 +92,8 @@ SixteenRoundsAndSchedule(const unsigned char* w, Working& v, Quad* x, Quad* out,
 // Sixteen rounds beside a whole group of eight schedule steps. For the first pair's block A the
 // rounds read the words the steps have just stored; this spares a schedule pass before any round.
 template <bool Load>
-[[gnu::always_inline]] inline void
-SixteenRoundsAndGroup(const unsigned char* w, Working& v, Quad* x, Quad* out, const uint64_t* k, const uint8_t* data)
+[[gnu::always_inline]] inline void SixteenRoundsAndGroup(const unsigned char* w, Working& v, Quad* x, Quad* out,
+                                                         const uint64_t* k, const uint8_t* data)
 {
     ScheduleStep<0, Load>(x, out, k, data);
     ScheduleStep<1, Load>(x, out, k, data);

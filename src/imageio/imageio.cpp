@@ -27,8 +27,8 @@
 #include <iterator>
 #include <new>
 #include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -666,7 +666,8 @@ SizeResult ReadPictureSize(const QString& path)
             PngHeader header;
             if (format == "png") {
                 const QByteArray head = file.read(64);
-                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()), &header))
+                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()),
+                                  &header))
                     size = QSize(header.width, header.height);
             } else {
                 QImageReader reader(&file, format);

@@ -27,6 +27,6 @@ struct PngOptions
 [[nodiscard]] bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error,
                              const PngOptions& options = {});
 
-// EncodePng into an open device; threads 0 uses one per core this process may use. On failure error (if given) names the
-// reason, the device's own when a write failed.
+// EncodePng into an open device; threads 0 uses one per core this process may use. On failure error (if given) names
+// the reason, the device's own when a write failed.
 [[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads = 0);

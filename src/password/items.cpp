@@ -116,11 +116,11 @@ const std::array<PasswordItem, kPasswordItemCount> kPasswordItems = {{
     {"Charity", 5, ItemKind::CheckBox, "charity", 19},
 }};
 
-const std::array<const char*, kDiaryPageCount> kDiaryPageNames = {
-    "WellBeingSheet", "WeatherSheet", "ParkSheet", "CalendarSheet", "GardenSheet", "NewsSheet"};
+const std::array<const char*, kDiaryPageCount> kDiaryPageNames = {"WellBeingSheet", "WeatherSheet", "ParkSheet",
+                                                                  "CalendarSheet",  "GardenSheet",  "NewsSheet"};
 
-const std::array<const char*, kDiaryPageCount> kDiaryPageCaptions = {
-    "Well being", "Weather", "Park/Forest", "Calendar", "Garden", "News"};
+const std::array<const char*, kDiaryPageCount> kDiaryPageCaptions = {"Well being", "Weather", "Park/Forest",
+                                                                     "Calendar",   "Garden",  "News"};
 
 int FindPasswordItem(std::string_view name)
 {

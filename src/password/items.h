@@ -8,8 +8,8 @@ enum class ItemKind { CheckBox, SpinEdit };
 /** One control that takes part in the password. */
 struct PasswordItem
 {
-    const char* name;    ///< control name, also its state key
-    int page;            ///< diary page index 0..5
+    const char* name; ///< control name, also its state key
+    int page;         ///< diary page index 0..5
     ItemKind kind;
     const char* caption; ///< check-box caption; empty for spin edits
     int tabPosition;     ///< place in its page's tab order; bit of the page checksum

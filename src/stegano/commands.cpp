@@ -148,7 +148,8 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
 
 ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator)
 {
-    return RunExtract(picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator);
+    return RunExtract(
+        picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator);
 }
 
 ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
@@ -195,7 +196,8 @@ CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, Stegan
             ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
     } else if (n > 0) {
         // The share the Insert box will report: the frame's length and checksum count.
-        report.text += ", " + Share(n + kFrameOverheadBytes, CapacityFor(width, height, method), decimalSeparator) + "% of " + MethodName(method);
+        report.text += ", " + Share(n + kFrameOverheadBytes, CapacityFor(width, height, method), decimalSeparator) +
+                       "% of " + MethodName(method);
     }
     return report;
 }

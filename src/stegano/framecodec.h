@@ -35,8 +35,7 @@ uint32_t WeightedChecksum(const uint8_t* bytes, std::size_t n);
 /** The pixel with the carrier bits c, set or, with steps, stepped as TStegano::HideBySteps says. */
 inline uint32_t CarryBits(uint32_t pixel, uint32_t c, std::mt19937* steps)
 {
-    return steps == nullptr ? WriteCarrierBits(pixel, c)
-                            : StepCarrierBits(pixel, c, static_cast<uint32_t>((*steps)()));
+    return steps == nullptr ? WriteCarrierBits(pixel, c) : StepCarrierBits(pixel, c, static_cast<uint32_t>((*steps)()));
 }
 
 /**

@@ -595,8 +595,8 @@ private slots:
         QTest::newRow("values out of range or not numbers")
             << QStringList{"[PasswordState]", "_Hot=1", "_Temperature= 999 ", "_HowMany=12x"};
         QTest::newRow("ticks not exactly 1") << QStringList{"[PasswordState]", "_Hail=true", "_Storm=01", "_rainbow=1"};
-        QTest::newRow("a phrase longer than a line edit's usual limit")
-            << QStringList{"[PasswordState]", "_Dog=1", QStringLiteral("CommonPhrase=") + QString(40000, QLatin1Char('w'))};
+        QTest::newRow("a phrase longer than a line edit's usual limit") << QStringList{
+            "[PasswordState]", "_Dog=1", QStringLiteral("CommonPhrase=") + QString(40000, QLatin1Char('w'))};
     }
     void windowPasswordMatchesTheModel()
     {

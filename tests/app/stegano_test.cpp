@@ -2,8 +2,8 @@
 #include "testpictures.h"
 #include "windowtest.h"
 
-#include "imaging/covert.h"
 #include "imageio/imageio.h"
+#include "imaging/covert.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 

@@ -146,8 +146,7 @@ QStringList CoreMessages()
     }
 
     messages << LoadPicture(QStringLiteral("/nonexistent/photo 1.png")).error
-             << LoadPicture(QStringLiteral("/tmp")).error
-             << LoadPicture(QStringLiteral("/dev/null")).error
+             << LoadPicture(QStringLiteral("/tmp")).error << LoadPicture(QStringLiteral("/dev/null")).error
              << LoadPictureFromBytes(QByteArray(), QStringLiteral("empty.png")).error
              << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.xyz")).error
              << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo")).error

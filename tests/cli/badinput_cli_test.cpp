@@ -92,18 +92,14 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"insert", "--bogus", "@/in.png", "@/out.png"},
          2,
          "velbrant-cli: unknown option --bogus" + usage + "insert --help"},
-        {{"extract", "--bogus", "@/in.png"},
-         2,
-         "velbrant-cli: unknown option --bogus" + usage + "extract --help"},
+        {{"extract", "--bogus", "@/in.png"}, 2, "velbrant-cli: unknown option --bogus" + usage + "extract --help"},
         {{"covert", "--bogus", "@/in.png", "@/out.png"},
          2,
          "velbrant-cli: unknown option --bogus" + usage + "covert --help"},
         {{"clear", "--bogus", "@/in.png", "@/out.png"},
          2,
          "velbrant-cli: unknown option --bogus" + usage + "clear --help"},
-        {{"capacity", "--bogus", "@/in.png"},
-         2,
-         "velbrant-cli: unknown option --bogus" + usage + "capacity --help"},
+        {{"capacity", "--bogus", "@/in.png"}, 2, "velbrant-cli: unknown option --bogus" + usage + "capacity --help"},
         {{"password", "--state"}, 2, "velbrant-cli: option --state needs a value" + usage + "password --help"},
         {{"frobnicate"}, 2, "velbrant-cli: unknown subcommand 'frobnicate'; see velbrant-cli --help"},
 
@@ -111,9 +107,7 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"digest", "@/missing.bin"}, 1, "velbrant-cli: @/missing.bin: No such file or directory"},
         {{"password", "--state", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: does not exist"},
         {{"encrypt", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: No such file or directory"},
-        {{"encrypt", "--state", "@/missing.txt", "@/msg.txt"},
-         1,
-         "velbrant-cli: @/missing.txt: does not exist"},
+        {{"encrypt", "--state", "@/missing.txt", "@/msg.txt"}, 1, "velbrant-cli: @/missing.txt: does not exist"},
         {{"decrypt", "@/missing.txt"}, 1, "velbrant-cli: @/missing.txt: No such file or directory"},
         {{"insert", "--no-password", "--message", "@/msg.txt", "@/missing.png", "@/out.png"},
          1,
@@ -121,18 +115,10 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"insert", "--no-password", "--message", "@/missing.txt", "@/in.png", "@/out.png"},
          1,
          "velbrant-cli: @/missing.txt: No such file or directory"},
-        {{"extract", "@/missing.png"},
-         1,
-         "velbrant-cli: @/missing.png: the file does not exist"},
-        {{"covert", "@/missing.png", "@/out.png"},
-         1,
-         "velbrant-cli: @/missing.png: the file does not exist"},
-        {{"clear", "@/missing.png", "@/out.png"},
-         1,
-         "velbrant-cli: @/missing.png: the file does not exist"},
-        {{"capacity", "@/missing.png"},
-         1,
-         "velbrant-cli: @/missing.png: the file does not exist"},
+        {{"extract", "@/missing.png"}, 1, "velbrant-cli: @/missing.png: the file does not exist"},
+        {{"covert", "@/missing.png", "@/out.png"}, 1, "velbrant-cli: @/missing.png: the file does not exist"},
+        {{"clear", "@/missing.png", "@/out.png"}, 1, "velbrant-cli: @/missing.png: the file does not exist"},
+        {{"capacity", "@/missing.png"}, 1, "velbrant-cli: @/missing.png: the file does not exist"},
 
         // Pictures that end before their pixel data: refused, so that no row of old memory reaches a saved file.
         {{"insert", "--no-password", "--method", "naive", "--message", "@/msg.txt", kData "cut-8bit.bmp", "@/out.png"},
@@ -141,9 +127,7 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"clear", kData "cut-rle8.bmp", "@/out.png"},
          1,
          "velbrant-cli: " kData "cut-rle8.bmp: the file is truncated or damaged"},
-        {{"extract", kData "cut-scan.jpg"},
-         1,
-         "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
+        {{"extract", kData "cut-scan.jpg"}, 1, "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
 
         // Inputs without end, or without a writer: read up to the bound, or waited for a few seconds.
         {{"digest", "/dev/zero"}, 1, "velbrant-cli: /dev/zero: is larger than 256 MiB"},
@@ -154,7 +138,9 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
         {{"insert", "--no-password", "--message", "@/nowriter.fifo", "@/in.png", "@/out.png"},
          1,
          "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
-        {{"password", "--state", "@/nowriter.fifo"}, 1, "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
+        {{"password", "--state", "@/nowriter.fifo"},
+         1,
+         "velbrant-cli: @/nowriter.fifo: no program writes to this pipe"},
         {{"capacity", "@/nowriter.fifo"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
         {{"clear", "@/nowriter.fifo", "@/out.png"}, 1, "velbrant-cli: @/nowriter.fifo: it is not a regular file"},
 
@@ -288,7 +274,8 @@ TEST_F(BadCliInput, DanglingLinkAsOutIsNotFollowedWithoutForce)
 // Every run checks that OUT is free before its work and finds it free; only one may then take the name.
 TEST_F(BadCliInput, ParallelRunsOntoOneNewNameLeaveOneWinner)
 {
-    ASSERT_TRUE(SavePicture(Picture(512, 512, 0x456789u), QString::fromStdString(path("big.png")), ImageFormat::Png).ok);
+    ASSERT_TRUE(
+        SavePicture(Picture(512, 512, 0x456789u), QString::fromStdString(path("big.png")), ImageFormat::Png).ok);
     const std::string out = path("out.png");
     int gate[2];
     ASSERT_EQ(pipe(gate), 0);

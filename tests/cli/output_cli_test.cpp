@@ -29,9 +29,8 @@ protected:
         for (uint32_t& w : noisy.Words())
             w = rng() & 0x00FFFFFFu;
         ASSERT_TRUE(SavePicture(noisy, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
-        ASSERT_TRUE(SavePicture(Picture(40, 30, 0x405060u), QString::fromStdString(path("small.png")),
-                                ImageFormat::Png)
-                        .ok);
+        ASSERT_TRUE(
+            SavePicture(Picture(40, 30, 0x405060u), QString::fromStdString(path("small.png")), ImageFormat::Png).ok);
         walk = write("walk.txt", kWalkState);
     }
 
@@ -155,8 +154,10 @@ TEST_F(OutputCli, DashReadsThePictureFromStandardInputAndWritesPngToStandardOutp
         {"capacity", {"capacity", "-"}, photo, {"capacity", path("photo.png")}, ""},
         {"extract", {"extract", "--state", walk, "-"}, hidden, {"extract", "--state", walk, path("hidden.png")}, ""},
         {"clear", {"clear", "-", "-"}, photo, {"clear", path("photo.png"), path("cleared.png")}, "cleared.png"},
-        {"covert", {"covert", "--grey", path("photo.png"), "-"}, "", {"covert", "--grey", path("photo.png"),
-                                                                         path("covert.png")},
+        {"covert",
+         {"covert", "--grey", path("photo.png"), "-"},
+         "",
+         {"covert", "--grey", path("photo.png"), path("covert.png")},
          "covert.png"},
         {"insert",
          {"insert", "--state", walk, "--message", write("msg.txt", "under the oak"), "-", "-"},
@@ -231,8 +232,7 @@ TEST_F(OutputCli, CapacityJsonHoldsTheFiguresOfTheText)
         ASSERT_TRUE(figures.value("capacity").isDouble()) << method;
         ASSERT_TRUE(figures.value("largest_message").isDouble()) << method;
         rebuilt += std::string(method) + ": " + std::to_string(figures.value("capacity").toInt()) +
-                   " bytes, largest message " + std::to_string(figures.value("largest_message").toInt()) +
-                   " bytes\n";
+                   " bytes, largest message " + std::to_string(figures.value("largest_message").toInt()) + " bytes\n";
     }
     EXPECT_EQ(rebuilt, text.out);
     EXPECT_EQ(objects[1].value("image").toString().toStdString(), path("missing.png"));
@@ -253,8 +253,15 @@ TEST_F(OutputCli, ExtractJsonDescribesEachMessage)
         int flag;
         std::string carried; // the message field decoded: the text or the bytes behind the Base64
     } rows[] = {
-        {"plain naive", {"--method", "naive"}, "gr\xC3\xBC\xC3\x9F" "e \"quoted\"\n", "naive", "text", 0,
-         "gr\xC3\xBC\xC3\x9F" "e \"quoted\"\n"},
+        {"plain naive",
+         {"--method", "naive"},
+         "gr\xC3\xBC\xC3\x9F"
+         "e \"quoted\"\n",
+         "naive",
+         "text",
+         0,
+         "gr\xC3\xBC\xC3\x9F"
+         "e \"quoted\"\n"},
         {"plain randomx", {}, "by the gate", "randomx", "text", 0, "by the gate"},
         {"binary", {}, binary, "randomx", "base64", 0, binary},
         {"encrypted", {"--encrypted"}, cipher.out, "randomx", "base64", 1, Base64DecodeLenient(cipher.out)},

@@ -2,8 +2,8 @@
 #include "clitest.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
-#include "imaging/covert.h"
 #include "imageio/imageio.h"
+#include "imaging/covert.h"
 #include "stegano/commands.h"
 
 #include <QSettings>

@@ -80,7 +80,10 @@ TEST(Base64, LenientReading)
         {"a leading =", "=Zm9v", ""},
         {"only spaces and line breaks", " \r\n \n\t", ""},
         {"nothing", "", ""},
-        {"bytes above 127 are skipped", "Zm\xC3\xA9" "9v", "foo"},
+        {"bytes above 127 are skipped",
+         "Zm\xC3\xA9"
+         "9v",
+         "foo"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

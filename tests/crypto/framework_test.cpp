@@ -2,12 +2,12 @@
 // The typed tests run over a toy block function and over the three real ciphers, so a fault in
 // the framework shows apart from any cipher, and each cipher keeps the framework's contract.
 
-#include "support/bytes.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
 #include "crypto/VCtwofish.h"
 #include "crypto/base64.h"
 #include "crypto/gcrypt_oracle.h"
+#include "support/bytes.h"
 #include "toy_cipher.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,8 @@ inline void InitGcrypt()
 }
 
 /** ECB encryption of whole blocks by libgcrypt, the independent oracle for our ciphers. */
-inline std::vector<uint8_t> GcryptEcbEncrypt(int algo, const std::vector<uint8_t>& key, const std::vector<uint8_t>& data)
+inline std::vector<uint8_t> GcryptEcbEncrypt(int algo, const std::vector<uint8_t>& key,
+                                             const std::vector<uint8_t>& data)
 {
     InitGcrypt();
     gcry_cipher_hd_t h = nullptr;

@@ -1,6 +1,6 @@
-#include "support/bytes.h"
 #include "crypto/VCserpent.h"
 #include "crypto/gcrypt_oracle.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 

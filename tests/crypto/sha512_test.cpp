@@ -1,5 +1,5 @@
-#include "support/bytes.h"
 #include "crypto/VCsha512.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>

@@ -1,6 +1,6 @@
-#include "support/bytes.h"
 #include "crypto/VCtwofish.h"
 #include "crypto/gcrypt_oracle.h"
+#include "support/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testbytes::FromHex;
-using testbytes::ToHex;
 using testbytes::RandomBytes;
+using testbytes::ToHex;
 using Block = TVC_blockcipher128::Block;
 
 constexpr uint64_t kSeed = 0x2f15'8a3c'09d4'e771;

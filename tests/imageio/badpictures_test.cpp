@@ -110,7 +110,7 @@ QByteArray IconAround(const QByteArray& png)
     QByteArray icon;
     auto le16 = [&](quint16 v) { icon.append(char(v & 0xFF)).append(char(v >> 8)); };
     auto le32 = [&](quint32 v) { le16(quint16(v & 0xFFFF)), le16(quint16(v >> 16)); };
-    le16(0), le16(1), le16(1);                        // reserved, icon, one entry
+    le16(0), le16(1), le16(1);                                // reserved, icon, one entry
     icon.append('\0').append('\0').append('\0').append('\0'); // 256 x 256, no palette
     le16(1), le16(32), le32(quint32(png.size())), le32(6 + 16);
     return icon + png;
@@ -338,15 +338,16 @@ TEST(BadPictures, ReadersSayNothingOnStandardError)
     const QByteArray png = ReadBytes(DataPath("rgb.png"));
     // A PNG with a colour profile that is not one, and a JPEG with stray bytes between its segments.
     const qsizetype idat = png.indexOf("IDAT") - 4;
-    const QByteArray badProfile = png.left(idat) + Chunk("iCCP", QByteArray("icc\0\0", 5) + qCompress("junk").mid(4)) +
-                                  png.mid(idat);
+    const QByteArray badProfile =
+        png.left(idat) + Chunk("iCCP", QByteArray("icc\0\0", 5) + qCompress("junk").mid(4)) + png.mid(idat);
     QByteArray jpeg = ReadBytes(DataPath("photo.jpg"));
     jpeg.insert(jpeg.indexOf("\xFF\xDB"), "stray bytes");
     QByteArray tiff = ReadBytes(DataPath("rgb.tiff"));
     tiff[4] = char(0x7F); // the directory beyond the end of the file
     const std::pair<const char*, QByteArray> files[] = {
-        {"profile.png", badProfile}, {"cut.png", ReadBytes(DataPath("truncated.png"))}, {"stray.jpg", jpeg},
-        {"seek.tiff", tiff},         {"header.png", png.left(30)},
+        {"profile.png", badProfile},  {"cut.png", ReadBytes(DataPath("truncated.png"))},
+        {"stray.jpg", jpeg},          {"seek.tiff", tiff},
+        {"header.png", png.left(30)},
     };
     for (const auto& [name, bytes] : files)
         ASSERT_TRUE(WriteBytes(temp.filePath(QString::fromLatin1(name)), bytes));

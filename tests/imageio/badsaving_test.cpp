@@ -118,11 +118,11 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
     if (run.output == "no tmpfs")
         GTEST_SKIP() << "this machine does not let us mount a tmpfs; the failing device below stands in for it";
     // The user is told the disk is full, not "Unknown error", and the old file stays as it was.
-    const QString expected =
-        QStringLiteral("unchanged ") +
-        CannotSave(path, QStringLiteral("writing PNG failed (No space left on device).")) + QStringLiteral("\n") +
-        QStringLiteral("unchanged ") +
-        CannotSave(path, QStringLiteral("writing BMP failed (No space left on device).")) + QStringLiteral("\n");
+    const QString expected = QStringLiteral("unchanged ") +
+                             CannotSave(path, QStringLiteral("writing PNG failed (No space left on device).")) +
+                             QStringLiteral("\n") + QStringLiteral("unchanged ") +
+                             CannotSave(path, QStringLiteral("writing BMP failed (No space left on device).")) +
+                             QStringLiteral("\n");
     EXPECT_EQ(run.output, expected.toStdString());
 }
 

@@ -1,8 +1,8 @@
 // Our BMP writer gives byte for byte the file Qt's writer gives, and Qt reads back every colour value.
 
-#include "imageio/support.h"
 #include "imageio/bmpwriter.h"
 #include "imageio/imageio.h"
+#include "imageio/support.h"
 
 #include <QBuffer>
 #include <QImage>

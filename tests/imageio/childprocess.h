@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include <grp.h>
 #include <csignal>
 #include <cstdio>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ inline long ResidentKiB()
 // What the child may use: a body that hangs is killed when the timeout runs out, so the test fails instead of the run.
 struct ChildLimits
 {
-    rlim_t addressSpaceBytes = 0; // RLIMIT_AS of the child, as prlimit --as sets it; 0: none
+    rlim_t addressSpaceBytes = 0;     // RLIMIT_AS of the child, as prlimit --as sets it; 0: none
     rlim_t processes = RLIM_INFINITY; // RLIMIT_NPROC: 0 lets no thread start (only as nobody; root is exempt)
     unsigned timeoutSeconds = 0;
 };

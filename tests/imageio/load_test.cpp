@@ -1,5 +1,5 @@
-#include "imageio/imageio.h"
 #include "childprocess.h"
+#include "imageio/imageio.h"
 #include "support.h"
 
 #include <QDir>

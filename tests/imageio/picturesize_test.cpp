@@ -1,7 +1,7 @@
 // The size from a file's header agrees with the size a load gives, and a refused file is refused with the load's words.
 
-#include "imageio/support.h"
 #include "imageio/imageio.h"
+#include "imageio/support.h"
 
 #include <QDir>
 #include <QImageReader>

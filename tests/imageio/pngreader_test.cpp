@@ -65,7 +65,7 @@ uint8_t PaethPredictor(int a, int b, int c)
 // A PNG as an encoder writes it: the rows' bytes filtered with the given filter (5: the five in turn, 6: one drawn
 // for each row, so that every pair of neighbours occurs),
 // deflated, split into IDAT chunks of idatSize bytes.
-struct PngSpec
+struct PngShape
 {
     int32_t width = 1;
     int32_t height = 1;
@@ -84,25 +84,25 @@ struct Built
     std::size_t rowBytes = 0;
 };
 
-Built Prepare(const PngSpec& spec)
+Built Prepare(const PngShape& shape)
 {
     Built built;
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     built.header.assign(signature, signature + 8);
     Bytes ihdr;
-    Put32(ihdr, static_cast<uint32_t>(spec.width));
-    Put32(ihdr, static_cast<uint32_t>(spec.height));
-    ihdr.insert(ihdr.end(), {static_cast<uint8_t>(spec.bitDepth), static_cast<uint8_t>(spec.colourType), 0, 0, 0});
+    Put32(ihdr, static_cast<uint32_t>(shape.width));
+    Put32(ihdr, static_cast<uint32_t>(shape.height));
+    ihdr.insert(ihdr.end(), {static_cast<uint8_t>(shape.bitDepth), static_cast<uint8_t>(shape.colourType), 0, 0, 0});
     PutChunk(built.header, "IHDR", ihdr);
 
-    std::mt19937 random(spec.seed);
-    const int entries = spec.bitDepth == 8 ? 256 : 1 << spec.bitDepth;
-    if (spec.colourType == 3) {
+    std::mt19937 random(shape.seed);
+    const int entries = shape.bitDepth == 8 ? 256 : 1 << shape.bitDepth;
+    if (shape.colourType == 3) {
         Bytes palette(static_cast<std::size_t>(3 * entries));
         for (uint8_t& b : palette)
             b = static_cast<uint8_t>(random());
         PutChunk(built.header, "PLTE", palette);
-        if (spec.transparency) {
+        if (shape.transparency) {
             Bytes alpha(static_cast<std::size_t>(entries / 2 + 1));
             for (uint8_t& b : alpha)
                 b = static_cast<uint8_t>(random());
@@ -110,17 +110,17 @@ Built Prepare(const PngSpec& spec)
         }
     }
 
-    const std::size_t bpp = static_cast<std::size_t>(std::max(1, Channels(spec.colourType) * spec.bitDepth / 8));
-    built.rowBytes = (static_cast<std::size_t>(spec.width) * Channels(spec.colourType) * spec.bitDepth + 7) / 8;
+    const std::size_t bpp = static_cast<std::size_t>(std::max(1, Channels(shape.colourType) * shape.bitDepth / 8));
+    built.rowBytes = (static_cast<std::size_t>(shape.width) * Channels(shape.colourType) * shape.bitDepth + 7) / 8;
     Bytes prior(built.rowBytes, 0);
-    for (int32_t y = 0; y < spec.height; ++y) {
+    for (int32_t y = 0; y < shape.height; ++y) {
         // Smooth with a little noise, so that every predictor has something to predict.
         Bytes row(built.rowBytes);
         for (std::size_t i = 0; i < row.size(); ++i)
             row[i] = static_cast<uint8_t>(3 * i + 5 * y + random() % 7);
-        if (spec.bitDepth < 8 && spec.width * spec.bitDepth % 8 != 0)
-            row.back() &= static_cast<uint8_t>(0xFF << (8 - spec.width * spec.bitDepth % 8));
-        const int filter = spec.filter == 5 ? y % 5 : spec.filter == 6 ? static_cast<int>(random() % 5) : spec.filter;
+        if (shape.bitDepth < 8 && shape.width * shape.bitDepth % 8 != 0)
+            row.back() &= static_cast<uint8_t>(0xFF << (8 - shape.width * shape.bitDepth % 8));
+        const int filter = shape.filter == 5 ? y % 5 : shape.filter == 6 ? static_cast<int>(random() % 5) : shape.filter;
         built.raw.push_back(static_cast<uint8_t>(filter));
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int a = i >= bpp ? row[i - bpp] : 0;
@@ -149,10 +149,10 @@ Bytes Assemble(const Bytes& header, const Bytes& compressed, std::size_t idatSiz
     return file;
 }
 
-Bytes BuildPng(const PngSpec& spec)
+Bytes BuildPng(const PngShape& shape)
 {
-    const Built built = Prepare(spec);
-    return Assemble(built.header, Zlib(built.raw), spec.idatSize);
+    const Built built = Prepare(shape);
+    return Assemble(built.header, Zlib(built.raw), shape.idatSize);
 }
 
 QByteArray AsQt(const Bytes& bytes)
@@ -174,7 +174,7 @@ PngReadResult Read(const Bytes& file, uint64_t budget = kBudget)
     return ReadPng(file.data(), file.size(), budget);
 }
 
-std::string Describe(const PngSpec& s)
+std::string Describe(const PngShape& s)
 {
     return "colour type " + std::to_string(s.colourType) + ", " + std::to_string(s.bitDepth) + " bits, filter " +
            std::to_string(s.filter) + ", " + std::to_string(s.width) + " x " + std::to_string(s.height) +
@@ -200,16 +200,16 @@ TEST(PngReader, GivesQtsWordsForEveryColourTypeFilterAndSize)
     for (const Format& format : formats)
         for (int filter = 0; filter <= 6; ++filter)
             for (const Size& size : sizes) {
-                PngSpec spec;
-                spec.colourType = format.colourType;
-                spec.bitDepth = format.bitDepth;
-                spec.filter = filter;
-                spec.width = size.width;
-                spec.height = size.height;
-                spec.seed = seed++;
-                spec.idatSize = 1 + seed % 50; // many small IDAT chunks as well as one
-                SCOPED_TRACE(Describe(spec));
-                const Bytes file = BuildPng(spec);
+                PngShape shape;
+                shape.colourType = format.colourType;
+                shape.bitDepth = format.bitDepth;
+                shape.filter = filter;
+                shape.width = size.width;
+                shape.height = size.height;
+                shape.seed = seed++;
+                shape.idatSize = 1 + seed % 50; // many small IDAT chunks as well as one
+                SCOPED_TRACE(Describe(shape));
+                const Bytes file = BuildPng(shape);
                 const Picture expected = QtWords(file);
                 ASSERT_FALSE(expected.IsEmpty());
                 const PngReadResult read = Read(file);
@@ -225,14 +225,14 @@ TEST(PngReader, LongRowsTakeTheVectorPathsAndKeepQtsWords)
 {
     for (const int colourType : {2, 6})
         for (int filter = 0; filter <= 6; ++filter) {
-            PngSpec spec;
-            spec.colourType = colourType;
-            spec.filter = filter;
-            spec.width = 1001;
-            spec.height = filter == 6 ? 101 : 12;
-            spec.seed = static_cast<uint32_t>(100 + filter);
-            SCOPED_TRACE(Describe(spec));
-            const Bytes file = BuildPng(spec);
+            PngShape shape;
+            shape.colourType = colourType;
+            shape.filter = filter;
+            shape.width = 1001;
+            shape.height = filter == 6 ? 101 : 12;
+            shape.seed = static_cast<uint32_t>(100 + filter);
+            SCOPED_TRACE(Describe(shape));
+            const Bytes file = BuildPng(shape);
             const PngReadResult read = Read(file);
             ASSERT_EQ(read.status, PngReadStatus::Decoded);
             EXPECT_EQ(read.picture, QtWords(file));
@@ -242,15 +242,15 @@ TEST(PngReader, LongRowsTakeTheVectorPathsAndKeepQtsWords)
 TEST(PngReader, PaletteUnderTransparencyKeepsItsColours)
 {
     for (const int bitDepth : {1, 4, 8}) {
-        PngSpec spec;
-        spec.colourType = 3;
-        spec.bitDepth = bitDepth;
-        spec.width = 21;
-        spec.height = 5;
-        spec.filter = 5;
-        spec.transparency = true;
-        SCOPED_TRACE(Describe(spec));
-        const Bytes file = BuildPng(spec);
+        PngShape shape;
+        shape.colourType = 3;
+        shape.bitDepth = bitDepth;
+        shape.width = 21;
+        shape.height = 5;
+        shape.filter = 5;
+        shape.transparency = true;
+        SCOPED_TRACE(Describe(shape));
+        const Bytes file = BuildPng(shape);
         const PngReadResult read = Read(file);
         ASSERT_EQ(read.status, PngReadStatus::Decoded);
         EXPECT_EQ(read.picture, QtWords(file));
@@ -344,11 +344,11 @@ TEST(PngReader, InterlacedAnd16BitFilesFallBackToQtWithQtsWords)
 
 TEST(PngReader, DamagedFilesAreRefusedWhole)
 {
-    PngSpec spec;
-    spec.width = 40;
-    spec.height = 30;
-    spec.filter = 5;
-    const Built built = Prepare(spec);
+    PngShape shape;
+    shape.width = 40;
+    shape.height = 30;
+    shape.filter = 5;
+    const Built built = Prepare(shape);
     const Bytes compressed = Zlib(built.raw);
     const Bytes good = Assemble(built.header, compressed, 100000);
     ASSERT_EQ(Read(good).status, PngReadStatus::Decoded);
@@ -409,12 +409,12 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
 
 TEST(PngReader, PalettesThatDoNotCoverTheirIndicesGoToQt)
 {
-    PngSpec spec;
-    spec.colourType = 3;
-    spec.bitDepth = 8;
-    spec.width = 16;
-    spec.height = 4;
-    Built built = Prepare(spec);
+    PngShape shape;
+    shape.colourType = 3;
+    shape.bitDepth = 8;
+    shape.width = 16;
+    shape.height = 4;
+    Built built = Prepare(shape);
     // A palette of 4 entries for indices up to 255.
     Bytes header(built.header.begin(), built.header.begin() + 33);
     PutChunk(header, "PLTE", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -424,10 +424,10 @@ TEST(PngReader, PalettesThatDoNotCoverTheirIndicesGoToQt)
 
 TEST(PngReader, BudgetRefusesTheWordsAndLeavesTheBuffersToQt)
 {
-    PngSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    const Bytes file = BuildPng(spec);
+    PngShape shape;
+    shape.width = 64;
+    shape.height = 64;
+    const Bytes file = BuildPng(shape);
     const uint64_t words = 64 * 64 * 4;
     EXPECT_EQ(Read(file, words - 1).status, PngReadStatus::TooBig);
     EXPECT_EQ(Read(file, words).status, PngReadStatus::NotHandled);

@@ -120,7 +120,9 @@ Built Prepare(const PngShape& shape)
             row[i] = static_cast<uint8_t>(3 * i + 5 * y + random() % 7);
         if (shape.bitDepth < 8 && shape.width * shape.bitDepth % 8 != 0)
             row.back() &= static_cast<uint8_t>(0xFF << (8 - shape.width * shape.bitDepth % 8));
-        const int filter = shape.filter == 5 ? y % 5 : shape.filter == 6 ? static_cast<int>(random() % 5) : shape.filter;
+        const int filter = shape.filter == 5   ? y % 5
+                           : shape.filter == 6 ? static_cast<int>(random() % 5)
+                                               : shape.filter;
         built.raw.push_back(static_cast<uint8_t>(filter));
         for (std::size_t i = 0; i < row.size(); ++i) {
             const int a = i >= bpp ? row[i - bpp] : 0;

@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
 // The whole analysis of a 24-megapixel picture beside one memcpy of its words.
 
 namespace {
@@ -25,12 +23,7 @@ Fixture& Shared()
 void Memcpy(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state) {
-        std::memcpy(f.target.data(), f.picture.Words().data(), f.picture.PixelCount() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(f.target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.picture.PixelCount() * sizeof(uint32_t)));
+    CopyWordsBaseline(state, f.picture, f.target);
 }
 
 void Analyse(benchmark::State& state)

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
@@ -49,12 +48,7 @@ Fixture& Shared()
 void Memcpy(benchmark::State& state)
 {
     Fixture& f = Shared();
-    for (auto _ : state) {
-        std::memcpy(f.target.data(), f.picture.Words().data(), f.picture.PixelCount() * sizeof(uint32_t));
-        benchmark::DoNotOptimize(f.target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(f.picture.PixelCount() * sizeof(uint32_t)));
+    CopyWordsBaseline(state, f.picture, f.target);
 }
 
 void InsertRandomX(benchmark::State& state)

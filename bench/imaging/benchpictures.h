@@ -2,8 +2,11 @@
 
 #include "imaging/picture.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 // One 24-megapixel photo for every imaging benchmark, so their timings speak of the same pixels.
@@ -28,4 +31,17 @@ inline Picture PhotoLike()
         }
     }
     return picture;
+}
+
+// The baseline beside which a pass over a picture's words is measured: one memcpy of them into target, a buffer of
+// the same size allocated once.
+template <class Target> void CopyWordsBaseline(benchmark::State& state, const Picture& picture, Target& target)
+{
+    const std::size_t bytes = picture.PixelCount() * sizeof(uint32_t);
+    for (auto _ : state) {
+        std::memcpy(target.data(), picture.Words().data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }

@@ -1,31 +1,11 @@
 #pragma once
 
+#include "imageio/pngencoder.h"
 #include "imaging/picture.h"
 
 #include <QString>
 
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <string>
-
 class QIODevice;
-
-// Takes the file's bytes in order, always on the calling thread; returning false stops the encoder.
-using PngSink = std::function<bool(const uint8_t* data, std::size_t size)>;
-
-struct PngOptions
-{
-    int threads = 0;      // 0: one per core this process may use
-    int32_t bandRows = 0; // rows per separately compressed band; 0 chooses by row length
-};
-
-// Writes picture as an 8-bit RGB PNG without alpha (colour type 2): bands of rows are filtered row by row with the
-// cheapest of the five PNG filters and deflated in parallel, then joined into one zlib stream. The file's bytes
-// depend on the picture and bandRows only, not on the number of threads. On failure error says why; a sink that
-// refused data is reported as such and the sink has then seen only a prefix of the file.
-[[nodiscard]] bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error,
-                             const PngOptions& options = {});
 
 // EncodePng into an open device; threads 0 uses one per core this process may use. On failure error (if given) names
 // the reason, the device's own when a write failed.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct libdeflate_compressor;
+
+// RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 2 (default), FCHECK making the pair a multiple of 31.
+inline constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
+
+[[nodiscard]] uint32_t Adler32(const uint8_t* data, std::size_t size);
+
+// RFC 1950 §8.2 sums of the concatenation of two runs, from the sums of each and the length of the second.
+[[nodiscard]] uint32_t CombineAdler32(uint32_t first, uint32_t second, std::size_t secondLength);
+
+struct DeflateLayout
+{
+    uint64_t lastHeaderBit = 0; // where the final block's BFINAL bit is
+    uint64_t endBit = 0;        // just past the final block's end-of-block code
+};
+
+// Walks a raw deflate stream (RFC 1951 §3.2) block by block without producing its output; false for a stream
+// that is not well formed.
+[[nodiscard]] bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout);
+
+// Deflates bands of one zlib stream separately, so that their parts join end to end (as zlib's sync flush does).
+class BandDeflater
+{
+public:
+    BandDeflater(); // throws std::bad_alloc
+    ~BandDeflater();
+    BandDeflater(const BandDeflater&) = delete;
+    BandDeflater& operator=(const BandDeflater&) = delete;
+
+    // The room Deflate needs for size bytes of input.
+    [[nodiscard]] std::size_t Bound(std::size_t size) const;
+
+    // Deflates data into out (Bound(size) bytes of room) and returns the part's size. Every band but the last ends
+    // on a byte boundary without closing the stream. Returns 0 with error set when that fails.
+    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, std::string* error);
+
+private:
+    libdeflate_compressor* m_compressor;
+};

@@ -1,0 +1,249 @@
+#include "imageio/pngencoder.h"
+
+#include "imageio/pngchunks.h"
+#include "imageio/pngdeflate.h"
+#include "imageio/pngfilter.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+// The cores this process may run on: taskset and container limits make them fewer than the machine has.
+int AllowedCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+// Each band is deflated on its own and starts with an empty window, so bands must be long enough for that loss to
+// vanish, and numerous enough to keep every thread busy on a 12-megapixel picture.
+constexpr std::size_t BandBytes = std::size_t(1) << 20;
+
+// How many finished bands may wait for the sink, per thread: bounds memory when the device is slower than deflate.
+constexpr int BandsAheadPerThread = 3;
+
+struct Band
+{
+    std::vector<uint8_t> chunk; // a whole IDAT chunk
+    uint32_t adler = 1;
+    std::size_t filteredSize = 0;
+    std::string error;
+    bool ready = false;
+};
+
+// Filters, deflates and wraps one band at a time.
+class BandEncoder
+{
+public:
+    explicit BandEncoder(int32_t width) : m_filter(width), m_rowBytes(std::size_t(width) * kPngPixelBytes + 1) {}
+
+    // The band as an IDAT chunk holding its part of the zlib stream: the first band opens the stream.
+    void Encode(const Picture& picture, int32_t first, int32_t count, bool isFirst, bool isLast, Band& band)
+    {
+        const std::size_t filteredSize = std::size_t(count) * m_rowBytes;
+        m_filtered.resize(filteredSize);
+        m_filter.Filter(picture, first, count, m_filtered.data());
+        band.adler = Adler32(m_filtered.data(), filteredSize);
+        band.filteredSize = filteredSize;
+
+        const std::size_t head = 8 + (isFirst ? sizeof kZlibHeader : 0);
+        std::vector<uint8_t>& chunk = band.chunk;
+        chunk.assign(head + m_deflater.Bound(filteredSize) + 4, 0);
+        if (isFirst)
+            std::memcpy(chunk.data() + 8, kZlibHeader, sizeof kZlibHeader);
+        const std::size_t size =
+            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, chunk.data() + head, &band.error);
+        if (size == 0)
+            return;
+        const std::size_t dataSize = head - 8 + size;
+        SealPngChunk(chunk.data(), "IDAT", dataSize);
+        chunk.resize(8 + dataSize + 4);
+    }
+
+private:
+    PngRowFilter m_filter;
+    std::size_t m_rowBytes;
+    BandDeflater m_deflater;
+    std::vector<uint8_t> m_filtered;
+};
+
+bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)
+{
+    return sink(bytes.data(), bytes.size());
+}
+
+std::string EncodeFailure(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
+        return "there is not enough memory";
+    return e.what();
+}
+
+// Hands out bands to the workers and their results, in order, to the caller.
+class BandQueue
+{
+public:
+    BandQueue(int bandCount, int threads) : m_bands(std::size_t(bandCount)), m_ahead(threads * BandsAheadPerThread) {}
+
+    // The next band to encode, or -1 when there is none or the work was stopped.
+    int Take()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_stopped || m_next >= int(m_bands.size()))
+            return -1;
+        const int k = m_next++;
+        m_changed.wait(lock, [&] { return m_stopped || k < m_written + m_ahead; });
+        return m_stopped ? -1 : k;
+    }
+    Band& At(int k) { return m_bands[std::size_t(k)]; }
+    void Finish(int k)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bands[std::size_t(k)].ready = true;
+        }
+        m_changed.notify_all();
+    }
+    void WaitFor(int k)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_bands[std::size_t(k)].ready; });
+    }
+    void Written(int k)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_bands[std::size_t(k)] = Band{};
+            m_written = k + 1;
+        }
+        m_changed.notify_all();
+    }
+    void Stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Band> m_bands;
+    int m_next = 0;
+    int m_written = 0;
+    int m_ahead;
+    bool m_stopped = false;
+};
+
+} // namespace
+
+bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, const PngOptions& options)
+{
+    const auto fail = [&](std::string reason) {
+        if (error != nullptr)
+            *error = std::move(reason);
+        return false;
+    };
+    const int32_t width = picture.Width();
+    const int32_t height = picture.Height();
+    if (width <= 0 || height <= 0)
+        return fail("there is no picture to save");
+
+    const std::size_t rowBytes = std::size_t(width) * kPngPixelBytes + 1;
+    const int32_t bandRows =
+        options.bandRows > 0 ? options.bandRows : int32_t(std::clamp<std::size_t>(BandBytes / rowBytes, 1, 1 << 30));
+    const int bandCount = int((int64_t(height) + bandRows - 1) / bandRows);
+    int threads = options.threads > 0 ? options.threads : AllowedCores();
+    threads = std::clamp(threads, 1, bandCount);
+
+    const std::array<uint8_t, 13> header = RgbHeaderData(width, height);
+    if (!sink(kPngSignature, sizeof kPngSignature) || !Emit(sink, PngChunk("IHDR", header.data(), header.size())))
+        return fail("the PNG data could not be written");
+
+    BandQueue queue(bandCount, threads);
+    const auto encodeBand = [&](BandEncoder& encoder, int k) {
+        Band& band = queue.At(k);
+        try {
+            const int32_t first = k * bandRows;
+            encoder.Encode(picture, first, std::min(bandRows, height - first), k == 0, k == bandCount - 1, band);
+        } catch (const std::exception& e) {
+            band.error = EncodeFailure(e);
+        }
+        queue.Finish(k);
+    };
+
+    std::string failure;
+    uint32_t adler = 1;
+    // Declared before the workers, so that they outlive them.
+    std::vector<std::unique_ptr<BandEncoder>> encoders;
+    std::vector<std::thread> workers;
+    try {
+        // Made here, so that running short of memory fails the save instead of a worker.
+        for (int t = 0; t < threads; ++t)
+            encoders.push_back(std::make_unique<BandEncoder>(width));
+        if (threads > 1) {
+            try {
+                for (const std::unique_ptr<BandEncoder>& owned : encoders) {
+                    BandEncoder* encoder = owned.get();
+                    workers.emplace_back([&queue, &encodeBand, encoder] {
+                        for (int k = queue.Take(); k >= 0; k = queue.Take())
+                            encodeBand(*encoder, k);
+                    });
+                }
+            } catch (const std::system_error&) {
+                // Fewer threads than asked for: those running do all the work, or this one alone.
+            }
+        }
+        for (int k = 0; k < bandCount; ++k) {
+            if (workers.empty()) {
+                if (queue.Take() != k) {
+                    failure = "the bands came out of order";
+                    break;
+                }
+                encodeBand(*encoders.front(), k);
+            } else {
+                queue.WaitFor(k);
+            }
+            const Band& band = queue.At(k);
+            if (!band.error.empty()) {
+                failure = band.error;
+                break;
+            }
+            if (!Emit(sink, band.chunk)) {
+                failure = "the PNG data could not be written";
+                break;
+            }
+            adler = k == 0 ? band.adler : CombineAdler32(adler, band.adler, band.filteredSize);
+            queue.Written(k);
+        }
+    } catch (const std::exception& e) {
+        failure = EncodeFailure(e);
+    }
+    queue.Stop();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (!failure.empty())
+        return fail(failure);
+
+    uint8_t trailer[4];
+    PutBigEndian32(trailer, adler);
+    if (!Emit(sink, PngChunk("IDAT", trailer, sizeof trailer)) || !Emit(sink, PngChunk("IEND", nullptr, 0)))
+        return fail("the PNG data could not be written");
+    return true;
+}

@@ -39,7 +39,6 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -656,16 +655,9 @@ void TVelbrantMainForm::SaveStateButtonClick()
         return;
     RememberFolder(m_stateFolder, name);
 
-    const std::string text = JoinStateText(*StateList);
-    QSaveFile file(name);
-    bool written = file.open(QIODevice::WriteOnly);
-    // The state holds everything the password is made of: for the owner's eyes only, from the first byte on.
-    written = written && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    written = written && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    if (!written || !file.commit()) {
-        ShowMessage(this, tr("The state could not be saved to \"%1\":\r%2").arg(name, file.errorString()));
-        file.cancelWriting();
-    }
+    std::string error;
+    if (!WriteStateFile(QFile::encodeName(name).toStdString(), JoinStateText(*StateList), &error))
+        ShowMessage(this, tr("The state could not be saved to \"%1\":\r%2").arg(name, FromUtf8(error)));
 }
 
 void TVelbrantMainForm::LoadStateButtonClick()

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,4 +171,45 @@ StateTextResult ReadStateFile(const std::string& path)
     }
     bytes.resize(have);
     return ParseStateBytes(bytes, path);
+}
+
+bool WriteStateFile(const std::string& path, std::string_view text, std::string* error)
+{
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
+        target = real;
+        std::free(real);
+    }
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    // The state holds everything the password is made of: for the owner's eyes only, from the first byte on.
+    bool written = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    std::size_t done = 0;
+    while (written && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += static_cast<std::size_t>(n);
+    }
+    written = written && ::fsync(fd) == 0;
+    int reason = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        *error = std::strerror(reason != 0 ? reason : EIO);
+    }
+    return written;
 }

@@ -29,3 +29,10 @@ struct StateTextResult
 
 /** Reads a state file (never more than 1 MiB + 1 bytes) and parses it. */
 [[nodiscard]] StateTextResult ReadStateFile(const std::string& path);
+
+/**
+ * Writes text as the state file path, all or nothing: a temporary file beside it, readable and writable
+ * by the owner only from the first byte, flushed to disk and renamed over path (over a link's target).
+ * On failure path is untouched, nothing is left behind and error holds the system's reason.
+ */
+[[nodiscard]] bool WriteStateFile(const std::string& path, std::string_view text, std::string* error);

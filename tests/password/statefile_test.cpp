@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,4 +147,50 @@ TEST_F(StateFile, UnreadableFile)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong result, 2: could not drop root";
+}
+
+TEST_F(StateFile, WritesTheTextWholeForTheOwnerOnly)
+{
+    const std::string text = "[PasswordState]\r\n_Cold=1\r\nCommonPhrase=h\xC3\xA9lter\r\n";
+    const std::string fresh = path("fresh.txt");
+    const std::string old = write("old.txt", std::string(5000, 'x'));
+    ASSERT_EQ(chmod(old.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("old.txt", path("link.txt").c_str()), 0);
+    for (const std::string& target : {fresh, old, path("link.txt")}) {
+        std::string error;
+        ASSERT_TRUE(WriteStateFile(target, text, &error)) << target << ": " << error;
+        EXPECT_EQ(read(target), text) << target;
+        struct stat info = {};
+        ASSERT_EQ(stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << target;
+    }
+    // The link stays a link: the file it names is what was replaced.
+    struct stat link = {};
+    ASSERT_EQ(lstat(path("link.txt").c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    // Nothing but the three names is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 3);
+}
+
+TEST_F(StateFile, AFailedWriteChangesNothing)
+{
+    const std::string kept = write("kept.txt", "[PasswordState]\n");
+    std::filesystem::create_directory(dir / "folder");
+    const struct
+    {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {path("no/such/folder/state.txt"), "No such file or directory"},
+        {path("kept.txt/state.txt"), "Not a directory"},
+        {path("folder"), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(WriteStateFile(c.path, "[PasswordState]\r\n_Cold=1\r\n", &error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    EXPECT_EQ(read(kept), "[PasswordState]\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }

@@ -180,6 +180,11 @@ bool WriteStateFile(const std::string& path, std::string_view text, std::string*
         target = real;
         std::free(real);
     }
+    // Renaming over a file the user may not write would replace what he had locked.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        *error = std::strerror(errno);
+        return false;
+    }
     std::string temporary = target + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {

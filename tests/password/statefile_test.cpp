@@ -194,3 +194,26 @@ TEST_F(StateFile, AFailedWriteChangesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }
+
+TEST_F(StateFile, AFileTheUserMayNotWriteIsKept)
+{
+    const std::string locked = write("locked.txt", "[PasswordState]\n");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    // Root writes any file, so the writing is done by a child that has given up root.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        std::string error;
+        const bool written = WriteStateFile(locked, "[PasswordState]\r\n_Cold=1\r\n", &error);
+        _exit(!written && error == "Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong result, 2: could not drop root";
+    EXPECT_EQ(read(locked), "[PasswordState]\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}

@@ -388,6 +388,15 @@ void TVelbrantMainForm::ConnectHandlers()
             [this] { Guard([this] { TemperatureChange(); }); });
     connect(HowMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
             [this] { Guard([this] { HowManyChange(); }); });
+    // The editor's text changes before the spin box takes the value in: the diary follows the value.
+    connect(Temperature, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring)
+            m_diary.setTemperature(value);
+    });
+    connect(HowMany, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring)
+            m_diary.setHowMany(value);
+    });
     connect(ui->Calendar, &QCalendarWidget::selectionChanged, this, [this] { Guard([this] { CalendarChange(); }); });
     connect(ui->CommonPhrase, &QLineEdit::textChanged, this, [this] { Guard([this] { CommonPhraseChange(); }); });
     connect(ui->CopyPasswordToClipboard, &QPushButton::clicked, this,
@@ -518,15 +527,11 @@ void TVelbrantMainForm::TakeTicksIntoDiary()
 
 void TVelbrantMainForm::TemperatureChange()
 {
-    if (!m_mirroring)
-        m_diary.setTemperature(Temperature->value());
     ShowPassword();
 }
 
 void TVelbrantMainForm::HowManyChange()
 {
-    if (!m_mirroring)
-        m_diary.setHowMany(HowMany->value());
     ShowPassword();
 }
 

@@ -39,6 +39,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
@@ -180,6 +181,7 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     InitResources();
     ui->setupUi(this);
     m_caption = windowTitle();
+    m_diary.setCaption(ToUtf8(m_caption));
     m_clipboardTimer = new QTimer(this);
     m_clipboardTimer->setInterval(1000);
     connect(m_clipboardTimer, &QTimer::timeout, this, [this] { ClipboardTick(); });
@@ -338,6 +340,10 @@ void TVelbrantMainForm::FormCreate()
     const QDateTime now = QDateTime::currentDateTime();
     ui->Calendar->setSelectedDate(now.date());
     m_calendarTime = now.time();
+    m_diary.setCalendar(CalendarDayNumber());
+    m_diary.setTemperature(Temperature->value());
+    m_diary.setHowMany(HowMany->value());
+    m_diary.setCommonPhrase(ToUtf8(ui->CommonPhrase->text()));
     ui->HarderToDetect->setChecked(QSettings().value(QString::fromLatin1(kHarderToDetectKey), false).toBool());
     // From here on a change of a control runs its handler; setting the calendar above ran none.
     ConnectHandlers();
@@ -381,6 +387,15 @@ void TVelbrantMainForm::ConnectHandlers()
             [this] { Guard([this] { TemperatureChange(); }); });
     connect(HowMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
             [this] { Guard([this] { HowManyChange(); }); });
+    // The editor's text changes before the spin box takes the value in: the diary follows the value.
+    connect(Temperature, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring)
+            m_diary.setTemperature(value);
+    });
+    connect(HowMany, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!m_mirroring)
+            m_diary.setHowMany(value);
+    });
     connect(ui->Calendar, &QCalendarWidget::selectionChanged, this, [this] { Guard([this] { CalendarChange(); }); });
     connect(ui->CommonPhrase, &QLineEdit::textChanged, this, [this] { Guard([this] { CommonPhraseChange(); }); });
     connect(ui->CopyPasswordToClipboard, &QPushButton::clicked, this,
@@ -472,20 +487,41 @@ void TVelbrantMainForm::PasswordNotebookChange(int index)
 
 void TVelbrantMainForm::PasswdCheckboxChange()
 {
+    if (!m_mirroring)
+        TakeTicksIntoDiary();
     PasswordPageChecksumCalculate(ui->PasswordNotebook->currentIndex());
     ShowPassword();
 }
 
 void TVelbrantMainForm::FahrenheitChange()
 {
-    const TemperatureSwitch to = SwitchTemperatureScale(Temperature->value(), Fahrenheit->isChecked());
-    ui->TempScale->setText(QString::fromUtf8(to.unit));
-    // Minimum first, then maximum: a value outside the new range moves to its nearer end.
-    Temperature->setMinimum(to.range.minimum);
-    Temperature->setMaximum(to.range.maximum);
-    Temperature->setValue(to.value);
+    if (!m_mirroring) {
+        m_diary.setTemperature(Temperature->value());
+        m_diary.setChecked(FindPasswordItem("Fahrenheit"), Fahrenheit->isChecked());
+    }
+    MirrorTemperature();
     PasswdCheckboxChange();
     ShowPassword();
+}
+
+void TVelbrantMainForm::MirrorTemperature()
+{
+    const QScopedValueRollback<bool> mirroring(m_mirroring, true);
+    ui->TempScale->setText(QString::fromUtf8(m_diary.temperatureScale()));
+    // Minimum first, then maximum: a value outside the new range moves to its nearer end.
+    Temperature->setMinimum(m_diary.temperatureMinimum());
+    Temperature->setMaximum(m_diary.temperatureMaximum());
+    Temperature->setValue(m_diary.temperature());
+}
+
+void TVelbrantMainForm::TakeTicksIntoDiary()
+{
+    // Fahrenheit has its own handler: it converts the temperature as it goes.
+    for (int i = 0; i < kPasswordItemCount; ++i) {
+        const auto* box = qobject_cast<const QCheckBox*>(m_items[static_cast<std::size_t>(i)]);
+        if (box && box != Fahrenheit)
+            m_diary.setChecked(i, box->isChecked());
+    }
 }
 
 void TVelbrantMainForm::TemperatureChange()
@@ -500,11 +536,15 @@ void TVelbrantMainForm::HowManyChange()
 
 void TVelbrantMainForm::CalendarChange()
 {
+    if (!m_mirroring)
+        m_diary.setCalendar(CalendarDayNumber());
     ShowPassword();
 }
 
 void TVelbrantMainForm::CommonPhraseChange()
 {
+    if (!m_mirroring)
+        m_diary.setCommonPhrase(ToUtf8(ui->CommonPhrase->text()));
     ShowPassword();
 }
 
@@ -592,27 +632,31 @@ void TVelbrantMainForm::MakeDefaultState()
     *StateList = ::MakeDefaultState(ToUtf8(Temperature->text()), ToUtf8(HowMany->text()));
 }
 
+// The diary applies the state; the controls follow it step by step, each change running its handler, so
+// a bad calendar value leaves the ticks shown and the rest as it was.
 void TVelbrantMainForm::ApplyState()
 {
-    const StateLines& state = *StateList;
+    const QScopedValueRollback<bool> mirroring(m_mirroring, true);
+    m_diary.setStateLines(*StateList);
+    m_diary.applyStateTicks();
     for (int i = 0; i < kPasswordItemCount; ++i) {
-        const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
         if (auto* box = qobject_cast<QCheckBox*>(m_items[static_cast<std::size_t>(i)]))
-            box->setChecked(LookupStateValue(state, "_" + std::string(item.name)) == "1");
+            box->setChecked(m_diary.isChecked(i));
     }
-    if (UseCalendar->isChecked())
-        SetCalendarDayNumber(ParseDayNumber(LookupStateValue(state, "Calendar"), LocaleDecimalSeparator()));
-    for (QSpinBox* spin : {Temperature, HowMany}) {
-        const std::string text = LookupStateValue(state, "_" + ToUtf8(spin->objectName()));
-        if (text.empty())
-            continue;
-        if (const auto value = ParseSpinValue(text, spin->minimum(), spin->maximum()))
-            spin->setValue(*value);
+    m_diary.applyStateValues(LocaleDecimalSeparator());
+    if (m_diary.calendar() != CalendarDayNumber()) {
+        SetCalendarDayNumber(m_diary.calendar());
+        m_diary.setCalendar(CalendarDayNumber());
     }
-    if (const std::string phrase = LookupStateValue(state, "CommonPhrase"); !phrase.empty())
-        ui->CommonPhrase->setText(FromUtf8(phrase));
-    if (const std::string caption = LookupStateValue(state, "ProgramCaption"); !caption.empty())
-        SetProgramCaption(FromUtf8(caption));
+    // An unchanged value is not set again: that would rewrite a half-typed number in the spin edit.
+    if (Temperature->value() != m_diary.temperature())
+        Temperature->setValue(m_diary.temperature());
+    if (HowMany->value() != m_diary.howMany())
+        HowMany->setValue(m_diary.howMany());
+    if (const QString phrase = FromUtf8(m_diary.commonPhrase()); phrase != ui->CommonPhrase->text())
+        ui->CommonPhrase->setText(phrase);
+    if (const QString caption = FromUtf8(m_diary.caption()); caption != m_caption)
+        SetProgramCaption(caption);
 }
 
 void TVelbrantMainForm::ShowStateInMemo()
@@ -1180,6 +1224,7 @@ void TVelbrantMainForm::UpdateTitle()
 void TVelbrantMainForm::SetProgramCaption(const QString& caption)
 {
     m_caption = caption;
+    m_diary.setCaption(ToUtf8(caption));
     UpdateTitle();
 }
 

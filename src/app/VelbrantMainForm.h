@@ -6,6 +6,7 @@
 #include "crypto/VCsha512.h"
 #include "crypto/VCtwofish.h"
 #include "imaging/picture.h"
+#include "password/diary.h"
 #include "password/items.h"
 #include "password/password.h"
 #include "stegano/commands.h"
@@ -114,6 +115,8 @@ private:
     DiaryValues CurrentDiary() const;
     double CalendarDayNumber() const;
     void SetCalendarDayNumber(double dayNumber);
+    void TakeTicksIntoDiary();
+    void MirrorTemperature();
     void ShowPassword();
     void ShowStateInMemo();
     FileDialogRequest StateDialogRequest(FileDialogRequest::Mode mode, const QString& title) const;
@@ -174,6 +177,10 @@ private:
 
     std::array<QLineEdit*, 11> ChecksumEdits{};
     std::unique_ptr<StateLines> StateList;
+    // Holds the diary rules (ranges, the Fahrenheit switch, applying a state); the controls show it.
+    DiaryModel m_diary;
+    // Set while the controls are being made to show m_diary, so that their handlers do not write back.
+    bool m_mirroring = false;
     std::unique_ptr<Picture> CovertBitmap;
     Picture m_picture; // the picture of OpenImage, in working form
     Digest PasswordDigest{};

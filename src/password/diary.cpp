@@ -103,11 +103,21 @@ void DiaryModel::makeDefaultState()
 
 void DiaryModel::applyState(char decimalSeparator)
 {
+    applyStateTicks();
+    applyStateValues(decimalSeparator);
+}
+
+void DiaryModel::applyStateTicks()
+{
     for (int i = 0; i < kPasswordItemCount; ++i) {
         const PasswordItem& item = kPasswordItems[static_cast<std::size_t>(i)];
         if (item.kind == ItemKind::CheckBox)
             setChecked(i, LookupStateValue(m_stateList, "_" + std::string(item.name)) == "1");
     }
+}
+
+void DiaryModel::applyStateValues(char decimalSeparator)
+{
     if (m_ticked[static_cast<std::size_t>(useCalendarIndex())])
         m_calendar = ParseDayNumber(LookupStateValue(m_stateList, "Calendar"), decimalSeparator);
 

@@ -61,6 +61,7 @@ public:
     void setCalendar(double dayNumber) { m_calendar = dayNumber; }
     double calendar() const { return m_calendar; }
 
+    void setCaption(std::string text) { m_caption = std::move(text); }
     const std::string& caption() const { return m_caption; }
 
     /** StateList := the state text of the current controls. */
@@ -72,6 +73,9 @@ public:
      * value raises EConvertError after the ticks are set; the later steps are then skipped.
      */
     void applyState(char decimalSeparator);
+    /** The two steps of applyState, for a view that shows the ticks before the values are read. */
+    void applyStateTicks();
+    void applyStateValues(char decimalSeparator);
     /** What "Load state" does: take the lines as StateList, then applyState. */
     void loadState(StateLines lines, char decimalSeparator);
     /** What "Default state" does: makeDefaultState, then applyState. */

@@ -614,6 +614,38 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&window, "PasswdEdit")->text(), ModelPassword(Lines(state)));
     }
 
+    // A state that names no number keeps what was set by hand, and a scale switch converts that value.
+    void stateWithoutNumbersKeepsTheHandSetValues()
+    {
+        DialogRecorder dialogs;
+        TVelbrantMainForm window;
+        auto* temperature = Child<QSpinBox>(&window, "Temperature");
+        auto* howMany = Child<QSpinBox>(&window, "HowMany");
+        auto* phrase = Child<QLineEdit>(&window, "CommonPhrase");
+        temperature->setValue(30);
+        howMany->setValue(7);
+        phrase->setText(QStringLiteral("by hand"));
+
+        const struct
+        {
+            QStringList state;
+            int temperature;
+        } steps[] = {
+            {{"[PasswordState]", "_Fahrenheit=1"}, 86},
+            {{"[PasswordState]", "_Fox=1"}, 30},
+        };
+        int step = 0;
+        for (const auto& s : steps) {
+            const QString file = path(QStringLiteral("hand_set_%1.txt").arg(step++));
+            QVERIFY(WriteFile(file, StateBytes(s.state)));
+            loadThroughButton(window, dialogs, file);
+            QVERIFY2(dialogs.entries.isEmpty(), qPrintable(dialogs.texts().join('|')));
+            QCOMPARE(temperature->value(), s.temperature);
+            QCOMPARE(howMany->value(), 7);
+            QCOMPARE(phrase->text(), QStringLiteral("by hand"));
+        }
+    }
+
     void calendarDayFromStateIsShown()
     {
         DialogRecorder dialogs;

@@ -513,6 +513,252 @@ TYPED_TEST(Framework, ClassValuesIgnoreWrites)
     EXPECT_NO_THROW(c.SetupKey(Filled(1).data(), 128));
 }
 
+// Every key size the rule accepts gives a block function that inverts and works in place.
+TYPED_TEST(Framework, EveryKeySizeInvertsAndWorksInPlace)
+{
+    for (uint32_t bits = 4; bits <= 256; bits += 4) {
+        SCOPED_TRACE(bits);
+        const Bytes key = RandomBytes(32);
+        TypeParam c;
+        c.SetupKey(key.data(), bits);
+        for (int i = 0; i < 16; ++i) {
+            const Block plain = RandomBlock();
+            const Block sealed = EncryptOne(c, plain);
+            EXPECT_NE(sealed, plain);
+            Block inPlace = plain;
+            c.EncryptBlock(inPlace.data(), inPlace.data());
+            EXPECT_EQ(inPlace, sealed);
+
+            Block back;
+            c.DecryptBlock(sealed.data(), back.data());
+            EXPECT_EQ(back, plain);
+            c.DecryptBlock(inPlace.data(), inPlace.data());
+            EXPECT_EQ(inPlace, plain);
+        }
+    }
+}
+
+// Every way into the wiped state: KeyReady false, both blocks 0xFF, and the block functions
+// refuse to run without touching their output.
+TYPED_TEST(Framework, EveryWayIntoTheWipedStateRefusesBlocks)
+{
+    const Bytes key(40, 0x5A);
+    struct Way
+    {
+        std::string name;
+        std::function<void(TypeParam&)> reach;
+    };
+    std::vector<Way> ways = {
+        {"fresh object", [](TypeParam&) {}},
+        {"WipeKey after a key",
+         [&](TypeParam& c) {
+             c.SetupKey(key.data(), 64);
+             c.WipeKey();
+         }},
+        {"WipeKey after a key and a chained run",
+         [&](TypeParam& c) {
+             c.SetupKey(key.data(), 128);
+             uint8_t data[40] = {};
+             c.CBCEncrypt(data, data, sizeof data);
+             c.WipeKey();
+         }},
+    };
+    for (const uint32_t good : {64u, 256u}) {
+        for (const uint32_t bad : {0u, 6u, 260u}) {
+            ways.push_back({"re-key from " + std::to_string(good) + " bits with " + std::to_string(bad),
+                            [&, good, bad](TypeParam& c) {
+                                c.SetupKey(key.data(), good);
+                                EXPECT_EQ(ThrownMessage<EVC_cipher>([&] { c.SetupKey(key.data(), bad); }),
+                                          "Invalid key size");
+                            }});
+        }
+    }
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TypeParam c;
+        way.reach(c);
+        EXPECT_FALSE(c.KeyReady());
+        EXPECT_EQ(c.StartBlock(), Filled(0xFF));
+        EXPECT_EQ(c.ChainBlock(), Filled(0xFF));
+        using BlockFn = void (TypeParam::*)(const void*, void*) const;
+        for (BlockFn fn :
+             {static_cast<BlockFn>(&TypeParam::EncryptBlock), static_cast<BlockFn>(&TypeParam::DecryptBlock)}) {
+            const Block in = Filled(0x11);
+            Block out = Filled(0xA5);
+            EXPECT_EQ(ThrownMessage<EVC_blockcipher>([&] { (c.*fn)(in.data(), out.data()); }),
+                      "Cipher not initialized");
+            EXPECT_EQ(out, Filled(0xA5));
+        }
+    }
+}
+
+// Without an IV the chain starts from the zero block encrypted, with one from the IV, at any key size.
+TYPED_TEST(Framework, StartBlockIsTheEncryptedZeroBlockOrTheIv)
+{
+    struct Row
+    {
+        const char* key;
+        uint32_t bits;
+        const char* iv; // empty: none given
+    };
+    const Row rows[] = {
+        {"00 11 22 33 44 55 66 77", 64, ""},
+        {"00 11 22 33 44 55 66 77", 64, "f0 e1 d2 c3 b4 a5 96 87 78 69 5a 4b 3c 2d 1e 0f"},
+        {"0f 1e 2d 3c 4b 5a 69 78 87 96 a5 b4 c3 d2 e1 f0 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff", 64, ""},
+        {"0f 1e 2d 3c 4b 5a 69 78 87 96 a5 b4 c3 d2 e1 f0 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff", 256, ""},
+        {"0f 1e 2d 3c 4b 5a 69 78 87 96 a5 b4 c3 d2 e1 f0 00 11 22 33 44 55 66 77 88 99 aa bb cc dd ee ff", 256,
+         "f0 e1 d2 c3 b4 a5 96 87 78 69 5a 4b 3c 2d 1e 0f"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.bits) + " bits, iv " + row.iv);
+        const Bytes key = testbytes::FromHex(row.key);
+        const Bytes ivBytes = testbytes::FromHex(row.iv);
+        TypeParam c;
+        c.SetupKey(key.data(), row.bits, ivBytes.empty() ? nullptr : ivBytes.data());
+        Block expected;
+        if (ivBytes.empty()) {
+            expected = EncryptOne(c, Filled(0));
+        } else {
+            std::copy(ivBytes.begin(), ivBytes.end(), expected.begin());
+        }
+        EXPECT_EQ(c.StartBlock(), expected);
+        EXPECT_EQ(c.ChainBlock(), expected);
+    }
+}
+
+// libgcrypt's ECB is the independent oracle for each real cipher's block function and key rule:
+// every row names the key size we key with and the libgcrypt algorithm and key it must equal. The
+// key buffer always holds 32 random bytes, so a byte read beyond the size shows.
+struct OracleRow
+{
+    uint32_t sizeBits;
+    int algo;
+    int pairs;
+};
+
+template <class C> struct Oracle;
+
+template <> struct Oracle<TVC_rijndael>
+{
+    // A key is AES under its whole bytes followed by zero bytes up to the AES key length.
+    static Bytes KeyFor(const Bytes& key, uint32_t sizeBits, int algo)
+    {
+        Bytes out(key.begin(), key.begin() + sizeBits / 8);
+        out.resize(algo == GCRY_CIPHER_AES128 ? 16 : algo == GCRY_CIPHER_AES192 ? 24 : 32, 0);
+        return out;
+    }
+    static std::vector<OracleRow> Rows()
+    {
+        return {
+            // The program's own key: 8 digest bytes, then 8 zero bytes.
+            {64, GCRY_CIPHER_AES128, 10000},
+            {128, GCRY_CIPHER_AES128, 10000},
+            {192, GCRY_CIPHER_AES192, 10000},
+            {256, GCRY_CIPHER_AES256, 10000},
+            // Below 8 bits no whole byte is left: the all-zero key.
+            {4, GCRY_CIPHER_AES128, 50},
+            {12, GCRY_CIPHER_AES128, 200},
+            // Only whole bytes count: 68 bits is the 64-bit cipher.
+            {68, GCRY_CIPHER_AES128, 1000},
+            {132, GCRY_CIPHER_AES128, 1000},
+            {136, GCRY_CIPHER_AES192, 1000},
+            {188, GCRY_CIPHER_AES192, 200},
+            {196, GCRY_CIPHER_AES192, 200},
+            {200, GCRY_CIPHER_AES256, 1000},
+            {252, GCRY_CIPHER_AES256, 200},
+        };
+    }
+};
+
+template <> struct Oracle<TVC_twofish>
+{
+    // Whole bytes, zero-padded to the Twofish key length; libgcrypt takes 128 and 256 bits only,
+    // the 192-bit lengths rest on the published vectors, the self-test and nettle.
+    static Bytes KeyFor(const Bytes& key, uint32_t sizeBits, int algo)
+    {
+        Bytes out(key.begin(), key.begin() + sizeBits / 8);
+        out.resize(algo == GCRY_CIPHER_TWOFISH128 ? 16 : 32, 0);
+        return out;
+    }
+    static std::vector<OracleRow> Rows()
+    {
+        return {
+            {64, GCRY_CIPHER_TWOFISH128, 10000}, {128, GCRY_CIPHER_TWOFISH128, 10000},
+            {256, GCRY_CIPHER_TWOFISH, 10000},   {4, GCRY_CIPHER_TWOFISH128, 50},
+            {8, GCRY_CIPHER_TWOFISH128, 200},    {60, GCRY_CIPHER_TWOFISH128, 200},
+            {68, GCRY_CIPHER_TWOFISH128, 1000},  {124, GCRY_CIPHER_TWOFISH128, 200},
+            {196, GCRY_CIPHER_TWOFISH, 200},     {200, GCRY_CIPHER_TWOFISH, 1000},
+            {252, GCRY_CIPHER_TWOFISH, 200},
+        };
+    }
+};
+
+template <> struct Oracle<TVC_serpent>
+{
+    // The standard lengths go to libgcrypt as they are; any other size is its whole bytes, a
+    // single 1 bit at position sizeBits, then zeros, as a 256-bit key.
+    static Bytes KeyFor(const Bytes& key, uint32_t sizeBits, int algo)
+    {
+        if (algo != GCRY_CIPHER_SERPENT256 || sizeBits == 256)
+            return Bytes(key.begin(), key.begin() + sizeBits / 8);
+        Bytes out(32, 0);
+        std::copy_n(key.begin(), sizeBits / 8, out.begin());
+        out[sizeBits / 8] = static_cast<uint8_t>(1u << (sizeBits % 8));
+        return out;
+    }
+    static std::vector<OracleRow> Rows()
+    {
+        return {
+            {128, GCRY_CIPHER_SERPENT128, 10000}, {192, GCRY_CIPHER_SERPENT192, 10000},
+            {256, GCRY_CIPHER_SERPENT256, 10000}, {64, GCRY_CIPHER_SERPENT256, 10000},
+            {4, GCRY_CIPHER_SERPENT256, 50},      {12, GCRY_CIPHER_SERPENT256, 200},
+            {68, GCRY_CIPHER_SERPENT256, 1000},   {136, GCRY_CIPHER_SERPENT256, 1000},
+            {200, GCRY_CIPHER_SERPENT256, 1000},  {252, GCRY_CIPHER_SERPENT256, 200},
+        };
+    }
+};
+
+template <class C> class CipherOracle : public testing::Test
+{
+};
+
+using RealCiphers = testing::Types<TVC_rijndael, TVC_twofish, TVC_serpent>;
+TYPED_TEST_SUITE(CipherOracle, RealCiphers);
+
+// Decryption is checked against the oracle's cipher text.
+TYPED_TEST(CipherOracle, BlocksMatchLibgcryptOnRandomKeysAndBlocks)
+{
+    constexpr uint64_t kOracleSeed = 0x7665'6c62'7261'6e74;
+    for (const OracleRow& row : Oracle<TypeParam>::Rows()) {
+        SCOPED_TRACE(std::to_string(row.sizeBits) + " bits");
+        std::mt19937_64 rng(kOracleSeed + row.sizeBits);
+        TypeParam c;
+        int encryptMismatches = 0;
+        int decryptMismatches = 0;
+        std::string first;
+        for (int i = 0; i < row.pairs; ++i) {
+            const Bytes key = testbytes::RandomBytes(rng, 32);
+            const Bytes plain = testbytes::RandomBytes(rng, 16);
+            const Bytes oracleKey = Oracle<TypeParam>::KeyFor(key, row.sizeBits, row.algo);
+            const Bytes expected = GcryptEcbEncrypt(row.algo, oracleKey, plain);
+            c.SetupKey(key.data(), row.sizeBits);
+            Bytes out(16);
+            c.EncryptBlock(plain.data(), out.data());
+            const bool encBad = out != expected;
+            c.DecryptBlock(expected.data(), out.data());
+            const bool decBad = out != plain;
+            encryptMismatches += encBad;
+            decryptMismatches += decBad;
+            if ((encBad || decBad) && first.empty())
+                first = "pair " + std::to_string(i) + ", key " + testbytes::ToHex(key.data(), key.size()) + ", plain " +
+                        testbytes::ToHex(plain.data(), plain.size());
+        }
+        EXPECT_EQ(encryptMismatches, 0) << "of " << row.pairs << " pairs; first bad " << first << " (seed 0x"
+                                        << std::hex << kOracleSeed << " + bits)";
+        EXPECT_EQ(decryptMismatches, 0) << "of " << row.pairs << " pairs; first bad " << first;
+    }
+}
+
 TEST(FrameworkToy, RejectedSecondKeyWipesTheOldSchedule)
 {
     ToyCipher c;

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <random>
 #include <string>
@@ -17,8 +15,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using testbytes::FromHex;
 using testbytes::RandomBytes;
-using testbytes::ToHex;
-using Block = TVC_blockcipher128::Block;
 
 constexpr uint64_t kSeed = 0x2f15'8a3c'09d4'e771;
 
@@ -132,159 +128,6 @@ TEST(Twofish, ShortAndOddKeySizesFollowThePaddingRule)
     }
 }
 
-TEST(Twofish, DecryptInvertsEncryptAndInPlaceMatchesForEveryKeySize)
-{
-    std::mt19937_64 rng = SeededRng("round trip");
-    TVC_twofish cipher;
-    for (uint32_t bits = 4; bits <= 256; bits += 4) {
-        SCOPED_TRACE("key size " + std::to_string(bits));
-        const Bytes key = RandomBytes(rng, 32);
-        cipher.SetupKey(key.data(), bits);
-        for (int i = 0; i < 8; ++i) {
-            const Bytes plain = RandomBytes(rng, 16);
-            const Bytes sealed = Encrypt(cipher, plain);
-            ASSERT_NE(sealed, plain);
-            ASSERT_EQ(Decrypt(cipher, sealed), plain);
-
-            Bytes buf = plain;
-            cipher.EncryptBlock(buf.data(), buf.data());
-            ASSERT_EQ(buf, sealed);
-            cipher.DecryptBlock(buf.data(), buf.data());
-            ASSERT_EQ(buf, plain);
-        }
-    }
-}
-
-// libgcrypt's Twofish takes 128- and 256-bit keys only; 192-bit keys rest on the published vectors
-// above and the iterated self-test.
-struct OracleCase
-{
-    const char* name;
-    uint32_t sizeBits;       // what we key with
-    std::size_t gcryptBytes; // key bytes handed to libgcrypt: ours, zero-padded
-    int algo;
-};
-
-TEST(Twofish, MatchesLibgcryptOnRandomKeysAndBlocks)
-{
-    const OracleCase cases[] = {
-        {"64-bit key as the program uses it", 64, 16, GCRY_CIPHER_TWOFISH128},
-        {"128-bit key", 128, 16, GCRY_CIPHER_TWOFISH128},
-        {"256-bit key", 256, 32, GCRY_CIPHER_TWOFISH},
-    };
-    constexpr int kPairs = 10000;
-    TVC_twofish cipher;
-    for (const auto& oc : cases) {
-        SCOPED_TRACE(oc.name);
-        std::mt19937_64 rng = SeededRng(std::string("libgcrypt, ") + oc.name);
-        int mismatches = 0;
-        std::string first;
-        for (int i = 0; i < kPairs; ++i) {
-            Bytes key = RandomBytes(rng, oc.sizeBits / 8);
-            const Bytes plain = RandomBytes(rng, 16);
-            cipher.SetupKey(key.data(), oc.sizeBits);
-            const Bytes ours = Encrypt(cipher, plain);
-            key.resize(oc.gcryptBytes, 0);
-            const Bytes theirs = GcryptEcbEncrypt(oc.algo, key, plain);
-            if (ours != theirs || Decrypt(cipher, theirs) != plain) {
-                if (mismatches++ == 0)
-                    first = "key " + ToHex(key.data(), key.size()) + " plain " + ToHex(plain.data(), 16) + ": ours " +
-                            ToHex(ours.data(), 16) + ", libgcrypt " + ToHex(theirs.data(), 16);
-            }
-        }
-        EXPECT_EQ(mismatches, 0) << "first: " << first;
-    }
-}
-
-void ExpectWiped(const TVC_twofish& c)
-{
-    Block ff;
-    ff.fill(0xFF);
-    EXPECT_FALSE(c.KeyReady());
-    EXPECT_EQ(c.StartBlock(), ff);
-    EXPECT_EQ(c.ChainBlock(), ff);
-}
-
-void ExpectNotInitialized(const TVC_twofish& c)
-{
-    const Block in{};
-    for (const bool encrypt : {true, false}) {
-        SCOPED_TRACE(encrypt ? "EncryptBlock" : "DecryptBlock");
-        Block out;
-        out.fill(0xA5);
-        const Block untouched = out;
-        try {
-            if (encrypt)
-                c.EncryptBlock(in.data(), out.data());
-            else
-                c.DecryptBlock(in.data(), out.data());
-            ADD_FAILURE() << "no exception";
-        } catch (const EVC_blockcipher& e) {
-            EXPECT_STREQ(e.what(), "Cipher not initialized");
-        }
-        EXPECT_EQ(out, untouched);
-    }
-}
-
-class TwofishLifecycle : public ::testing::Test
-{
-protected:
-    void Key(const void* iv = nullptr) { cipher.SetupKey(key.data(), 64, iv); }
-
-    const Bytes key = FromHex("0011223344556677");
-    TVC_twofish cipher;
-};
-
-TEST_F(TwofishLifecycle, FreshObjectIsWipedAndRefusesBlocks)
-{
-    ExpectWiped(cipher);
-    ExpectNotInitialized(cipher);
-}
-
-TEST_F(TwofishLifecycle, WipeKeyForgetsTheKey)
-{
-    Key();
-    ASSERT_TRUE(cipher.KeyReady());
-    cipher.WipeKey();
-    ExpectWiped(cipher);
-    ExpectNotInitialized(cipher);
-}
-
-TEST_F(TwofishLifecycle, RejectedKeySizeLeavesTheObjectWiped)
-{
-    Key();
-    for (const uint32_t bad : {0u, 6u, 260u}) {
-        SCOPED_TRACE("key size " + std::to_string(bad));
-        const uint8_t big[40] = {};
-        try {
-            cipher.SetupKey(big, bad);
-            ADD_FAILURE() << "no exception";
-        } catch (const EVC_cipher& e) {
-            EXPECT_STREQ(e.what(), "Invalid key size");
-        }
-        ExpectWiped(cipher);
-        ExpectNotInitialized(cipher);
-        Key();
-    }
-}
-
-TEST_F(TwofishLifecycle, StartBlockIsTheZeroBlockEncryptedOrTheGivenIv)
-{
-    Key();
-    Block zero{};
-    Block e0;
-    cipher.EncryptBlock(zero.data(), e0.data());
-    EXPECT_EQ(cipher.StartBlock(), e0);
-    EXPECT_EQ(cipher.ChainBlock(), e0);
-
-    const Bytes ivBytes = FromHex("f0e1d2c3b4a5968778695a4b3c2d1e0f");
-    Block iv;
-    std::memcpy(iv.data(), ivBytes.data(), iv.size());
-    Key(iv.data());
-    EXPECT_EQ(cipher.StartBlock(), iv);
-    EXPECT_EQ(cipher.ChainBlock(), iv);
-}
-
 TEST(Twofish, AnObjectKeyedBeforeOthersAreMadeStillEncryptsRightly)
 {
     const Bytes zeroKey(16, 0);
@@ -300,19 +143,6 @@ TEST(Twofish, AnObjectKeyedBeforeOthersAreMadeStillEncryptsRightly)
         EXPECT_EQ(Encrypt(first, zeroBlock), expected);
     }
     EXPECT_EQ(Encrypt(first, zeroBlock), expected);
-}
-
-TEST(Twofish, ClassValuesIgnoreWrites)
-{
-    TVC_twofish cipher;
-    cipher.SetId(1);
-    cipher.SetAlgorithm("x");
-    cipher.SetMaxKeySize(8);
-    cipher.SetBlockSize(64);
-    EXPECT_EQ(cipher.Id(), 6);
-    EXPECT_EQ(cipher.Algorithm(), "Twofish");
-    EXPECT_EQ(cipher.MaxKeySize(), 256);
-    EXPECT_EQ(cipher.BlockSize(), 128);
 }
 
 } // namespace

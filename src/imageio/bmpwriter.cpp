@@ -1,5 +1,7 @@
 #include "imageio/bmpwriter.h"
 
+#include "imageio/writercheck.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QImage>
@@ -72,10 +74,8 @@ bool WriteBmp(const Picture& picture, QIODevice* device, QString* error)
             *error = reason;
         return false;
     };
-    if (picture.IsEmpty())
-        return fail(QStringLiteral("there is no picture to save"));
-    if (device == nullptr || !device->isWritable())
-        return fail(QStringLiteral("the BMP writer has no open device to write to"));
+    if (const QString refusal = WriterRefusal(picture, device, "BMP"); !refusal.isEmpty())
+        return fail(refusal);
 
     const std::size_t stride = (std::size_t(picture.Width()) * 3 + 3) / 4 * 4;
     const uint64_t imageBytes = uint64_t(stride) * uint64_t(picture.Height());

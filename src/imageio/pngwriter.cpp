@@ -1,5 +1,7 @@
 #include "imageio/pngwriter.h"
 
+#include "imageio/writercheck.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 
@@ -12,10 +14,8 @@ bool WritePng(const Picture& picture, QIODevice* device, QString* error, int thr
             *error = reason;
         return false;
     };
-    if (picture.IsEmpty())
-        return fail(QStringLiteral("there is no picture to save"));
-    if (device == nullptr || !device->isWritable())
-        return fail(QStringLiteral("the PNG writer has no open device to write to"));
+    if (const QString refusal = WriterRefusal(picture, device, "PNG"); !refusal.isEmpty())
+        return fail(refusal);
 
     bool deviceFailed = false;
     const PngSink sink = [&](const uint8_t* data, std::size_t size) {

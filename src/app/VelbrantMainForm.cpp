@@ -5,15 +5,16 @@
 #include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
-#include "app/generalrandom.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "password/diary.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
+#include "settings/settings.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
@@ -799,9 +800,7 @@ KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
         return PasswordDigest;
     }
     // Protects nothing: it only keeps the positions of a message hidden without a password from being trivial.
-    const QString phrase =
-        QSettings().value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase)).toString();
-    return CalculateDigest(phrase.toStdString());
+    return CalculateDigest(NoPasswordPhrase(QSettings()));
 }
 
 void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)

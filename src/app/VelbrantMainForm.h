@@ -112,10 +112,10 @@ private:
     // Runs a handler so that no exception reaches Qt's event loop; what it did before the throw stays done.
     template <typename Handler> void Guard(Handler&& handler);
 
-    DiaryValues CurrentDiary() const;
     double CalendarDayNumber() const;
     void SetCalendarDayNumber(double dayNumber);
     void TakeTicksIntoDiary();
+    void TakeSpinTextsIntoDiary();
     void MirrorTemperature();
     void ShowPassword();
     void ShowStateInMemo();

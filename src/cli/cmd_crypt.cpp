@@ -4,6 +4,7 @@
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
 #include "crypto/VCtwofish.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 
 #include <algorithm>
@@ -11,16 +12,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <random>
 
 namespace {
-
-// The general-purpose generator the pad bytes come from: default seed, as in the window at start.
-std::mt19937& PadGenerator()
-{
-    static std::mt19937 generator;
-    return generator;
-}
 
 std::unique_ptr<TVC_blockcipher128> MakeCipher(std::string name)
 {
@@ -95,7 +88,7 @@ protected:
     int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
             const Refusal& refuse) override
     {
-        const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, PadGenerator());
+        const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, GeneralRandomSource());
         if (!outcome.ok) {
             refuse(outcome.message);
             return kExitFailed;

@@ -5,11 +5,12 @@
 #include "cli/stateoption.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "password/localeseparators.h"
-#include "password/password.h"
+#include "settings/settings.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"
 #include "stegano/replace.h"
@@ -21,21 +22,11 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <ostream>
 #include <random>
 
 namespace {
-
-// The window's setting, so that the tool finds what the window hid without a password, and the other way round.
-std::string NoPasswordPhrase()
-{
-    const QSettings settings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"));
-    return settings.value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase))
-        .toString()
-        .toStdString();
-}
 
 /** Where a picture goes: checked before any work, so that a refused name costs nothing. "-" is standard output. */
 struct OutputTarget
@@ -129,7 +120,9 @@ std::optional<std::string> StateFor(const OptionParser& options)
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
     if (!StateFor(options))
-        return CalculateDigest(NoPasswordPhrase());
+        // The window's settings file, so that the tool finds what the window hid without a password, and the
+        // other way round.
+        return CalculateDigest(NoPasswordPhrase(QSettings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"))));
     return DigestForStateOption(options.value("--state"), io);
 }
 
@@ -265,12 +258,15 @@ public:
         const auto n = static_cast<int64_t>(message.size());
         // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
         const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
-        // Seeded from the clock, as Random clear seeds the source it draws from.
-        std::mt19937 steps(static_cast<std::mt19937::result_type>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        std::mt19937* steps = nullptr;
+        if (options.flag("--harder")) {
+            // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
+            steps = &GeneralRandomSource();
+            steps->seed(ClockSeed());
+        }
         InsertOutcome outcome =
             InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
-                          LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
+                          LocaleDecimalSeparator(), steps);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
@@ -282,8 +278,7 @@ public:
                                 "); pass --replace to remove it first");
                 return kExitFailed;
             }
-            std::mt19937 rng;
-            RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng, options.flag("--harder"));
+            RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
         }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
@@ -485,10 +480,8 @@ public:
         const std::optional<Picture> picture = LoadImage(options.positional()[0], io, nullptr, 1);
         if (!picture)
             return kExitFailed;
-        // Random clear reseeds the source from the clock, as the window's one source is.
-        std::mt19937 rng;
         const WipeOutcome outcome = options.flag("--random")
-                                        ? RandomClearCommand(*picture, rng, options.flag("--harder"))
+                                        ? RandomClearCommand(*picture, GeneralRandomSource(), options.flag("--harder"))
                                         : ClearToZeroCommand(*picture);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(options.positional()[0]), outcome.message);

@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "cli/report.h"
+#include "crypto/generalrandom.h"
 
 #include <CLI/CLI.hpp>
 
@@ -129,6 +130,8 @@ int RunCli(const std::vector<std::string>& args, CliIO& io)
             return UsageError(io, "", "unknown option " + name);
         return UsageError(io, "", "unknown subcommand '" + name + "'");
     }
+    // A run of the tool is one command, from the source's first state; tests run many in one process.
+    GeneralRandomSource().seed(std::mt19937::default_seed);
     try {
         return c->execute(rest, io);
     } catch (const CLI::CallForHelp&) {

@@ -1,5 +1,6 @@
 #include "cli/clio.h"
 #include "cli/command.h"
+#include "cli/imageinput.h"
 #include "cli/json.h"
 #include "cli/stateoption.h"
 #include "crypto/VCsha512.h"
@@ -26,35 +27,6 @@
 #include <random>
 
 namespace {
-
-// copies: the working pictures the command makes beside the loaded one, which the memory budget counts too.
-std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason = nullptr, int copies = 0)
-{
-    ConfigureImageReaders();
-    const std::string name = ShownName(path);
-    LoadResult loaded;
-    if (path == "-") {
-        const std::optional<std::string> bytes = ReadInput("-", io);
-        if (!bytes) {
-            if (reason)
-                *reason = "cannot be read";
-            return std::nullopt;
-        }
-        // No extension: the reader is chosen by the content.
-        loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                                      QString::fromStdString(name), copies);
-    } else {
-        loaded = LoadPicture(QString::fromStdString(path), copies);
-    }
-    if (!loaded.ok) {
-        const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
-        ReportAbout(io, name, why);
-        if (reason)
-            *reason = why;
-        return std::nullopt;
-    }
-    return std::move(loaded.picture);
-}
 
 /** Where a picture goes: checked before any work, so that a refused name costs nothing. "-" is standard output. */
 struct OutputTarget

@@ -42,5 +42,11 @@ private:
     const Option* find(const std::string& name) const;
 };
 
+/**
+ * The option an argument gives a value with "=": "--name" of "--name=VALUE", "-n" of "-n=VALUE" (of a cluster of
+ * short flags, its last letter, the one the value would go to); empty for any other argument.
+ */
+std::string NameBeforeEquals(const std::string& arg);
+
 /** "velbrant-cli: reason; see velbrant-cli COMMAND --help", or the overview's help without a command. */
 int UsageError(CliIO& io, const std::string& command, const std::string& reason);

@@ -46,8 +46,8 @@ public:
         OptionParser options(name(), {}, {"--state", "--cipher"});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() > 1)
-            return options.usageError(io, "unexpected argument '" + options.positional()[1] + "'");
+        if (const std::optional<int> refused = options.refuseArgumentsAfter(1, io))
+            return *refused;
         const std::string cipherName = options.value("--cipher").value_or("rijndael");
         const std::unique_ptr<TVC_blockcipher128> cipher = MakeCipher(cipherName);
         if (!cipher)

@@ -203,7 +203,7 @@ TEST_F(SteganoCli, AnExistingOutputIsReplacedOnlyWithForce)
 // leaves no read permission makes it) fails the insert, although the save itself went well.
 TEST_F(SteganoCli, AnOutputThatCannotBeReadBackFailsTheInsert)
 {
-    // Open to nobody, who cannot read what root's umask would not stop root from reading.
+    // Root reads a file whatever its mode, so the insert runs as nobody, in a folder open to it.
     ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
     const std::string image = path("photo.png");
     const std::string out = path("unreadable.png");

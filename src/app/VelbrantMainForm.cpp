@@ -1006,10 +1006,10 @@ void TVelbrantMainForm::SteganoAlgorithmSelectionClick()
     }
 }
 
-void TVelbrantMainForm::ClearToZeroClick()
+template <typename Wipe> void TVelbrantMainForm::WipeCarrierBits(Wipe&& wipe, const QString& status)
 {
     BusyCursor busy;
-    WipeOutcome outcome = ClearToZeroCommand(m_picture);
+    WipeOutcome outcome = wipe();
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -1018,22 +1018,20 @@ void TVelbrantMainForm::ClearToZeroClick()
     SetOpenImagePicture(std::move(outcome.picture));
     m_inserted.present = false;
     SetUnsaved(true);
-    ShowStatus(tr("carrier bits cleared to zero; not saved yet"));
+    ShowStatus(status);
+}
+
+void TVelbrantMainForm::ClearToZeroClick()
+{
+    WipeCarrierBits([this] { return ClearToZeroCommand(m_picture); },
+                    tr("carrier bits cleared to zero; not saved yet"));
 }
 
 void TVelbrantMainForm::RandomClearButtonClick()
 {
-    BusyCursor busy;
-    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked());
-    if (!outcome.ok) {
-        busy.Release();
-        ShowMessage(this, FromUtf8(outcome.message));
-        return;
-    }
-    SetOpenImagePicture(std::move(outcome.picture));
-    m_inserted.present = false;
-    SetUnsaved(true);
-    ShowStatus(tr("carrier bits randomly cleared; not saved yet"));
+    WipeCarrierBits(
+        [this] { return RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked()); },
+        tr("carrier bits randomly cleared; not saved yet"));
 }
 
 void TVelbrantMainForm::RedPlaneChange()

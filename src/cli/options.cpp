@@ -149,6 +149,13 @@ int OptionParser::usageError(CliIO& io, const std::string& reason) const
     return UsageError(io, m_command, reason);
 }
 
+std::optional<int> OptionParser::refuseArgumentsAfter(std::size_t most, CliIO& io) const
+{
+    if (m_positional.size() <= most)
+        return std::nullopt;
+    return usageError(io, "unexpected argument '" + m_positional[most] + "'");
+}
+
 int UsageError(CliIO& io, const std::string& command, const std::string& reason)
 {
     io.err << "velbrant-cli: " << reason << "; see velbrant-cli " << (command.empty() ? "" : command + " ")

@@ -30,6 +30,8 @@ public:
     const std::vector<std::string>& positional() const { return m_positional; }
     /** Reports a usage error for this command. */
     int usageError(CliIO& io, const std::string& reason) const;
+    /** The usage error for an argument beyond the first most, reported; nullopt when there is none. */
+    std::optional<int> refuseArgumentsAfter(std::size_t most, CliIO& io) const;
 
 private:
     struct Option;

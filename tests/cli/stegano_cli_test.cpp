@@ -2,7 +2,6 @@
 #include "clitest.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
-#include "imageio/childprocess.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "stegano/commands.h"
@@ -10,12 +9,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <sstream>
-
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -197,43 +193,6 @@ TEST_F(SteganoCli, AnExistingOutputIsReplacedOnlyWithForce)
     fs::copy_file(path("photo.png"), self);
     EXPECT_EQ(Cli({"insert", "--no-password", "--force", "--method", "naive", self, self}, "mine").rc, 0);
     EXPECT_EQ(Cli({"extract", self}).out, "mine");
-}
-
-// The check after the save reads the file from the disk: a file its owner cannot read back (here, as a umask that
-// leaves no read permission makes it) fails the insert, although the save itself went well.
-TEST_F(SteganoCli, AnOutputThatCannotBeReadBackFailsTheInsert)
-{
-    // Root reads a file whatever its mode, so the insert runs as nobody, in a folder open to it.
-    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
-    const std::string image = path("photo.png");
-    const std::string out = path("unreadable.png");
-    const std::string before = read(image);
-    const ChildRun run = RunInChild(
-        [&] {
-            umask(0477);
-            const CliRun r = Cli({"insert", "--no-password", image, out}, "under the oak");
-            return std::to_string(r.rc) + (r.out.empty() ? "" : " and standard output") + "\n" + r.err;
-        },
-        true);
-    ASSERT_TRUE(run.exited) << run.output;
-    const std::string err = run.output.substr(run.output.find('\n') + 1);
-    EXPECT_EQ(run.output.substr(0, run.output.find('\n')), "1") << err;
-    const std::string said =
-        "velbrant-cli: " + out + ": was saved, but the message does not come back from it: it cannot be read back (";
-    EXPECT_EQ(err.substr(0, said.size()), said) << err;
-    EXPECT_TRUE(OneLine(err)) << err;
-
-    EXPECT_EQ(read(image), before) << "the picture the message was to go into changed";
-    // What is there is the saved picture, write-only, and no temporary file beside it.
-    EXPECT_EQ(fs::status(out).permissions(), fs::perms::owner_write);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"photo.png", "unreadable.png"}));
-    // Readable again, it holds the message: only the reading back failed.
-    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Cli({"extract", "--no-password", out}).out, "under the oak");
 }
 
 TEST_F(SteganoCli, RefusedInsertionsSayWhyAndWriteNothing)

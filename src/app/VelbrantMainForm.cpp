@@ -883,9 +883,12 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
     SecureWipe(m_inserted.key.data(), m_inserted.key.size());
     m_inserted = InsertedMessage();
     SetOpenImagePicture(std::move(loaded.picture));
-    CovertBitmap = std::make_unique<Picture>(CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(),
-                                                           ui->BluePlane->isChecked(), ui->ColourCheckBox->isChecked(),
-                                                           m_picture));
+    // Into the covert picture already there when the size is the same: a fresh 24-megapixel one costs more to fault
+    // in than to render.
+    if (!CovertBitmap)
+        CovertBitmap = std::make_unique<Picture>();
+    RenderCovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
+                        ui->ColourCheckBox->isChecked(), m_picture, *CovertBitmap);
     ShowCovertBitmap();
     m_pictureName = QFileInfo(fileName).fileName();
     SetUnsaved(false);
@@ -1027,8 +1030,8 @@ void TVelbrantMainForm::RedPlaneChange()
     if (!CovertBitmap)
         return;
     const BusyCursor busy;
-    *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
-                                  ui->ColourCheckBox->isChecked(), m_picture);
+    RenderCovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
+                        ui->ColourCheckBox->isChecked(), m_picture, *CovertBitmap);
     ShowCovertBitmap();
     // Only this page shows it, so a load or an Insert leaves it to be made here.
     const Detectability d = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());

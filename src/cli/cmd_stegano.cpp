@@ -88,7 +88,7 @@ bool Emit(const QByteArray& bytes, CliIO& io)
     return true;
 }
 
-int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
+int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const SaveCheck& check = {})
 {
     if (target.path == "-") {
         const std::optional<QByteArray> png = EncodePng(picture, io);
@@ -97,7 +97,7 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
     // Without --force the name is taken only if still free when the file is complete: another run may have
     // taken it since the check before the work.
     const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
-                                         target.force ? ExistingFile::Replace : ExistingFile::Keep);
+                                         target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
     if (saved.exists) {
         ReportAbout(io, target.path, "exists; pass --force to replace it");
         return kExitFailed;
@@ -263,7 +263,8 @@ public:
                "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
                "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
-               "OUT is read back after the save; the command fails unless it gives the message back.\n"
+               "OUT is read back before it takes its name; unless it gives the message back, the command fails\n"
+               "and OUT keeps what it held.\n"
                "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
     }
 
@@ -333,34 +334,40 @@ protected:
         }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
-        LoadResult readBack;
-        std::optional<QByteArray> png;
+        const auto problemIn = [&](const LoadResult& readBack) {
+            return readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
+                                                 encrypted ? kEncryptedMessage : kPlainTextMessage)
+                               : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        };
         if (target->path == "-") {
-            png = EncodePng(outcome.picture, io);
+            const std::optional<QByteArray> png = EncodePng(outcome.picture, io);
             if (!png)
                 return kExitFailed;
             outcome.picture = Picture(); // the bytes are read back into its room
-            readBack = LoadPictureFromBytes(*png, QStringLiteral("standard output.png"));
+            if (const std::string problem =
+                    problemIn(LoadPictureFromBytes(*png, QStringLiteral("standard output.png")));
+                !problem.empty()) {
+                ReportAbout(io, "standard output",
+                            "was written, but the message does not come back from it: " + problem);
+                return kExitFailed;
+            }
+            if (!Emit(*png, io))
+                return kExitFailed;
         } else {
-            const int saved = Save(outcome.picture, *target, io);
+            // Read back before it is synced and named: the check overlaps the disk's writing, and a file that does
+            // not give the message back never takes OUT's name.
+            const int saved = Save(outcome.picture, *target, io, [&](QIODevice* written) {
+                outcome.picture = Picture(); // the file is read back into its room
+                const std::string problem =
+                    problemIn(LoadPictureFromDevice(written, QString::fromStdString(target->path)));
+                return problem.empty()
+                           ? QString()
+                           : QString::fromStdString("not saved: the message does not come back from it: " + problem);
+            });
             if (saved != kExitOk)
                 return saved;
-            outcome.picture = Picture(); // the file is read back into its room
-            readBack = LoadPicture(QString::fromStdString(target->path));
         }
-        const std::string shown = target->path == "-" ? "standard output" : target->path;
-        const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
-                                                                  encrypted ? kEncryptedMessage : kPlainTextMessage)
-                                                : "it cannot be read back (" + readBack.error.toStdString() + ")";
-        if (!problem.empty()) {
-            ReportAbout(io, shown,
-                        std::string(png ? "was written" : "was saved") +
-                            ", but the message does not come back from it: " + problem);
-            return kExitFailed;
-        }
-        if (png && !Emit(*png, io))
-            return kExitFailed;
-        InformAbout(io, shown, outcome.message);
+        InformAbout(io, target->path == "-" ? "standard output" : target->path, outcome.message);
         return kExitOk;
     }
 

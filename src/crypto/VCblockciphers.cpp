@@ -23,7 +23,9 @@ void SecureWipe(void* data, std::size_t size, uint8_t value)
 namespace {
 using ModeStep = void (TVC_blockcipher::*)(const void*, void*, uint32_t);
 
-// Row by TVC_ciphermode, column 0 enciphers and 1 deciphers; a value outside the enumeration runs nothing.
+enum Direction { kEncipher, kDecipher };
+
+// A row for each TVC_ciphermode, a column for each Direction; a value outside the enumeration runs nothing.
 constexpr ModeStep kModeSteps[][2] = {
     {&TVC_blockcipher::CBCEncrypt, &TVC_blockcipher::CBCDecrypt},
     {&TVC_blockcipher::CFB8Encrypt, &TVC_blockcipher::CFB8Decrypt},
@@ -32,7 +34,7 @@ constexpr ModeStep kModeSteps[][2] = {
     {&TVC_blockcipher::CTREncrypt, &TVC_blockcipher::CTRDecrypt},
 };
 
-void RunMode(TVC_blockcipher& cipher, int direction, const void* in, void* out, uint32_t count)
+void RunMode(TVC_blockcipher& cipher, Direction direction, const void* in, void* out, uint32_t count)
 {
     const auto mode = static_cast<std::size_t>(static_cast<uint32_t>(cipher.CipherMode()));
     if (mode < std::size(kModeSteps))
@@ -42,12 +44,12 @@ void RunMode(TVC_blockcipher& cipher, int direction, const void* in, void* out, 
 
 void TVC_blockcipher::EncryptData(const void* in, void* out, uint32_t count)
 {
-    RunMode(*this, 0, in, out, count);
+    RunMode(*this, kEncipher, in, out, count);
 }
 
 void TVC_blockcipher::DecryptData(const void* in, void* out, uint32_t count)
 {
-    RunMode(*this, 1, in, out, count);
+    RunMode(*this, kDecipher, in, out, count);
 }
 
 std::string TVC_blockcipher::EncryptText(const std::string& plain)

@@ -47,6 +47,8 @@ if(TARGET velbrant-cli)
     # Where bash-completion looks for a command's completion on first use.
     install(FILES ${PROJECT_SOURCE_DIR}/data/velbrant-cli.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME velbrant-cli)
+    # Debian's zsh puts this folder in every user's fpath.
+    install(FILES ${PROJECT_SOURCE_DIR}/data/_velbrant-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velbrant RENAME copyright)

@@ -5,15 +5,16 @@
 #include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
-#include "app/generalrandom.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "password/diary.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
+#include "settings/settings.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
@@ -343,6 +344,7 @@ void TVelbrantMainForm::FormCreate()
     m_diary.setCalendar(CalendarDayNumber());
     m_diary.setTemperature(Temperature->value());
     m_diary.setHowMany(HowMany->value());
+    TakeSpinTextsIntoDiary();
     m_diary.setCommonPhrase(ToUtf8(ui->CommonPhrase->text()));
     ui->HarderToDetect->setChecked(QSettings().value(QString::fromLatin1(kHarderToDetectKey), false).toBool());
     // From here on a change of a control runs its handler; setting the calendar above ran none.
@@ -387,14 +389,17 @@ void TVelbrantMainForm::ConnectHandlers()
             [this] { Guard([this] { TemperatureChange(); }); });
     connect(HowMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
             [this] { Guard([this] { HowManyChange(); }); });
-    // The editor's text changes before the spin box takes the value in: the diary follows the value.
+    // The editor's text changes before the spin box takes the value in: the diary follows the value, and then
+    // the text, which a typed "007" keeps.
     connect(Temperature, &QSpinBox::valueChanged, this, [this](int value) {
         if (!m_mirroring)
             m_diary.setTemperature(value);
+        TakeSpinTextsIntoDiary();
     });
     connect(HowMany, &QSpinBox::valueChanged, this, [this](int value) {
         if (!m_mirroring)
             m_diary.setHowMany(value);
+        TakeSpinTextsIntoDiary();
     });
     connect(ui->Calendar, &QCalendarWidget::selectionChanged, this, [this] { Guard([this] { CalendarChange(); }); });
     connect(ui->CommonPhrase, &QLineEdit::textChanged, this, [this] { Guard([this] { CommonPhraseChange(); }); });
@@ -524,27 +529,36 @@ void TVelbrantMainForm::TakeTicksIntoDiary()
     }
 }
 
+// The text as shown, also while the window mirrors the diary: the spin edit writes a number its own way.
+void TVelbrantMainForm::TakeSpinTextsIntoDiary()
+{
+    m_diary.setTemperatureText(ToUtf8(Temperature->text()));
+    m_diary.setHowManyText(ToUtf8(HowMany->text()));
+}
+
 void TVelbrantMainForm::TemperatureChange()
 {
+    TakeSpinTextsIntoDiary();
     ShowPassword();
 }
 
 void TVelbrantMainForm::HowManyChange()
 {
+    TakeSpinTextsIntoDiary();
     ShowPassword();
 }
 
+// The calendar and the phrase are taken in as the controls hold them also while the window mirrors the diary: the
+// calendar keeps its own date range and whole milliseconds.
 void TVelbrantMainForm::CalendarChange()
 {
-    if (!m_mirroring)
-        m_diary.setCalendar(CalendarDayNumber());
+    m_diary.setCalendar(CalendarDayNumber());
     ShowPassword();
 }
 
 void TVelbrantMainForm::CommonPhraseChange()
 {
-    if (!m_mirroring)
-        m_diary.setCommonPhrase(ToUtf8(ui->CommonPhrase->text()));
+    m_diary.setCommonPhrase(ToUtf8(ui->CommonPhrase->text()));
     ShowPassword();
 }
 
@@ -565,13 +579,13 @@ void TVelbrantMainForm::PasswordPageChecksumCalculate(int pageIndex)
     QLineEdit* edit = ChecksumEdits[static_cast<std::size_t>(pageIndex)];
     if (!edit)
         return;
-    edit->setText(QString::number(PageChecksum(pageIndex, CurrentDiary())));
+    edit->setText(QString::number(PageChecksum(pageIndex, m_diary.values())));
 }
 
 QString TVelbrantMainForm::CalculatePassword()
 {
     PasswordDigest.fill(0);
-    PasswordResult result = ::CalculatePassword(CurrentDiary(), *StateList, LocaleDateSeparator());
+    PasswordResult result = ::CalculatePassword(m_diary.values(), *StateList, LocaleDateSeparator());
     PasswordDigest = result.digest;
     SecureWipe(result.digest.data(), result.digest.size());
     ui->PasswdHexEdit->setText(QString::fromStdString(result.hex));
@@ -589,21 +603,6 @@ void TVelbrantMainForm::ShowPassword()
 std::string TVelbrantMainForm::GetPasswordCode(int itemIndex) const
 {
     return ::GetPasswordCode(*StateList, kPasswordItems[static_cast<std::size_t>(itemIndex)].name);
-}
-
-DiaryValues TVelbrantMainForm::CurrentDiary() const
-{
-    DiaryValues diary;
-    for (int i = 0; i < kPasswordItemCount; ++i) {
-        if (const auto* box = qobject_cast<const QCheckBox*>(m_items[static_cast<std::size_t>(i)]))
-            diary.ticked[static_cast<std::size_t>(i)] = box->isChecked();
-    }
-    diary.temperatureText = ToUtf8(Temperature->text());
-    diary.howManyText = ToUtf8(HowMany->text());
-    diary.commonPhrase = ToUtf8(ui->CommonPhrase->text());
-    diary.calendar = CalendarDayNumber();
-    diary.caption = ToUtf8(m_caption);
-    return diary;
 }
 
 double TVelbrantMainForm::CalendarDayNumber() const
@@ -624,12 +623,12 @@ void TVelbrantMainForm::SetCalendarDayNumber(double dayNumber)
 
 void TVelbrantMainForm::BuildStateText()
 {
-    *StateList = ::BuildStateText(CurrentDiary(), *StateList, LocaleDecimalSeparator());
+    *StateList = ::BuildStateText(m_diary.values(), *StateList, LocaleDecimalSeparator());
 }
 
 void TVelbrantMainForm::MakeDefaultState()
 {
-    *StateList = ::MakeDefaultState(ToUtf8(Temperature->text()), ToUtf8(HowMany->text()));
+    *StateList = ::MakeDefaultState(m_diary.temperatureText(), m_diary.howManyText());
 }
 
 // The diary applies the state; the controls follow it step by step, each change running its handler, so
@@ -644,6 +643,9 @@ void TVelbrantMainForm::ApplyState()
             box->setChecked(m_diary.isChecked(i));
     }
     m_diary.applyStateValues(LocaleDecimalSeparator());
+    // The controls hold Qt strings: the diary takes a state's bytes as they will give them back.
+    m_diary.setCommonPhrase(ToUtf8(FromUtf8(m_diary.commonPhrase())));
+    m_diary.setCaption(ToUtf8(FromUtf8(m_diary.caption())));
     if (m_diary.calendar() != CalendarDayNumber()) {
         SetCalendarDayNumber(m_diary.calendar());
         m_diary.setCalendar(CalendarDayNumber());
@@ -799,9 +801,7 @@ KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
         return PasswordDigest;
     }
     // Protects nothing: it only keeps the positions of a message hidden without a password from being trivial.
-    const QString phrase =
-        QSettings().value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase)).toString();
-    return CalculateDigest(phrase.toStdString());
+    return CalculateDigest(NoPasswordPhrase(QSettings()));
 }
 
 void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)
@@ -883,9 +883,12 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
     SecureWipe(m_inserted.key.data(), m_inserted.key.size());
     m_inserted = InsertedMessage();
     SetOpenImagePicture(std::move(loaded.picture));
-    CovertBitmap = std::make_unique<Picture>(CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(),
-                                                           ui->BluePlane->isChecked(), ui->ColourCheckBox->isChecked(),
-                                                           m_picture));
+    // Into the covert picture already there when the size is the same: a fresh 24-megapixel one costs more to fault
+    // in than to render.
+    if (!CovertBitmap)
+        CovertBitmap = std::make_unique<Picture>();
+    RenderCovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
+                        ui->ColourCheckBox->isChecked(), m_picture, *CovertBitmap);
     ShowCovertBitmap();
     m_pictureName = QFileInfo(fileName).fileName();
     SetUnsaved(false);
@@ -994,10 +997,10 @@ void TVelbrantMainForm::SteganoAlgorithmSelectionClick()
     }
 }
 
-void TVelbrantMainForm::ClearToZeroClick()
+template <typename Wipe> void TVelbrantMainForm::WipeCarrierBits(Wipe&& wipe, const QString& status)
 {
     BusyCursor busy;
-    WipeOutcome outcome = ClearToZeroCommand(m_picture);
+    WipeOutcome outcome = wipe();
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
@@ -1006,22 +1009,20 @@ void TVelbrantMainForm::ClearToZeroClick()
     SetOpenImagePicture(std::move(outcome.picture));
     m_inserted.present = false;
     SetUnsaved(true);
-    ShowStatus(tr("carrier bits cleared to zero; not saved yet"));
+    ShowStatus(status);
+}
+
+void TVelbrantMainForm::ClearToZeroClick()
+{
+    WipeCarrierBits([this] { return ClearToZeroCommand(m_picture); },
+                    tr("carrier bits cleared to zero; not saved yet"));
 }
 
 void TVelbrantMainForm::RandomClearButtonClick()
 {
-    BusyCursor busy;
-    WipeOutcome outcome = RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked());
-    if (!outcome.ok) {
-        busy.Release();
-        ShowMessage(this, FromUtf8(outcome.message));
-        return;
-    }
-    SetOpenImagePicture(std::move(outcome.picture));
-    m_inserted.present = false;
-    SetUnsaved(true);
-    ShowStatus(tr("carrier bits randomly cleared; not saved yet"));
+    WipeCarrierBits(
+        [this] { return RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked()); },
+        tr("carrier bits randomly cleared; not saved yet"));
 }
 
 void TVelbrantMainForm::RedPlaneChange()
@@ -1029,8 +1030,8 @@ void TVelbrantMainForm::RedPlaneChange()
     if (!CovertBitmap)
         return;
     const BusyCursor busy;
-    *CovertBitmap = CovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
-                                  ui->ColourCheckBox->isChecked(), m_picture);
+    RenderCovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
+                        ui->ColourCheckBox->isChecked(), m_picture, *CovertBitmap);
     ShowCovertBitmap();
     // Only this page shows it, so a load or an Insert leaves it to be made here.
     const Detectability d = AnalyseWords(m_picture.Words().data(), m_picture.Width(), m_picture.Height());

@@ -111,11 +111,13 @@ private:
 
     // Runs a handler so that no exception reaches Qt's event loop; what it did before the throw stays done.
     template <typename Handler> void Guard(Handler&& handler);
+    // Clear to zero and Random clear: wipe makes the WipeOutcome, which becomes the shown picture or says why not.
+    template <typename Wipe> void WipeCarrierBits(Wipe&& wipe, const QString& status);
 
-    DiaryValues CurrentDiary() const;
     double CalendarDayNumber() const;
     void SetCalendarDayNumber(double dayNumber);
     void TakeTicksIntoDiary();
+    void TakeSpinTextsIntoDiary();
     void MirrorTemperature();
     void ShowPassword();
     void ShowStateInMemo();

@@ -1,12 +1,13 @@
 #include "analysis/detectability.h"
 #include "cli/command.h"
+#include "cli/imageinput.h"
+#include "cli/json.h"
 #include "cli/options.h"
 #include "cli/report.h"
-#include "imageio/imageio.h"
 
-#include <QString>
-
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -29,15 +30,29 @@ std::string Raw(double value)
     return text;
 }
 
-std::string JsonString(const std::string& text)
+// The figures of one picture as one line of JSON, the picture's name first.
+std::string JsonLine(const std::string& image, const Detectability& d)
 {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    return quoted + '"';
+    std::string json = "{\"image\": " + JsonString(image) + ", ";
+    for (std::size_t c = 0; c < 3; ++c)
+        json += JsonString(kChannels[c]) + ": " + Raw(d.weightedStego[c]) + ", ";
+    json += "\"spa\": {";
+    for (std::size_t c = 0; c < 3; ++c)
+        json += (c > 0 ? ", " : "") + JsonString(kChannels[c]) + ": " + Raw(d.samplePairs[c]);
+    return json + "}, \"sequential\": " + Raw(d.sequentialSpan) + ", \"verdict\": " + JsonString(VerdictSentence(d)) +
+           "}\n";
+}
+
+// The figures as text, each line after prefix.
+std::string TextLines(const std::string& prefix, const Detectability& d)
+{
+    std::string text;
+    for (std::size_t c = 0; c < 3; ++c)
+        text += prefix + "weighted stego " + kChannels[c] + ": " + Share(d.weightedStego[c]) + '\n';
+    for (std::size_t c = 0; c < 3; ++c)
+        text += prefix + "sample pairs " + kChannels[c] + ": " + Share(d.samplePairs[c]) + '\n';
+    text += prefix + "chi-square span from the top: " + Share(d.sequentialSpan) + '\n';
+    return text + prefix + VerdictSentence(d) + '\n';
 }
 
 class AnalyseCommandLine final : public Command
@@ -47,50 +62,43 @@ public:
     std::string summary() const override { return "estimate how plainly a picture shows a hidden message"; }
     std::string help() const override
     {
-        return "Usage: velbrant-cli analyse [--json] IMAGE\n"
+        return "Usage: velbrant-cli analyse [--json] IMAGE...\n"
                "Runs the detectors of lowest-bit hiding on IMAGE, as the Covert image page shows them: per colour\n"
                "channel the weighted-stego and the sample pair estimates of the share of samples whose lowest bit\n"
                "was replaced, the share of the picture from its top over which the chi-square attack finds the\n"
-               "pairs of values evened (a message in reading order), and a verdict.\n"
-               "  --json   one JSON object: \"red\", \"green\", \"blue\" (weighted stego), \"spa\" (the three sample\n"
-               "           pair estimates by channel), \"sequential\" (the chi-square span) and \"verdict\"\n"
-               "Exit status: 0 analysed, 1 the picture could not be read, 2 wrong usage.\n";
+               "pairs of values evened (a message in reading order), and a verdict. With several pictures every\n"
+               "line starts with the picture's name and \": \". IMAGE \"-\" reads the picture from standard input.\n"
+               "  --json   one JSON object per picture and line instead: \"image\", \"red\", \"green\", \"blue\"\n"
+               "           (weighted stego), \"spa\" (the three sample pair estimates by channel), \"sequential\"\n"
+               "           (the chi-square span) and \"verdict\"\n"
+               "Exit status: 0 analysed every picture, 1 one could not be read, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
         OptionParser options(name(), {"--json"}, {});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() != 1)
+        const std::vector<std::string>& images = options.positional();
+        if (images.empty())
             return options.usageError(io, "expected IMAGE");
-        ConfigureImageReaders();
-        const LoadResult loaded = LoadPicture(QString::fromStdString(options.positional()[0]));
-        if (!loaded.ok) {
-            const std::string& image = options.positional()[0];
-            ReportAbout(io, image, ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + image + "\": "));
-            return kExitFailed;
+        if (std::count(images.begin(), images.end(), "-") > 1)
+            return options.usageError(io, "standard input can give only one IMAGE");
+        const bool json = options.flag("--json");
+        bool all = true;
+        for (const std::string& image : images) {
+            const std::string shown = ShownName(image);
+            std::string reason;
+            const std::optional<Picture> picture = LoadImage(image, io, &reason);
+            if (!picture) {
+                all = false;
+                if (json)
+                    io.out << "{\"image\": " << JsonString(shown) << ", \"error\": " << JsonString(reason) << "}\n";
+                continue;
+            }
+            const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());
+            io.out << (json ? JsonLine(shown, d) : TextLines(images.size() > 1 ? shown + ": " : "", d));
         }
-        const Picture& picture = loaded.picture;
-        const Detectability d = AnalyseWords(picture.Words().data(), picture.Width(), picture.Height());
-        if (options.flag("--json")) {
-            std::string json = "{";
-            for (std::size_t c = 0; c < 3; ++c)
-                json += JsonString(kChannels[c]) + ": " + Raw(d.weightedStego[c]) + ", ";
-            json += "\"spa\": {";
-            for (std::size_t c = 0; c < 3; ++c)
-                json += (c > 0 ? ", " : "") + JsonString(kChannels[c]) + ": " + Raw(d.samplePairs[c]);
-            json += "}, \"sequential\": " + Raw(d.sequentialSpan) + ", \"verdict\": " + JsonString(VerdictSentence(d)) +
-                    "}";
-            io.out << json << '\n';
-            return kExitOk;
-        }
-        for (std::size_t c = 0; c < 3; ++c)
-            io.out << "weighted stego " << kChannels[c] << ": " << Share(d.weightedStego[c]) << '\n';
-        for (std::size_t c = 0; c < 3; ++c)
-            io.out << "sample pairs " << kChannels[c] << ": " << Share(d.samplePairs[c]) << '\n';
-        io.out << "chi-square span from the top: " << Share(d.sequentialSpan) << '\n';
-        io.out << VerdictSentence(d) << '\n';
-        return kExitOk;
+        return all ? kExitOk : kExitFailed;
     }
 };
 

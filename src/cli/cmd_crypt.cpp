@@ -4,6 +4,7 @@
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
 #include "crypto/VCtwofish.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 
 #include <algorithm>
@@ -11,16 +12,8 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <random>
 
 namespace {
-
-// The general-purpose generator the pad bytes come from: default seed, as in the window at start.
-std::mt19937& PadGenerator()
-{
-    static std::mt19937 generator;
-    return generator;
-}
 
 std::unique_ptr<TVC_blockcipher128> MakeCipher(std::string name)
 {
@@ -39,17 +32,22 @@ const char kCommonOptions[] =
     "                   file VELBRANT_STATE names, else the start-up state)\n"
     "  --cipher NAME    rijndael (default), twofish or serpent\n";
 
-// What encrypt and decrypt share: options, the input text, the cipher and the key.
+// What encrypt and decrypt share: usage, options, the input text, the cipher, the key and the answer.
 class CryptCommand : public Command
 {
 public:
+    std::string help() const final
+    {
+        return "Usage: velbrant-cli " + name() + " [--state FILE] [--cipher NAME] [FILE]\n" + description() +
+               kCommonOptions;
+    }
     int execute(const std::vector<std::string>& args, CliIO& io) final
     {
         OptionParser options(name(), {}, {"--state", "--cipher"});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() > 1)
-            return options.usageError(io, "unexpected argument '" + options.positional()[1] + "'");
+        if (const std::optional<int> refused = options.refuseArgumentsAfter(1, io))
+            return *refused;
         const std::string cipherName = options.value("--cipher").value_or("rijndael");
         const std::unique_ptr<TVC_blockcipher128> cipher = MakeCipher(cipherName);
         if (!cipher)
@@ -74,8 +72,21 @@ public:
 
 protected:
     using Refusal = std::function<void(const std::string&)>;
+    /** What help says after the usage line. */
+    virtual std::string description() const = 0;
     virtual int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
                     const Refusal& refuse) = 0;
+
+    /** The core's outcome: its text on standard output, or its refusal. */
+    static int answer(bool ok, const std::string& message, const std::string& text, CliIO& io, const Refusal& refuse)
+    {
+        if (!ok) {
+            refuse(message);
+            return kExitFailed;
+        }
+        io.out << text;
+        return kExitOk;
+    }
 };
 
 class EncryptCommand final : public CryptCommand
@@ -83,25 +94,18 @@ class EncryptCommand final : public CryptCommand
 public:
     std::string name() const override { return "encrypt"; }
     std::string summary() const override { return "encrypt a text into printable cipher text"; }
-    std::string help() const override
-    {
-        return std::string("Usage: velbrant-cli encrypt [--state FILE] [--cipher NAME] [FILE]\n"
-                           "Encrypts the bytes of FILE (standard input without FILE) as the Encrypt button does and\n"
-                           "prints the printable cipher text, its lines ended by line feeds.\n") +
-               kCommonOptions;
-    }
 
 protected:
+    std::string description() const override
+    {
+        return "Encrypts the bytes of FILE (standard input without FILE) as the Encrypt button does and\n"
+               "prints the printable cipher text, its lines ended by line feeds.\n";
+    }
     int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
             const Refusal& refuse) override
     {
-        const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, PadGenerator());
-        if (!outcome.ok) {
-            refuse(outcome.message);
-            return kExitFailed;
-        }
-        io.out << MessageForTerminal(outcome.printable) << '\n';
-        return kExitOk;
+        const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, GeneralRandomSource());
+        return answer(outcome.ok, outcome.message, MessageForTerminal(outcome.printable) + '\n', io, refuse);
     }
 };
 
@@ -110,25 +114,18 @@ class DecryptCommand final : public CryptCommand
 public:
     std::string name() const override { return "decrypt"; }
     std::string summary() const override { return "decrypt printable cipher text"; }
-    std::string help() const override
-    {
-        return std::string("Usage: velbrant-cli decrypt [--state FILE] [--cipher NAME] [FILE]\n"
-                           "Decrypts the printable cipher text in FILE (standard input without FILE) as the Decrypt\n"
-                           "button does, with line ends of any style, and writes the plain bytes unchanged.\n") +
-               kCommonOptions;
-    }
 
 protected:
+    std::string description() const override
+    {
+        return "Decrypts the printable cipher text in FILE (standard input without FILE) as the Decrypt\n"
+               "button does, with line ends of any style, and writes the plain bytes unchanged.\n";
+    }
     int run(TVC_blockcipher128& cipher, const Digest& digest, const std::string& input, CliIO& io,
             const Refusal& refuse) override
     {
         const DecryptOutcome outcome = DecryptMessage(cipher, digest, input);
-        if (!outcome.ok) {
-            refuse(outcome.message);
-            return kExitFailed;
-        }
-        io.out << outcome.plain;
-        return kExitOk;
+        return answer(outcome.ok, outcome.message, outcome.plain, io, refuse);
     }
 };
 

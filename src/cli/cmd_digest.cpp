@@ -21,8 +21,8 @@ public:
         OptionParser options(name(), {}, {});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (options.positional().size() > 1)
-            return options.usageError(io, "unexpected argument '" + options.positional()[1] + "'");
+        if (const std::optional<int> refused = options.refuseArgumentsAfter(1, io))
+            return *refused;
         const std::optional<std::string> data =
             ReadInput(options.positional().empty() ? std::string() : options.positional()[0], io);
         if (!data)

@@ -25,8 +25,8 @@ public:
         OptionParser options(name(), {}, {"--state", "--date-separator"});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (!options.positional().empty())
-            return options.usageError(io, "unexpected argument '" + options.positional()[0] + "'");
+        if (const std::optional<int> refused = options.refuseArgumentsAfter(0, io))
+            return *refused;
         char dateSeparator = LocaleDateSeparator();
         if (const auto sep = options.value("--date-separator")) {
             if (sep->size() != 1 || static_cast<unsigned char>((*sep)[0]) >= 0x80)

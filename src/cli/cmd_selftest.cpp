@@ -24,8 +24,8 @@ public:
         OptionParser options(name(), {}, {});
         if (!options.parse(args, io))
             return kExitUsage;
-        if (!options.positional().empty())
-            return options.usageError(io, "unexpected argument '" + options.positional()[0] + "'");
+        if (const std::optional<int> refused = options.refuseArgumentsAfter(0, io))
+            return *refused;
         const struct
         {
             const char* name;

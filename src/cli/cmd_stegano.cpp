@@ -1,14 +1,16 @@
 #include "cli/clio.h"
 #include "cli/command.h"
+#include "cli/imageinput.h"
 #include "cli/json.h"
 #include "cli/stateoption.h"
 #include "crypto/VCsha512.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "password/localeseparators.h"
-#include "password/password.h"
+#include "settings/settings.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"
 #include "stegano/replace.h"
@@ -20,50 +22,11 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <ostream>
 #include <random>
 
 namespace {
-
-// The window's setting, so that the tool finds what the window hid without a password, and the other way round.
-std::string NoPasswordPhrase()
-{
-    const QSettings settings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"));
-    return settings.value(QLatin1String(kNoPasswordPhraseKey), QLatin1String(kDefaultNoPasswordPhrase))
-        .toString()
-        .toStdString();
-}
-
-// copies: the working pictures the command makes beside the loaded one, which the memory budget counts too.
-std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason = nullptr, int copies = 0)
-{
-    ConfigureImageReaders();
-    const std::string name = ShownName(path);
-    LoadResult loaded;
-    if (path == "-") {
-        const std::optional<std::string> bytes = ReadInput("-", io);
-        if (!bytes) {
-            if (reason)
-                *reason = "cannot be read";
-            return std::nullopt;
-        }
-        // No extension: the reader is chosen by the content.
-        loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
-                                      QString::fromStdString(name), copies);
-    } else {
-        loaded = LoadPicture(QString::fromStdString(path), copies);
-    }
-    if (!loaded.ok) {
-        const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
-        ReportAbout(io, name, why);
-        if (reason)
-            *reason = why;
-        return std::nullopt;
-    }
-    return std::move(loaded.picture);
-}
 
 /** Where a picture goes: checked before any work, so that a refused name costs nothing. "-" is standard output. */
 struct OutputTarget
@@ -125,7 +88,7 @@ bool Emit(const QByteArray& bytes, CliIO& io)
     return true;
 }
 
-int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
+int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const SaveCheck& check = {})
 {
     if (target.path == "-") {
         const std::optional<QByteArray> png = EncodePng(picture, io);
@@ -134,7 +97,7 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io)
     // Without --force the name is taken only if still free when the file is complete: another run may have
     // taken it since the check before the work.
     const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
-                                         target.force ? ExistingFile::Replace : ExistingFile::Keep);
+                                         target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
     if (saved.exists) {
         ReportAbout(io, target.path, "exists; pass --force to replace it");
         return kExitFailed;
@@ -157,7 +120,9 @@ std::optional<std::string> StateFor(const OptionParser& options)
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
     if (!StateFor(options))
-        return CalculateDigest(NoPasswordPhrase());
+        // The window's settings file, so that the tool finds what the window hid without a password, and the
+        // other way round.
+        return CalculateDigest(NoPasswordPhrase(QSettings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"))));
     return DigestForStateOption(options.value("--state"), io);
 }
 
@@ -182,6 +147,12 @@ void PrintPrefixed(std::ostream& out, const std::string& prefix, const std::stri
             break;
         start = end + 1;
     }
+}
+
+/** The JSON line of a picture that cannot be read. */
+void PrintJsonError(std::ostream& out, const std::string& name, const std::string& reason)
+{
+    out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
 }
 
 const char* MethodKey(SteganoMethod method)
@@ -214,9 +185,63 @@ std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, Cl
     return std::pair{size.width, size.height};
 }
 
-class InsertCommandLine final : public Command
+/**
+ * A command that makes OUT from IMAGE. The options, the two names, the command's own usage and OUT are checked
+ * before any work, so that a refused call costs nothing.
+ */
+class PictureToFileCommand : public Command
 {
 public:
+    int execute(const std::vector<std::string>& args, CliIO& io) final
+    {
+        OptionParser options(name(), m_flags, m_valued);
+        if (!options.parse(args, io))
+            return kExitUsage;
+        if (options.positional().size() != 2)
+            return options.usageError(io, "expected IMAGE and OUT");
+        if (const std::string problem = usageProblem(options); !problem.empty())
+            return options.usageError(io, problem);
+        int exit = kExitOk;
+        const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
+        if (!target)
+            return exit;
+        return run(options, options.positional()[0], &*target, io);
+    }
+
+protected:
+    PictureToFileCommand(std::vector<std::string> flags, std::vector<std::string> valued)
+        : m_flags(std::move(flags)), m_valued(std::move(valued))
+    {
+    }
+    /** What is wrong with the command's own options; empty when nothing is. */
+    virtual std::string usageProblem(const OptionParser& options) const = 0;
+    /** target is OUT as checked, never null. */
+    virtual int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) = 0;
+
+private:
+    std::vector<std::string> m_flags;
+    std::vector<std::string> m_valued;
+};
+
+/** --method: Random X unless it says naive; nullopt for any other word. */
+std::optional<SteganoMethod> MethodOption(const OptionParser& options)
+{
+    const std::optional<std::string> m = options.value("--method");
+    if (!m || *m == "randomx")
+        return SteganoMethod::RandomX;
+    if (*m == "naive")
+        return SteganoMethod::Naive;
+    return std::nullopt;
+}
+
+class InsertCommandLine final : public PictureToFileCommand
+{
+public:
+    InsertCommandLine()
+        : PictureToFileCommand({"--no-password", "--encrypted", "--harder", "--replace", "--force"},
+                               {"--state", "--method", "--message"})
+    {
+    }
     std::string name() const override { return "insert"; }
     std::string summary() const override { return "hide a message in a picture"; }
     std::string help() const override
@@ -238,36 +263,28 @@ public:
                "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
                "                     without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
-               "OUT is read back after the save; the command fails unless it gives the message back.\n"
+               "OUT is read back before it takes its name; unless it gives the message back, the command fails\n"
+               "and OUT keeps what it held.\n"
                "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
     }
-    int execute(const std::vector<std::string>& args, CliIO& io) override
+
+protected:
+    std::string usageProblem(const OptionParser& options) const override
     {
-        OptionParser options(name(), {"--no-password", "--encrypted", "--harder", "--replace", "--force"},
-                             {"--state", "--method", "--message"});
-        if (!options.parse(args, io))
-            return kExitUsage;
-        if (options.positional().size() != 2)
-            return options.usageError(io, "expected IMAGE and OUT");
         const bool withState = StateFor(options).has_value();
         if (withState == options.flag("--no-password") || (options.value("--state") && !withState))
-            return options.usageError(io, "give either --state FILE or --no-password");
-        const std::string image = options.positional()[0];
-        const std::string messageFile = options.value("--message").value_or("-");
-        if (StandardInputTwice({StateFor(options) == "-", messageFile == "-", image == "-"}))
-            return options.usageError(io, "standard input can give only one of the state, the message and IMAGE");
-        SteganoMethod method = SteganoMethod::RandomX;
-        if (const auto m = options.value("--method")) {
-            if (*m == "naive")
-                method = SteganoMethod::Naive;
-            else if (*m != "randomx")
-                return options.usageError(io, "--method takes naive or randomx, not '" + *m + "'");
-        }
-        int exit = kExitOk;
-        const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
-        if (!target)
-            return exit;
-
+            return "give either --state FILE or --no-password";
+        if (StandardInputTwice(
+                {StateFor(options) == "-", messageFileOption(options) == "-", options.positional()[0] == "-"}))
+            return "standard input can give only one of the state, the message and IMAGE";
+        if (!MethodOption(options))
+            return "--method takes naive or randomx, not '" + *options.value("--method") + "'";
+        return {};
+    }
+    int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) override
+    {
+        const std::string messageFile = messageFileOption(options);
+        const SteganoMethod method = *MethodOption(options);
         const std::optional<KeyMaterial> key = KeyFromOptions(options, io);
         if (!key)
             return kExitFailed;
@@ -293,12 +310,15 @@ public:
         const auto n = static_cast<int64_t>(message.size());
         // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
         const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
-        // Seeded from the clock, as Random clear seeds the source it draws from.
-        std::mt19937 steps(static_cast<std::mt19937::result_type>(
-            std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+        std::mt19937* steps = nullptr;
+        if (options.flag("--harder")) {
+            // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
+            steps = &GeneralRandomSource();
+            steps->seed(ClockSeed());
+        }
         InsertOutcome outcome =
             InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
-                          LocaleDecimalSeparator(), options.flag("--harder") ? &steps : nullptr);
+                          LocaleDecimalSeparator(), steps);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
@@ -310,40 +330,51 @@ public:
                                 "); pass --replace to remove it first");
                 return kExitFailed;
             }
-            std::mt19937 rng;
-            RemoveMessages(outcome.picture, inTheWay, method, *key, n, rng, options.flag("--harder"));
+            RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
         }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
-        LoadResult readBack;
-        std::optional<QByteArray> png;
+        const auto problemIn = [&](const LoadResult& readBack) {
+            return readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
+                                                 encrypted ? kEncryptedMessage : kPlainTextMessage)
+                               : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        };
         if (target->path == "-") {
-            png = EncodePng(outcome.picture, io);
+            const std::optional<QByteArray> png = EncodePng(outcome.picture, io);
             if (!png)
                 return kExitFailed;
             outcome.picture = Picture(); // the bytes are read back into its room
-            readBack = LoadPictureFromBytes(*png, QStringLiteral("standard output.png"));
+            if (const std::string problem =
+                    problemIn(LoadPictureFromBytes(*png, QStringLiteral("standard output.png")));
+                !problem.empty()) {
+                ReportAbout(io, "standard output",
+                            "was written, but the message does not come back from it: " + problem);
+                return kExitFailed;
+            }
+            if (!Emit(*png, io))
+                return kExitFailed;
         } else {
-            const int saved = Save(outcome.picture, *target, io);
+            // Read back before it is synced and named: the check overlaps the disk's writing, and a file that does
+            // not give the message back never takes OUT's name.
+            const int saved = Save(outcome.picture, *target, io, [&](QIODevice* written) {
+                outcome.picture = Picture(); // the file is read back into its room
+                const std::string problem =
+                    problemIn(LoadPictureFromDevice(written, QString::fromStdString(target->path)));
+                return problem.empty()
+                           ? QString()
+                           : QString::fromStdString("not saved: the message does not come back from it: " + problem);
+            });
             if (saved != kExitOk)
                 return saved;
-            outcome.picture = Picture(); // the file is read back into its room
-            readBack = LoadPicture(QString::fromStdString(target->path));
         }
-        const std::string shown = target->path == "-" ? "standard output" : target->path;
-        const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
-                                                                  encrypted ? kEncryptedMessage : kPlainTextMessage)
-                                                : "it cannot be read back (" + readBack.error.toStdString() + ")";
-        if (!problem.empty()) {
-            ReportAbout(io, shown,
-                        std::string(png ? "was written" : "was saved") +
-                            ", but the message does not come back from it: " + problem);
-            return kExitFailed;
-        }
-        if (png && !Emit(*png, io))
-            return kExitFailed;
-        InformAbout(io, shown, outcome.message);
+        InformAbout(io, target->path == "-" ? "standard output" : target->path, outcome.message);
         return kExitOk;
+    }
+
+private:
+    static std::string messageFileOption(const OptionParser& options)
+    {
+        return options.value("--message").value_or("-");
     }
 };
 
@@ -394,7 +425,7 @@ public:
             if (!picture) {
                 all = false;
                 if (json)
-                    io.out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
+                    PrintJsonError(io.out, name, reason);
                 continue;
             }
             const ExtractOutcome outcome = RunExtract(*picture, *key, false, LocaleDecimalSeparator());
@@ -441,9 +472,10 @@ private:
     }
 };
 
-class CovertCommandLine final : public Command
+class CovertCommandLine final : public PictureToFileCommand
 {
 public:
+    CovertCommandLine() : PictureToFileCommand({"--grey", "--force"}, {"--planes"}) {}
     std::string name() const override { return "covert"; }
     std::string summary() const override { return "save the carrier bits of a picture as a picture"; }
     std::string help() const override
@@ -457,32 +489,34 @@ public:
                "  --force      replace OUT when it exists\n"
                "Exit status: 0 saved, 1 failed, 2 wrong usage.\n";
     }
-    int execute(const std::vector<std::string>& args, CliIO& io) override
+
+protected:
+    std::string usageProblem(const OptionParser& options) const override
     {
-        OptionParser options(name(), {"--grey", "--force"}, {"--planes"});
-        if (!options.parse(args, io))
-            return kExitUsage;
-        if (options.positional().size() != 2)
-            return options.usageError(io, "expected IMAGE and OUT");
-        std::string planes = options.value("--planes").value_or("rgb");
+        const std::string planes = planesOption(options);
         if (planes.find_first_not_of("rgbRGB") != std::string::npos)
-            return options.usageError(io, "--planes takes letters of r, g and b, not '" + planes + "'");
+            return "--planes takes letters of r, g and b, not '" + planes + "'";
+        return {};
+    }
+    int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) override
+    {
+        std::string planes = planesOption(options);
         std::transform(planes.begin(), planes.end(), planes.begin(), [](char c) { return c | 0x20; });
         auto has = [&](char c) { return planes.find(c) != std::string::npos; };
-        int exit = kExitOk;
-        const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
-        if (!target)
-            return exit;
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io, nullptr, 1);
+        const std::optional<Picture> picture = LoadImage(image, io, nullptr, 1);
         if (!picture)
             return kExitFailed;
         return Save(CovertImageOf(has('r'), has('g'), has('b'), !options.flag("--grey"), *picture), *target, io);
     }
+
+private:
+    static std::string planesOption(const OptionParser& options) { return options.value("--planes").value_or("rgb"); }
 };
 
-class ClearCommandLine final : public Command
+class ClearCommandLine final : public PictureToFileCommand
 {
 public:
+    ClearCommandLine() : PictureToFileCommand({"--random", "--harder", "--force"}, {}) {}
     std::string name() const override { return "clear"; }
     std::string summary() const override { return "wipe the carrier bits of a picture"; }
     std::string help() const override
@@ -496,30 +530,25 @@ public:
                "  --force    replace OUT when it exists\n"
                "Exit status: 0 saved, 1 failed, 2 wrong usage.\n";
     }
-    int execute(const std::vector<std::string>& args, CliIO& io) override
+
+protected:
+    std::string usageProblem(const OptionParser& options) const override
     {
-        OptionParser options(name(), {"--random", "--harder", "--force"}, {});
-        if (!options.parse(args, io))
-            return kExitUsage;
-        if (options.positional().size() != 2)
-            return options.usageError(io, "expected IMAGE and OUT");
         // Clear to zero changes no sample by more than its lowest bit anyway.
         if (options.flag("--harder") && !options.flag("--random"))
-            return options.usageError(io, "--harder goes with --random");
-        int exit = kExitOk;
-        const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
-        if (!target)
-            return exit;
-        const std::optional<Picture> picture = LoadImage(options.positional()[0], io, nullptr, 1);
+            return "--harder goes with --random";
+        return {};
+    }
+    int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) override
+    {
+        const std::optional<Picture> picture = LoadImage(image, io, nullptr, 1);
         if (!picture)
             return kExitFailed;
-        // Random clear reseeds the source from the clock, as the window's one source is.
-        std::mt19937 rng;
         const WipeOutcome outcome = options.flag("--random")
-                                        ? RandomClearCommand(*picture, rng, options.flag("--harder"))
+                                        ? RandomClearCommand(*picture, GeneralRandomSource(), options.flag("--harder"))
                                         : ClearToZeroCommand(*picture);
         if (!outcome.ok) {
-            ReportAbout(io, ShownName(options.positional()[0]), outcome.message);
+            ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
         return Save(outcome.picture, *target, io);
@@ -563,7 +592,7 @@ public:
             if (!size) {
                 all = false;
                 if (options.flag("--json"))
-                    io.out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
+                    PrintJsonError(io.out, name, reason);
                 continue;
             }
             const auto [w, h] = *size;

@@ -2,6 +2,7 @@
 
 #include "cli/options.h"
 #include "cli/report.h"
+#include "crypto/generalrandom.h"
 
 #include <CLI/CLI.hpp>
 
@@ -77,6 +78,19 @@ int RunCli(const std::vector<std::string>& args, CliIO& io)
     app.add_flag("-V,--version", version);
     app.add_flag("-q,--quiet", quiet);
     app.prefix_command();
+    // CLI11 would read "-q=1" as -q and a flag "-=1", and take "--quiet=1" for --quiet: none of these takes a value.
+    for (const std::string& a : args) {
+        if (a == "--" || a.size() < 2 || a[0] != '-')
+            break;
+        const std::string name = NameBeforeEquals(a);
+        if (name.empty())
+            continue;
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->check_name(name))
+                return UsageError(io, "", "option " + name + " takes no value");
+        }
+        return UsageError(io, "", "unknown option " + name);
+    }
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
@@ -116,6 +130,8 @@ int RunCli(const std::vector<std::string>& args, CliIO& io)
             return UsageError(io, "", "unknown option " + name);
         return UsageError(io, "", "unknown subcommand '" + name + "'");
     }
+    // A run of the tool is one command, from the source's first state; tests run many in one process.
+    GeneralRandomSource().seed(std::mt19937::default_seed);
     try {
         return c->execute(rest, io);
     } catch (const CLI::CallForHelp&) {

@@ -21,7 +21,23 @@ std::string LongName(const std::string& spelling)
     const std::size_t comma = spelling.rfind(',');
     return comma == std::string::npos ? spelling : spelling.substr(comma + 1);
 }
+
+// Every subcommand's own flags, which the option list does not hold.
+bool IsBuiltInFlag(const std::string& name)
+{
+    return name == "-h" || name == "--help" || name == "-q" || name == "--quiet";
+}
 } // namespace
+
+std::string NameBeforeEquals(const std::string& arg)
+{
+    const std::size_t equals = arg.find('=');
+    if (arg.size() < 2 || arg[0] != '-' || equals == std::string::npos)
+        return {};
+    if (arg[1] == '-')
+        return equals > 2 ? arg.substr(0, equals) : std::string();
+    return equals > 1 ? std::string{'-', arg[equals - 1]} : std::string();
+}
 
 OptionParser::OptionParser(std::string command, std::vector<std::string> flags, std::vector<std::string> valued)
     : m_command(std::move(command)), m_app(std::make_unique<CLI::App>())
@@ -52,25 +68,28 @@ bool OptionParser::parse(const std::vector<std::string>& args, CliIO& io)
     // "--name=VALUE" is split here, so that an empty VALUE stays a value and a flag given one is refused by name.
     std::vector<std::string> split;
     bool optionsEnded = false;
+    bool valueNext = false; // the argument after "--name" is its value, whatever it looks like
     for (const std::string& a : args) {
-        const std::size_t equals = a.find('=');
-        if (optionsEnded || a.rfind("--", 0) != 0 || equals == std::string::npos) {
-            optionsEnded = optionsEnded || a == "--";
+        const bool literal = optionsEnded || valueNext;
+        const std::string name = literal ? std::string() : NameBeforeEquals(a);
+        const Option* option = name.empty() ? nullptr : find(name);
+        if (name.empty()) {
+            const Option* bare = literal ? nullptr : find(a);
+            valueNext = bare && bare->valued;
+            optionsEnded = optionsEnded || (!literal && a == "--");
             split.push_back(a);
             continue;
         }
-        const std::string name = a.substr(0, equals);
-        const Option* option = find(name);
-        if (!option) {
+        if (!option && !IsBuiltInFlag(name)) {
             usageError(io, "unknown option " + name);
             return false;
         }
-        if (!option->valued) {
+        if (!option || !option->valued) {
             usageError(io, "option " + name + " takes no value");
             return false;
         }
         split.push_back(name);
-        split.push_back(a.substr(equals + 1));
+        split.push_back(a.substr(a.find('=') + 1));
     }
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(split.rbegin(), split.rend());
@@ -128,6 +147,13 @@ std::optional<std::string> OptionParser::value(const std::string& name) const
 int OptionParser::usageError(CliIO& io, const std::string& reason) const
 {
     return UsageError(io, m_command, reason);
+}
+
+std::optional<int> OptionParser::refuseArgumentsAfter(std::size_t most, CliIO& io) const
+{
+    if (m_positional.size() <= most)
+        return std::nullopt;
+    return usageError(io, "unexpected argument '" + m_positional[most] + "'");
 }
 
 int UsageError(CliIO& io, const std::string& command, const std::string& reason)

@@ -30,6 +30,8 @@ public:
     const std::vector<std::string>& positional() const { return m_positional; }
     /** Reports a usage error for this command. */
     int usageError(CliIO& io, const std::string& reason) const;
+    /** The usage error for an argument beyond the first most, reported; nullopt when there is none. */
+    std::optional<int> refuseArgumentsAfter(std::size_t most, CliIO& io) const;
 
 private:
     struct Option;
@@ -41,6 +43,12 @@ private:
 
     const Option* find(const std::string& name) const;
 };
+
+/**
+ * The option an argument gives a value with "=": "--name" of "--name=VALUE", "-n" of "-n=VALUE" (of a cluster of
+ * short flags, its last letter, the one the value would go to); empty for any other argument.
+ */
+std::string NameBeforeEquals(const std::string& arg);
 
 /** "velbrant-cli: reason; see velbrant-cli COMMAND --help", or the overview's help without a command. */
 int UsageError(CliIO& io, const std::string& command, const std::string& reason);

@@ -488,7 +488,39 @@ bool TakeFreeName(const QString& from, const QString& to, int& error)
     return false;
 }
 
-SaveResult KeepThrough(const QString& path, const QDir& folder, const std::function<QString(QIODevice*)>& write)
+// Asks the disk to start on what the file holds, so that the sync before the name is taken waits for less. Only a
+// hint; the sync still reports every failure.
+void StartWriteback(QFileDevice& file)
+{
+    if (file.flush())
+        (void)::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE); // 0, 0: the whole file
+}
+
+// The complete file, still without its name, given to check through its own read-only device from its start.
+QString CheckWritten(const QFileDevice& file, const SaveCheck& check)
+{
+    if (!check)
+        return {};
+    const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        const QString reason = QStringLiteral("the written file cannot be read back (%1)")
+                                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return reason;
+    }
+    QFile written;
+    if (!written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("the written file cannot be read back (%1)").arg(written.errorString());
+    }
+    return check(&written);
+}
+
+// A temporary file beside path that takes the name when it is complete: only a free name with Keep, and with Replace
+// whatever holds the name, itself (a save file would follow a symbolic link).
+SaveResult ThroughTemporary(const QString& path, const QDir& folder, const std::function<QString(QIODevice*)>& write,
+                            const SaveCheck& check, ExistingFile existing)
 {
     SaveResult result;
     QTemporaryFile file(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
@@ -504,10 +536,28 @@ SaveResult KeepThrough(const QString& path, const QDir& folder, const std::funct
     // As a new file from a save file: the permissions the umask leaves, on the disk before it has its name.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    if (!file.flush() || ::fchmod(file.handle(), 0666 & ~mask) != 0 || ::fsync(file.handle()) != 0) {
+    if (!file.flush() || ::fchmod(file.handle(), 0666 & ~mask) != 0) {
         result.error =
             SaveError(path, file.error() != QFileDevice::NoError ? file.errorString()
                                                                  : QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    StartWriteback(file); // the check then reads the file while the disk writes it
+    if (const QString problem = CheckWritten(file, check); !problem.isEmpty()) {
+        result.error = SaveError(path, problem);
+        return result;
+    }
+    if (::fsync(file.handle()) != 0) {
+        result.error = SaveError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return result;
+    }
+    if (existing == ExistingFile::Replace) {
+        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+            result.error = SaveError(path, QString::fromLocal8Bit(std::strerror(errno)));
+            return result;
+        }
+        file.setAutoRemove(false);
+        result.ok = true;
         return result;
     }
     int error = 0;
@@ -525,7 +575,7 @@ SaveResult KeepThrough(const QString& path, const QDir& folder, const std::funct
 }
 
 SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write,
-                       ExistingFile existing = ExistingFile::Replace)
+                       ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {})
 {
     SaveResult result;
     const QDir folder = QFileInfo(path).absoluteDir();
@@ -533,14 +583,22 @@ SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevic
         result.error = SaveError(path, QStringLiteral("the folder \"%1\" does not exist").arg(folder.path()));
         return result;
     }
-    if (existing == ExistingFile::Keep)
-        return KeepThrough(path, folder, write);
+    // A link to nothing would have the file made wherever it points; the name itself is what is to be replaced.
+    const QFileInfo info(path);
+    if (existing == ExistingFile::Keep || (info.isSymLink() && !info.exists()))
+        return ThroughTemporary(path, folder, write, check, existing);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = SaveError(path, file.errorString());
         return result;
     }
-    const QString reason = write(&file);
+    QString reason = write(&file);
+    if (reason.isEmpty() && !file.flush())
+        reason = file.errorString();
+    if (reason.isEmpty()) {
+        StartWriteback(file); // the check then reads the file while the disk writes it
+        reason = CheckWritten(file, check);
+    }
     if (!reason.isEmpty()) {
         file.cancelWriting(); // the destructor then discards the temporary file
         result.error = SaveError(path, reason);
@@ -643,6 +701,11 @@ LoadResult LoadPicture(const QString& path, int copies)
     return LoadFromDevice(&file, path, copies);
 }
 
+LoadResult LoadPictureFromDevice(QIODevice* device, const QString& fileNameForFormat, int copies)
+{
+    return LoadFromDevice(device, fileNameForFormat, copies);
+}
+
 LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat, int copies)
 {
     QBuffer buffer;
@@ -705,12 +768,13 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
     return result;
 }
 
-SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format, ExistingFile existing)
+SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format, ExistingFile existing,
+                       const SaveCheck& check)
 {
     if (picture.IsEmpty()) // refused before a save file would replace anything
         return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
     return SaveThrough(
-        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing);
+        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing, check);
 }
 
 SaveResult SavePictureByExtension(const Picture& picture, const QString& path)

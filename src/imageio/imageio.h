@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QIODevice;
@@ -48,6 +49,10 @@ struct LoadResult
 // is what the caller will add to the picture's memory (see PictureBudgetRefusal).
 [[nodiscard]] LoadResult LoadPicture(const QString& path, int copies = 0);
 
+// As LoadPicture, from an open device read from its start; fileNameForFormat gives the extension and the name used
+// in messages.
+[[nodiscard]] LoadResult LoadPictureFromDevice(QIODevice* device, const QString& fileNameForFormat, int copies = 0);
+
 // As LoadPicture, from memory; fileNameForFormat gives the extension and the name used in messages.
 [[nodiscard]] LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat,
                                               int copies = 0);
@@ -77,11 +82,16 @@ struct SaveResult
 // What a save does with a file that is already there.
 enum class ExistingFile { Replace, Keep };
 
+// Reads back a complete saved file before it is synced and takes its name, given as a read-only device at its start;
+// a non-empty answer is why the save fails, and then the name keeps what it held.
+using SaveCheck = std::function<QString(QIODevice* written)>;
+
 // Writes the picture losslessly (PNG: 8-bit RGB without alpha; BMP: 24 bits per pixel) through a save file:
 // an existing file is replaced only by a complete new one and stays untouched on any failure. With Keep, the
 // complete file takes the name only if nothing holds it by then, not even a symbolic link, however late it came.
+// The picture is not read again once check is called, so check may release it.
 [[nodiscard]] SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format,
-                                     ExistingFile existing = ExistingFile::Replace);
+                                     ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {});
 
 // The serialising step of SavePicture on its own.
 [[nodiscard]] SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format);

@@ -1,5 +1,7 @@
 #include "imageio/pngreader.h"
 
+#include "imaging/pagewarmer.h"
+
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ static_assert(std::endian::native == std::endian::little);
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // Loads of four bytes may run up to three past a row's end; the buffers carry this much slack.
 constexpr std::size_t kSlack = 16;
+// Below this a thread to fault in the picture's pages costs more than it saves.
+constexpr uint64_t kWarmFrom = uint64_t{8} << 20;
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -246,6 +250,121 @@ __attribute__((target("ssse3"))) void ColourWordsSsse3(const uint8_t* src, uint3
         out[x] = RgbWord(src + bpp * x);
 }
 
+// The filters pair each byte with its like in the pixel before and the pixel above, so they work as well on words in
+// the picture's order: the row above is read back from the picture and no byte row is kept. Alpha is in no other
+// channel's prediction and is left out; the top byte stays 0 throughout. A block is four pixels, state the last word.
+template <int Filter>
+__attribute__((target("ssse3"), always_inline)) inline __m128i UnfilterColourBlock(__m128i x, const uint32_t* above,
+                                                                                   __m128i& left, __m128i& aboveLeft)
+{
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+    if constexpr (Filter == 0) {
+        left = x;
+    } else if constexpr (Filter == 2) {
+        left = _mm_add_epi8(x, b);
+    } else if constexpr (Filter == 1) {
+        __m128i sum = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
+        left = _mm_add_epi8(sum, _mm_shuffle_epi32(left, 0xFF));
+    } else if constexpr (Filter == 3) {
+        // floor((a + b) / 2) is ~avg(~a, ~b) with avg rounding up, so the complement of each new pixel is
+        // avg(~a, ~b) - x: two steps a pixel on the chain from one to the next. left holds ~a in its low word.
+        const __m128i ones = _mm_set1_epi8(-1);
+        const __m128i notB = _mm_xor_si128(b, ones);
+        const __m128i notBs[4] = {notB, _mm_srli_si128(notB, 4), _mm_srli_si128(notB, 8), _mm_srli_si128(notB, 12)};
+        const __m128i xs[4] = {x, _mm_srli_si128(x, 4), _mm_srli_si128(x, 8), _mm_srli_si128(x, 12)};
+        __m128i notA = left;
+        __m128i pixels[4];
+        for (int i = 0; i < 4; ++i) {
+            notA = _mm_sub_epi8(_mm_avg_epu8(notA, notBs[i]), xs[i]);
+            pixels[i] = notA;
+        }
+        left = notA;
+        aboveLeft = b;
+        return _mm_xor_si128(
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixels[0], pixels[1]), _mm_unpacklo_epi32(pixels[2], pixels[3])),
+            ones);
+    } else {
+        // One pixel after the other in 16-bit lanes, the pixel in the low four.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set1_epi16(0xFF);
+        const __m128i xs[2] = {_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero)};
+        const __m128i bs[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
+        __m128i a = _mm_unpacklo_epi8(_mm_shuffle_epi32(left, 0xFF), zero);
+        __m128i c = _mm_unpacklo_epi8(_mm_shuffle_epi32(aboveLeft, 0xFF), zero);
+        __m128i pixels[4];
+        for (int i = 0; i < 4; ++i) {
+            const __m128i xi = (i % 2) == 0 ? xs[i / 2] : _mm_srli_si128(xs[i / 2], 8);
+            const __m128i bi = (i % 2) == 0 ? bs[i / 2] : _mm_srli_si128(bs[i / 2], 8);
+            __m128i predicted;
+            if constexpr (Filter == 3) {
+                predicted = _mm_srli_epi16(_mm_add_epi16(a, bi), 1);
+            } else {
+                const __m128i towardsA = _mm_sub_epi16(bi, c);
+                const __m128i towardsB = _mm_sub_epi16(a, c);
+                const __m128i pa = Absolute16(towardsA);
+                const __m128i pb = Absolute16(towardsB);
+                const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
+                const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+                predicted = Select(_mm_cmpeq_epi16(pb, smallest), bi, c);
+                predicted = Select(_mm_cmpeq_epi16(pa, smallest), a, predicted);
+                c = bi;
+            }
+            a = _mm_and_si128(_mm_add_epi16(xi, predicted), low);
+            pixels[i] = a;
+        }
+        left = _mm_packus_epi16(_mm_unpacklo_epi64(pixels[0], pixels[1]), _mm_unpacklo_epi64(pixels[2], pixels[3]));
+    }
+    aboveLeft = b;
+    return left;
+}
+
+template <int Filter>
+__attribute__((target("ssse3"))) void UnfilterColourRow(const uint8_t* src, const uint32_t* above, uint32_t* out,
+                                                        std::size_t width, std::size_t bpp)
+{
+    const __m128i order = bpp == 3 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
+                                   : _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    // Nothing left of the first pixel: zero, or its complement for Average.
+    __m128i left = Filter == 3 ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+    __m128i aboveLeft = _mm_setzero_si128();
+    std::size_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + bpp * x));
+        const __m128i words = UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), above + x, left, aboveLeft);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+    }
+    if (x == width)
+        return;
+    // The last one to three pixels go through the same block, padded.
+    alignas(16) uint8_t lastBytes[16] = {};
+    alignas(16) uint32_t lastAbove[4] = {};
+    alignas(16) uint32_t lastWords[4];
+    std::memcpy(lastBytes, src + bpp * x, bpp * (width - x));
+    std::memcpy(lastAbove, above + x, 4 * (width - x));
+    const __m128i pixels = _mm_load_si128(reinterpret_cast<const __m128i*>(lastBytes));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lastWords),
+                    UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), lastAbove, left, aboveLeft));
+    std::memcpy(out + x, lastWords, 4 * (width - x));
+}
+
+void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t width,
+                         std::size_t bpp)
+{
+    switch (filter) {
+    case 0:
+        return UnfilterColourRow<0>(src, above, out, width, bpp);
+    case 1:
+        return UnfilterColourRow<1>(src, above, out, width, bpp);
+    case 2:
+        return UnfilterColourRow<2>(src, above, out, width, bpp);
+    case 3:
+        return UnfilterColourRow<3>(src, above, out, width, bpp);
+    default:
+        return UnfilterColourRow<4>(src, above, out, width, bpp);
+    }
+}
+
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 #endif
 
@@ -454,16 +573,29 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             raw = reinterpret_cast<uint8_t*>(separate.data());
         }
         std::memset(raw + rawBytes, 0, kSlack);
+        // The kernel zeroes the fresh pages on another core while this one inflates: first the inflated rows' pages
+        // in the order they fill, then the rest of the picture.
+        PageWarmer warmer;
+        if (pictureBytes >= kWarmFrom) {
+            auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data());
+            const std::size_t rest = rawInPicture ? std::size_t(pictureBytes - rawBytes - kSlack) : pictureBytes;
+            warmer.Start({{raw, std::size_t(rawBytes + kSlack)}, {words, rest}});
+        }
+        // The warmer is done with the picture before a failure frees it.
+        const auto refuse = [&](PngReadStatus status) {
+            warmer.Stop();
+            return WithStatus(result, status);
+        };
         const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
         if (!inflater)
-            return WithStatus(result, PngReadStatus::OutOfMemory);
+            return refuse(PngReadStatus::OutOfMemory);
         std::size_t usedIn = 0;
         std::size_t producedOut = 0;
         const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater.get(), compressed, compressedBytes,
                                                                          raw, rawBytes, &usedIn, &producedOut);
         // Exactly the image data the header promises, from exactly the data the IDAT chunks hold.
         if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != compressedBytes)
-            return WithStatus(result, PngReadStatus::Damaged);
+            return refuse(PngReadStatus::Damaged);
         joined = PixelWords();
 
         // Rows are unfiltered in two small buffers of their own, the one above kept for the next row.
@@ -472,18 +604,37 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
         uint8_t* current = rows.data() + rowBytes + kSlack;
         const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
         uint32_t seen = 0;
+#if defined(__SSE2__)
+        if (kHasSsse3 && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6)) {
+            const std::vector<uint32_t> zeros(std::size_t(h.width), 0);
+            const uint32_t* above = zeros.data();
+            for (int32_t y = 0; y < h.height; ++y) {
+                const uint8_t* line = raw + std::size_t(y) * rawStride;
+                const int filter = line[0];
+                if (filter > 4)
+                    return refuse(PngReadStatus::Damaged);
+                // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
+                std::memcpy(current, line + 1, rowBytes);
+                uint32_t* words = result.picture.ScanLine(y);
+                UnfilterColourWords(filter, current, above, words, std::size_t(h.width), bpp);
+                above = words;
+            }
+            result.status = PngReadStatus::Decoded;
+            return result;
+        }
+#endif
         for (int32_t y = 0; y < h.height; ++y) {
             const uint8_t* line = raw + std::size_t(y) * rawStride;
             const int filter = line[0];
             if (filter > 4)
-                return WithStatus(result, PngReadStatus::Damaged);
+                return refuse(PngReadStatus::Damaged);
             std::memcpy(current, line + 1, rowBytes);
             Unfilter(filter, current, prior, rowBytes, bpp);
             seen |= ToWords(h, current, result.picture.ScanLine(y), table);
             std::swap(prior, current);
         }
         if ((seen & 0xFF000000u) != 0)
-            return WithStatus(result, PngReadStatus::NotHandled);
+            return refuse(PngReadStatus::NotHandled);
     } catch (const std::bad_alloc&) {
         return WithStatus(result, PngReadStatus::OutOfMemory);
     }

@@ -41,3 +41,13 @@ Picture CovertImageOf(bool red, bool green, bool blue, bool colour, const Pictur
         LookUpCarrierPalette(from, to, count, planes, palette);
     });
 }
+
+void RenderCovertImageOf(bool red, bool green, bool blue, bool colour, const Picture& source, Picture& target)
+{
+    if (target.Width() != source.Width() || target.Height() != source.Height()) {
+        target = CovertImageOf(red, green, blue, colour, source);
+        return;
+    }
+    LookUpCarrierPalette(source.Words().data(), target.Words().data(), source.PixelCount(), Planes(red, green, blue),
+                         CovertPalette(colour));
+}

@@ -18,3 +18,9 @@ void RenderCovertImage(bool red, bool green, bool blue, bool colour, Picture& pi
 
 /** The covert rendering of a copy of source, made in one pass without touching source. */
 Picture CovertImageOf(bool red, bool green, bool blue, bool colour, const Picture& source);
+
+/**
+ * As CovertImageOf, into target: when target has source's size its own words are written, so that no fresh picture
+ * is made; otherwise it becomes a new one.
+ */
+void RenderCovertImageOf(bool red, bool green, bool blue, bool colour, const Picture& source, Picture& target);

@@ -54,7 +54,24 @@ bool DiaryModel::isChecked(int index) const
 
 void DiaryModel::setTemperature(int value)
 {
-    m_temperature = clampInt(value, m_temperatureMin, m_temperatureMax);
+    showTemperature(clampInt(value, m_temperatureMin, m_temperatureMax));
+}
+
+// As a spin edit: a value it already holds leaves the text alone, so a typed "007" stays as typed.
+void DiaryModel::showTemperature(int value)
+{
+    if (value == m_temperature)
+        return;
+    m_temperature = value;
+    m_temperatureText = std::to_string(value);
+}
+
+void DiaryModel::showHowMany(int value)
+{
+    if (value == m_howMany)
+        return;
+    m_howMany = value;
+    m_howManyText = std::to_string(value);
 }
 
 const char* DiaryModel::temperatureScale() const
@@ -64,7 +81,7 @@ const char* DiaryModel::temperatureScale() const
 
 void DiaryModel::setHowMany(int value)
 {
-    m_howMany = clampInt(value, kHowManyRange.minimum, kHowManyRange.maximum);
+    showHowMany(clampInt(value, kHowManyRange.minimum, kHowManyRange.maximum));
 }
 
 // Minimum first, then maximum, each clamping the value as a spin edit does.
@@ -98,7 +115,7 @@ void DiaryModel::buildStateText(char decimalSeparator)
 
 void DiaryModel::makeDefaultState()
 {
-    m_stateList = MakeDefaultState(std::to_string(m_temperature), std::to_string(m_howMany));
+    m_stateList = MakeDefaultState(m_temperatureText, m_howManyText);
 }
 
 void DiaryModel::applyState(char decimalSeparator)
@@ -124,12 +141,12 @@ void DiaryModel::applyStateValues(char decimalSeparator)
     const std::string temperature = LookupStateValue(m_stateList, "_Temperature");
     if (!temperature.empty()) {
         if (const auto v = ParseSpinValue(temperature, m_temperatureMin, m_temperatureMax))
-            m_temperature = *v;
+            showTemperature(*v);
     }
     const std::string howMany = LookupStateValue(m_stateList, "_HowMany");
     if (!howMany.empty()) {
         if (const auto v = ParseSpinValue(howMany, kHowManyRange.minimum, kHowManyRange.maximum))
-            m_howMany = *v;
+            showHowMany(*v);
     }
     std::string phrase = LookupStateValue(m_stateList, "CommonPhrase");
     if (!phrase.empty())
@@ -155,8 +172,8 @@ DiaryValues DiaryModel::values() const
 {
     DiaryValues v;
     v.ticked = m_ticked;
-    v.temperatureText = std::to_string(m_temperature);
-    v.howManyText = std::to_string(m_howMany);
+    v.temperatureText = m_temperatureText;
+    v.howManyText = m_howManyText;
     v.commonPhrase = m_commonPhrase;
     v.calendar = m_calendar;
     v.caption = m_caption;

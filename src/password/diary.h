@@ -43,17 +43,26 @@ public:
     void setChecked(int index, bool checked);
     bool isChecked(int index) const;
 
-    /** Clamped into the current range, as a spin edit does. */
+    /** Clamped into the current range, as a spin edit does; a new value is shown as its number. */
     void setTemperature(int value);
     int temperature() const { return m_temperature; }
+    /**
+     * The spin edit's text as shown, which the password and the state text take, a number or not ("-" while one
+     * types); a value set again keeps it.
+     */
+    void setTemperatureText(std::string text) { m_temperatureText = std::move(text); }
+    const std::string& temperatureText() const { return m_temperatureText; }
     int temperatureMinimum() const { return m_temperatureMin; }
     int temperatureMaximum() const { return m_temperatureMax; }
     /** "°C" or "°F". */
     const char* temperatureScale() const;
 
-    /** Clamped into 0..10000. */
+    /** Clamped into 0..10000; a new value is shown as its number. */
     void setHowMany(int value);
     int howMany() const { return m_howMany; }
+    /** As temperatureText. */
+    void setHowManyText(std::string text) { m_howManyText = std::move(text); }
+    const std::string& howManyText() const { return m_howManyText; }
 
     void setCommonPhrase(std::string text) { m_commonPhrase = std::move(text); }
     const std::string& commonPhrase() const { return m_commonPhrase; }
@@ -90,12 +99,16 @@ public:
 private:
     void fahrenheitChange();
     void setTemperatureRange(int minimum, int maximum);
+    void showTemperature(int value);
+    void showHowMany(int value);
 
     std::array<bool, kPasswordItemCount> m_ticked{};
     int m_temperature = kTemperatureStart;
     int m_temperatureMin = kTemperatureStartRange.minimum;
     int m_temperatureMax = kTemperatureStartRange.maximum;
     int m_howMany = 0;
+    std::string m_temperatureText = std::to_string(kTemperatureStart);
+    std::string m_howManyText = "0";
     std::string m_commonPhrase = "velbrant";
     double m_calendar = 0;
     std::string m_caption = "Velbrant";

@@ -2,9 +2,9 @@
 
 #include "stegano/randomxwalk.h"
 #include "stegano/steps.h"
+#include "stegano/wipes.h"
 
 #include <algorithm>
-#include <chrono>
 
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey)
 {
@@ -86,8 +86,7 @@ void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, St
                     const KeyMaterial& key, int64_t n, std::mt19937& rng, bool bySteps)
 {
     const std::vector<int64_t> left = UncoveredPixels(old, inserted.Width(), inserted.Height(), method, key, n);
-    rng.seed(
-        static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    rng.seed(ClockSeed());
     uint32_t* words = inserted.Words().data();
     for (int64_t at : left) {
         const auto draw = static_cast<uint32_t>(rng());

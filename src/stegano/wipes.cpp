@@ -21,6 +21,11 @@ void SeedFrom(std::mt19937& rng, Xorshift128& generator)
 
 } // namespace
 
+std::mt19937::result_type ClockSeed()
+{
+    return static_cast<std::mt19937::result_type>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+}
+
 WipeOutcome ClearToZeroCommand(const Picture& picture)
 {
     WipeOutcome outcome;
@@ -48,8 +53,7 @@ WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng, bool b
 
 void RandomizeLowBits(Picture& picture, std::mt19937& rng, bool bySteps)
 {
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    RandomizeLowBitsFromSeed(picture, rng, static_cast<std::mt19937::result_type>(now), bySteps);
+    RandomizeLowBitsFromSeed(picture, rng, ClockSeed(), bySteps);
 }
 
 void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937::result_type seed, bool bySteps)

@@ -15,6 +15,9 @@ struct WipeOutcome
 /** A copy of picture with every carrier bit and top byte 0. */
 WipeOutcome ClearToZeroCommand(const Picture& picture);
 
+/** The high-resolution clock's reading as a seed: what Random clear reseeds its source with. */
+std::mt19937::result_type ClockSeed();
+
 /** A copy of picture after RandomizeLowBits. */
 WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng, bool bySteps = false);
 

@@ -309,6 +309,28 @@ private slots:
                  ModelPassword(Lines({"[PasswordState]", "_Temperature=-5"})));
     }
 
+    // The spin edit keeps "007" as typed once it has taken the value 7: so does the password, when a later tick
+    // recalculates it, and the state text.
+    void typedNumberKeepsItsTextThroughLaterChanges()
+    {
+        TVelbrantMainForm window;
+        ShowAndActivate(&window);
+        auto* howMany = Child<QSpinBox>(&window, "HowMany");
+        howMany->setFocus();
+        howMany->selectAll();
+        QTest::keyClicks(howMany, QStringLiteral("007"));
+        QCOMPARE(howMany->text(), QStringLiteral("007"));
+        QCOMPARE(howMany->value(), 7);
+        Box(&window, "Rainbow")->click();
+        DiaryValues diary;
+        diary.howManyText = "007";
+        diary.ticked[static_cast<std::size_t>(FindPasswordItem("Rainbow"))] = true;
+        QCOMPARE(Child<QLineEdit>(&window, "PasswdEdit")->text(),
+                 QString::fromStdString(CalculatePassword(diary, window.StateText(), LocaleDateSeparator()).password));
+        Child<QTabWidget>(&window, "PasswordNotebook")->setCurrentIndex(6);
+        QCOMPARE(QString::fromStdString(LookupStateValue(window.StateText(), "_HowMany")), QStringLiteral("007"));
+    }
+
     void settingsPageShowsTheStateText()
     {
         TVelbrantMainForm window;

@@ -103,7 +103,8 @@ TEST_F(AnalyseCli, JsonHoldsEveryEstimateAndTheVerdict)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QJsonObject o = analyseJson(path(c.file));
-        EXPECT_EQ(o.keys(), (QStringList{"blue", "green", "red", "sequential", "spa", "verdict"}));
+        EXPECT_EQ(o.keys(), (QStringList{"blue", "green", "image", "red", "sequential", "spa", "verdict"}));
+        EXPECT_EQ(o.value("image").toString().toStdString(), path(c.file));
         const QJsonObject spa = o.value("spa").toObject();
         EXPECT_EQ(spa.keys(), (QStringList{"blue", "green", "red"}));
         for (const char* channel : {"red", "green", "blue"}) {
@@ -174,7 +175,7 @@ TEST_F(AnalyseCli, BadInputSaysWhy)
     } cases[] = {
         {{"analyse"}, 2},
         {{"analyse", "--json"}, 2},
-        {{"analyse", "a.png", "b.png"}, 2},
+        {{"analyse", "-", "-"}, 2},
         {{"analyse", "--fast", "a.png"}, 2},
         {{"analyse", "/nonexistent/folder/a.png"}, 1},
     };
@@ -188,6 +189,42 @@ TEST_F(AnalyseCli, BadInputSaysWhy)
     const CliRun text = Cli({"analyse", path("not-a-picture.png")});
     EXPECT_EQ(text.rc, 1);
     EXPECT_TRUE(OneLine(text.err)) << text.err;
+}
+
+TEST_F(AnalyseCli, JsonGivesOneLinePerPictureInTheirOrder)
+{
+    const std::string big = randomBytes(4000, 1);
+    ASSERT_EQ(Cli({"insert", "--no-password", "--message", big, path("photo.png"), path("randomx.png")}).rc, 0);
+    const QJsonObject clean = analyseJson(path("photo.png"));
+    const QJsonObject hidden = analyseJson(path("randomx.png"));
+
+    std::ifstream file(path("photo.png"), std::ios::binary);
+    const std::string photoBytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const CliRun run =
+        Cli({"analyse", "--json", path("randomx.png"), path("missing.png"), "-", path("photo.png")}, photoBytes);
+    EXPECT_EQ(run.rc, 1);
+    EXPECT_EQ(run.err, "velbrant-cli: " + path("missing.png") + ": the file does not exist\n");
+    std::vector<QJsonObject> objects;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        objects.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    ASSERT_EQ(objects.size(), 4u) << run.out;
+    EXPECT_EQ(objects[0], hidden);
+    EXPECT_EQ(objects[1].keys(), (QStringList{"error", "image"}));
+    EXPECT_EQ(objects[1].value("image").toString().toStdString(), path("missing.png"));
+    EXPECT_EQ(objects[1].value("error").toString().toStdString(), "the file does not exist");
+    // The same bytes through standard input give the same figures under the name "standard input".
+    QJsonObject fromInput = objects[2];
+    EXPECT_EQ(fromInput.take("image").toString().toStdString(), "standard input");
+    fromInput.insert("image", QString::fromStdString(path("photo.png")));
+    EXPECT_EQ(fromInput, clean);
+    EXPECT_EQ(objects[3], clean);
+
+    const CliRun none = Cli({"analyse", path("a.png"), path("b.png")});
+    EXPECT_EQ(none.rc, 1);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "velbrant-cli: " + path("a.png") + ": the file does not exist\nvelbrant-cli: " + path("b.png") +
+                            ": the file does not exist\n");
 }
 
 // Every installation reads the same hidden bits from a picture hidden by steps.

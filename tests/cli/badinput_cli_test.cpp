@@ -271,6 +271,33 @@ TEST_F(BadCliInput, DanglingLinkAsOutIsNotFollowedWithoutForce)
     }
 }
 
+// With --force the name is replaced, not what a link to nothing points at: a save through it would make a file
+// elsewhere.
+TEST_F(BadCliInput, DanglingLinkAsOutIsReplacedItselfWithForce)
+{
+    const std::vector<std::vector<std::string>> runs = {
+        {"clear", "--force"},
+        {"covert", "--force"},
+        {"insert", "--force", "--no-password", "--message", path("msg.txt")},
+    };
+    for (const char* name : {"out.png", "out.bmp"}) {
+        for (std::vector<std::string> args : runs) {
+            SCOPED_TRACE(args[0] + " " + name);
+            const fs::path link = dir / name;
+            fs::remove(link);
+            fs::create_symlink(dir / "elsewhere" / "made.png", link);
+            args.push_back(path("in.png"));
+            args.push_back(link.string());
+            const CliRun run = Cli(args);
+            EXPECT_EQ(run.rc, kExitOk) << run.err;
+            EXPECT_FALSE(fs::is_symlink(link));
+            EXPECT_TRUE(fs::is_regular_file(link));
+            EXPECT_FALSE(fs::exists(dir / "elsewhere"));
+            EXPECT_TRUE(LoadPicture(QString::fromStdString(link.string())).ok);
+        }
+    }
+}
+
 // Every run checks that OUT is free before its work and finds it free; only one may then take the name.
 TEST_F(BadCliInput, ParallelRunsOntoOneNewNameLeaveOneWinner)
 {

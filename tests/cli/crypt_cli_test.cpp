@@ -3,6 +3,7 @@
 #include "clitest.h"
 #include "crypto/VCrijndael.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,25 @@ TEST_F(CryptCli, KeyIsThePasswordDigestOfTheState)
         if (path)
             args.insert(args.end(), {"--state", *path});
         EXPECT_EQ(Cli(args, text).out, Replace(expected, "\r", "\n") + "\n");
+    }
+}
+
+// A run of the tool is one command from the general source's first state, whatever drew from it before in the
+// process: a text that leaves room in its last block gets the pad bytes of a new source every time.
+TEST_F(CryptCli, EveryRunDrawsItsPadBytesFromAFreshSource)
+{
+    std::ostringstream sink;
+    std::istringstream none;
+    CliIO io{none, sink, sink};
+    const std::optional<Digest> digest = DigestForStateOption(std::nullopt, io);
+    ASSERT_TRUE(digest);
+    const std::string text = "nineteen bytes long";
+    TVC_rijndael cipher;
+    std::mt19937 fresh;
+    const std::string expected = Replace(EncryptMessage(cipher, *digest, text, fresh).printable, "\r", "\n") + "\n";
+    for (int run = 1; run <= 2; ++run) {
+        GeneralRandomSource().discard(13); // as the window's Encrypt would have drawn, in a process of both
+        EXPECT_EQ(Cli({"encrypt"}, text).out, expected) << "run " << run;
     }
 }
 

@@ -1,5 +1,5 @@
 // What the tool writes: messages in one form on standard error, -q, "-" for pictures in and out, several
-// pictures at once, and the JSON of capacity and extract.
+// pictures at once, and the JSON of capacity, extract and analyse.
 
 #include "cli/command.h"
 #include "clitest.h"
@@ -152,6 +152,7 @@ TEST_F(OutputCli, DashReadsThePictureFromStandardInputAndWritesPngToStandardOutp
         std::string file; // what the filed run wrote, compared with the dashed run's standard output
     } rows[] = {
         {"capacity", {"capacity", "-"}, photo, {"capacity", path("photo.png")}, ""},
+        {"analyse", {"analyse", "-"}, photo, {"analyse", path("photo.png")}, ""},
         {"extract", {"extract", "--state", walk, "-"}, hidden, {"extract", "--state", walk, path("hidden.png")}, ""},
         {"clear", {"clear", "-", "-"}, photo, {"clear", path("photo.png"), path("cleared.png")}, "cleared.png"},
         {"covert",
@@ -184,24 +185,33 @@ TEST_F(OutputCli, DashReadsThePictureFromStandardInputAndWritesPngToStandardOutp
 TEST_F(OutputCli, SeveralPicturesArePrefixedAndAllMustSucceed)
 {
     ASSERT_EQ(Cli({"insert", "--no-password", path("photo.png"), path("a.png")}, "first\nsecond line\n").rc, 0);
-    const CliRun one = Cli({"capacity", path("photo.png")});
-    const CliRun small = Cli({"capacity", path("small.png")});
-    ASSERT_EQ(one.rc, 0);
+    for (const std::string command : {"capacity", "analyse"}) {
+        SCOPED_TRACE(command);
+        const CliRun one = Cli({command, path("photo.png")});
+        const CliRun small = Cli({command, path("small.png")});
+        ASSERT_EQ(one.rc, 0);
 
-    const CliRun both = Cli({"capacity", path("photo.png"), path("small.png")});
-    EXPECT_EQ(both.rc, 0);
-    std::string expected;
-    for (const auto& [name, run] : {std::pair{path("photo.png"), one}, std::pair{path("small.png"), small}}) {
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);)
-            expected += name + ": " + line + "\n";
+        const CliRun both = Cli({command, path("photo.png"), path("small.png")});
+        EXPECT_EQ(both.rc, 0);
+        std::string expected;
+        for (const auto& [name, run] : {std::pair{path("photo.png"), one}, std::pair{path("small.png"), small}}) {
+            std::istringstream lines(run.out);
+            for (std::string line; std::getline(lines, line);)
+                expected += name + ": " + line + "\n";
+        }
+        EXPECT_EQ(both.out, expected);
+
+        const CliRun withMissing = Cli({command, path("photo.png"), path("missing.png"), path("small.png")});
+        EXPECT_EQ(withMissing.rc, 1);
+        EXPECT_EQ(withMissing.out, expected);
+        EXPECT_EQ(withMissing.err, "velbrant-cli: " + path("missing.png") + ": the file does not exist\n");
+
+        // One standard input for the pictures, as for the state.
+        const CliRun twice = Cli({command, "-", path("photo.png"), "-"}, read(path("photo.png")));
+        EXPECT_EQ(twice.rc, 2);
+        EXPECT_EQ(twice.out, "");
+        EXPECT_TRUE(OneLine(twice.err)) << twice.err;
     }
-    EXPECT_EQ(both.out, expected);
-
-    const CliRun withMissing = Cli({"capacity", path("photo.png"), path("missing.png"), path("small.png")});
-    EXPECT_EQ(withMissing.rc, 1);
-    EXPECT_EQ(withMissing.out, expected);
-    EXPECT_EQ(withMissing.err, "velbrant-cli: " + path("missing.png") + ": the file does not exist\n");
 
     const CliRun found = Cli({"extract", path("a.png"), path("a.png")});
     EXPECT_EQ(found.rc, 0) << found.err;

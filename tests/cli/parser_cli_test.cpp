@@ -148,6 +148,20 @@ TEST(ParserCliErrors, WrongUsageIsOneLineNamingTheCulpritAndExitTwo)
          "velbrant-cli: option --message needs a value" + see + "insert --help"},
         {{"extract", "--no-password=maybe", "in.png"},
          "velbrant-cli: option --no-password takes no value" + see + "extract --help"},
+        // A flag given a value by "=", before the subcommand or after it, built-in flags included.
+        {{"-q=1", "digest"}, "velbrant-cli: option -q takes no value" + see + "--help"},
+        {{"--quiet=yes", "digest"}, "velbrant-cli: option --quiet takes no value" + see + "--help"},
+        {{"-V=1"}, "velbrant-cli: option -V takes no value" + see + "--help"},
+        {{"--version=x"}, "velbrant-cli: option --version takes no value" + see + "--help"},
+        {{"-h="}, "velbrant-cli: option -h takes no value" + see + "--help"},
+        {{"-qV=1"}, "velbrant-cli: option -V takes no value" + see + "--help"},
+        {{"--bogus=1", "digest"}, "velbrant-cli: unknown option --bogus" + see + "--help"},
+        {{"-x=1", "digest"}, "velbrant-cli: unknown option -x" + see + "--help"},
+        {{"digest", "--quiet=1"}, "velbrant-cli: option --quiet takes no value" + see + "digest --help"},
+        {{"digest", "-q=1"}, "velbrant-cli: option -q takes no value" + see + "digest --help"},
+        {{"capacity", "-h=1", "a.png"}, "velbrant-cli: option -h takes no value" + see + "capacity --help"},
+        {{"extract", "--help=", "a.png"}, "velbrant-cli: option --help takes no value" + see + "extract --help"},
+        {{"digest", "-x=1"}, "velbrant-cli: unknown option -x" + see + "digest --help"},
     };
     for (const auto& row : rows) {
         const CliRun r = Cli(row.args);
@@ -155,5 +169,18 @@ TEST(ParserCliErrors, WrongUsageIsOneLineNamingTheCulpritAndExitTwo)
         EXPECT_EQ(r.rc, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, row.message + "\n");
+    }
+}
+
+TEST(ParserCliErrors, AValueSpeltLikeAnOptionIsStillTheValue)
+{
+    // The word after --state is its file, and after "--" every word is a file, "=" or not.
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"password", "--state", "-q=1"}, {"password", "--state=-q=1"}, {"digest", "--", "-q=1"}}) {
+        const CliRun r = Cli(args);
+        SCOPED_TRACE(testing::PrintToString(args));
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.err.rfind("velbrant-cli: -q=1: ", 0), 0u) << r.err;
+        EXPECT_TRUE(OneLine(r.err)) << r.err;
     }
 }

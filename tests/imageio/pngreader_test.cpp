@@ -241,6 +241,33 @@ TEST(PngReader, LongRowsTakeTheVectorPathsAndKeepQtsWords)
         }
 }
 
+TEST(PngReader, PicturesWhosePagesAreWarmedAheadKeepQtsWordsOrAreRefusedWhole)
+{
+    // From 8 MB of words on, a second thread faults the picture's pages in while the data is inflated.
+    for (const int colourType : {2, 6}) {
+        PngShape shape;
+        shape.colourType = colourType;
+        shape.filter = 6;
+        shape.width = 1448;
+        shape.height = 1449;
+        shape.seed = static_cast<uint32_t>(300 + colourType);
+        shape.idatSize = 8192;
+        SCOPED_TRACE(Describe(shape));
+        const Built built = Prepare(shape);
+        const Bytes compressed = Zlib(built.raw);
+        const Bytes file = Assemble(built.header, compressed, shape.idatSize);
+        const PngReadResult read = Read(file);
+        ASSERT_EQ(read.status, PngReadStatus::Decoded);
+        EXPECT_EQ(read.picture, QtWords(file));
+
+        // Found out only once the warmer is at work: the stream ends without its checksum.
+        const Bytes cutStream(compressed.begin(), compressed.end() - 4);
+        const PngReadResult cut = Read(Assemble(built.header, cutStream, shape.idatSize));
+        EXPECT_EQ(cut.status, PngReadStatus::Damaged);
+        EXPECT_TRUE(cut.picture.IsEmpty());
+    }
+}
+
 TEST(PngReader, PaletteUnderTransparencyKeepsItsColours)
 {
     for (const int bitDepth : {1, 4, 8}) {

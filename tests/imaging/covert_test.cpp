@@ -128,6 +128,33 @@ TEST(CovertImage, OneSweepCopyEqualsCopyThenRenderAndLeavesTheSourceAlone)
     }
 }
 
+TEST(CovertImage, RenderingIntoAPictureWritesItsWordsOnlyWhenTheSizeIsTheSame)
+{
+    std::mt19937 rng(77);
+    Picture source(7, 3);
+    for (uint32_t& word : source.Words())
+        word = rng();
+    const Picture before = source;
+    struct Target
+    {
+        int32_t width, height;
+        bool sameWords;
+    };
+    // 3 x 7 has as many pixels but not the shape.
+    const Target targets[] = {{0, 0, false}, {7, 3, true}, {3, 7, false}, {8, 3, false}, {7, 2, false}};
+    for (const Target& t : targets)
+        for (int options = 0; options < 16; ++options) {
+            const bool red = options & 1, green = options & 2, blue = options & 4, colour = options & 8;
+            Picture target(t.width, t.height, 0xDEADBEEFu);
+            const uint32_t* words = target.Words().data();
+            RenderCovertImageOf(red, green, blue, colour, source, target);
+            ASSERT_EQ(target, CovertImageOf(red, green, blue, colour, source))
+                << t.width << "x" << t.height << " options " << options;
+            EXPECT_EQ(target.Words().data() == words, t.sameWords) << t.width << "x" << t.height;
+        }
+    EXPECT_EQ(source, before);
+}
+
 TEST(CovertImage, EmptyPictureStaysEmpty)
 {
     Picture empty;

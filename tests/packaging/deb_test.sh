@@ -49,6 +49,7 @@ expected=(
     usr/share/man/man1/velbrant.1.gz
     usr/share/man/man1/velbrant-cli.1.gz
     usr/share/bash-completion/completions/velbrant-cli
+    usr/share/zsh/vendor-completions/_velbrant-cli
     usr/share/doc/velbrant/copyright
     usr/share/doc/velbrant/changelog.gz
 )

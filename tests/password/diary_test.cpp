@@ -57,6 +57,69 @@ TEST_F(Diary, SetCheckedRefusesSpinEditsAndUnknownIndices)
     EXPECT_THROW(diary.setChecked(kPasswordItemCount, true), std::invalid_argument);
 }
 
+// The password and the state text take a spin edit's text as shown; a step that changes the value shows the new
+// number, one that leaves it keeps the text as typed.
+TEST_F(Diary, SpinTextsAsShownEnterThePasswordAndTheStateText)
+{
+    const struct
+    {
+        const char* what;
+        void (*step)(DiaryModel&);
+        const char* temperatureText;
+        const char* howManyText;
+    } cases[] = {
+        {"typed, no value yet", [](DiaryModel&) {}, "-", "007"},
+        {"the same value again",
+         [](DiaryModel& d) {
+             d.setTemperature(21);
+             d.setHowMany(7);
+         },
+         "-", "007"},
+        {"a new value",
+         [](DiaryModel& d) {
+             d.setTemperature(-5);
+             d.setHowMany(8);
+         },
+         "-5", "8"},
+        {"clamped",
+         [](DiaryModel& d) {
+             d.setTemperature(999);
+             d.setHowMany(-3);
+         },
+         "200", "0"},
+        {"Fahrenheit", [](DiaryModel& d) { d.setChecked(ItemIndex("Fahrenheit"), true); }, "70", "007"},
+        {"a state's numbers",
+         [](DiaryModel& d) {
+             d.loadState({"[PasswordState]", "_Temperature=-9", "_HowMany=12"}, '.');
+         },
+         "-9", "12"},
+        {"a state's same numbers",
+         [](DiaryModel& d) {
+             d.loadState({"[PasswordState]", "_Temperature=21", "_HowMany=7"}, '.');
+         },
+         "-", "007"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiaryModel d;
+        d.startUp(kNow);
+        d.setHowMany(7);
+        d.setTemperatureText("-");
+        d.setHowManyText("007");
+        c.step(d);
+        EXPECT_EQ(d.temperatureText(), c.temperatureText);
+        EXPECT_EQ(d.howManyText(), c.howManyText);
+        const DiaryValues shown = d.values();
+        EXPECT_EQ(shown.temperatureText, c.temperatureText);
+        EXPECT_EQ(shown.howManyText, c.howManyText);
+        d.buildStateText('.');
+        EXPECT_EQ(LookupStateValue(d.stateLines(), "_Temperature"), c.temperatureText);
+        EXPECT_EQ(LookupStateValue(d.stateLines(), "_HowMany"), c.howManyText);
+        d.makeDefaultState();
+        EXPECT_EQ(LookupStateValue(d.stateLines(), "_HowMany"), c.howManyText);
+    }
+}
+
 TEST(PageChecksum, BitOfEachTickedBoxOnThePage)
 {
     const struct

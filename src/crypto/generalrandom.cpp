@@ -1,4 +1,4 @@
-#include "app/generalrandom.h"
+#include "crypto/generalrandom.h"
 
 std::mt19937& GeneralRandomSource()
 {

@@ -1,0 +1,35 @@
+#include "cli/imageinput.h"
+
+#include "cli/clio.h"
+#include "imageio/imageio.h"
+
+#include <QByteArray>
+#include <QString>
+
+std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason, int copies)
+{
+    ConfigureImageReaders();
+    const std::string name = ShownName(path);
+    LoadResult loaded;
+    if (path == "-") {
+        const std::optional<std::string> bytes = ReadInput("-", io);
+        if (!bytes) {
+            if (reason)
+                *reason = "cannot be read";
+            return std::nullopt;
+        }
+        // No extension: the reader is chosen by the content.
+        loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+                                      QString::fromStdString(name), copies);
+    } else {
+        loaded = LoadPicture(QString::fromStdString(path), copies);
+    }
+    if (!loaded.ok) {
+        const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
+        ReportAbout(io, name, why);
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    }
+    return std::move(loaded.picture);
+}

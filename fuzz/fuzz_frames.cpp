@@ -1,11 +1,12 @@
-// Hidden-message frames in pictures of up to 64 x 64 pixels: both extraction methods against the plain engine steps,
-// and whatever Insert writes must be found again.
+// Hidden-message frames in pictures of up to 64 x 64 pixels: both extraction methods, through the commands and the
+// engines, against a reader written from the frame format; and whatever Insert writes must be found again.
 //
 // Input: width, height, options, message length m, 64 bytes of key material, m message bytes, then the pixel words
 // (4 bytes each, little-endian; 0 once the input runs out).
 
 #include "fuzzcommon.h"
 #include "stegano/commands.h"
+#include "support/framereference.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,25 +15,6 @@
 namespace {
 
 constexpr std::size_t kHeader = 4 + 64;
-
-ExtractAttempt EngineExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
-{
-    Picture copy = picture;
-    ExtractAttempt attempt;
-    uint32_t flag = 0;
-    if (method == SteganoMethod::Naive) {
-        TNaiveStegano engine;
-        engine.Attach(copy);
-        attempt.text = engine.ExtractMessage(flag);
-    } else {
-        TRandomXStegano engine;
-        engine.AttachKeyed(copy, key);
-        engine.ClearMarks();
-        attempt.text = engine.ExtractMessage(flag);
-    }
-    attempt.flag = static_cast<int>(flag);
-    return attempt;
-}
 
 int32_t CapacityOf(const Picture& picture, SteganoMethod method)
 {
@@ -45,13 +27,15 @@ void CheckExtract(const Picture& picture, SteganoMethod method, const KeyMateria
     const Picture before = picture;
     const ExtractAttempt attempt = ExtractWithMethod(picture, method, key, '.');
     FUZZ_CHECK(picture == before);
-    const ExtractAttempt engine = EngineExtract(picture, method, key);
-    FUZZ_CHECK(attempt.text == engine.text);
+    const ExtractAttempt engine = framereference::EngineExtract(picture, method, key);
+    const framereference::Found reference = framereference::FindMessage(picture, method, key);
+    FUZZ_CHECK(attempt.text == reference.text);
+    FUZZ_CHECK(engine.text == reference.text);
+    FUZZ_CHECK(attempt.flag == static_cast<int>(reference.flag));
+    FUZZ_CHECK(engine.flag == static_cast<int>(reference.flag));
     FUZZ_CHECK(attempt.foundMessage.empty() == attempt.text.empty());
-    if (!attempt.text.empty()) {
-        FUZZ_CHECK(attempt.flag == engine.flag);
+    if (!attempt.text.empty())
         FUZZ_CHECK(static_cast<int64_t>(attempt.text.size()) <= CapacityOf(picture, method));
-    }
 }
 
 void CheckInsert(const Picture& picture, std::string_view message, int flag, SteganoMethod method,

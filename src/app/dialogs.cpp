@@ -31,36 +31,33 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
     return box.exec();
 }
 
-} // namespace
-
-// The core's messages arrive in English; each box shows them in the user's language.
-void ShowMessage(QWidget* parent, const QString& english)
+// The core's messages arrive in English; each box shows them in the user's language. True: the box's Yes, or
+// the recorder's answer in a test.
+bool ShowTranslated(QWidget* parent, MessageKind kind, QMessageBox::Icon icon, const QString& english,
+                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     const QString text = TranslateCoreMessage(english);
-    if (DialogHooks::message) {
-        DialogHooks::message(MessageKind::Information, text);
-        return;
-    }
-    RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
+    if (DialogHooks::message)
+        return DialogHooks::message(kind, text);
+    return RunBox(parent, icon, text, buttons, defaultButton) == QMessageBox::Yes;
+}
+
+} // namespace
+
+void ShowMessage(QWidget* parent, const QString& english)
+{
+    ShowTranslated(parent, MessageKind::Information, QMessageBox::NoIcon, english, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ShowErrorReport(QWidget* parent, const QString& english)
 {
-    const QString text = TranslateCoreMessage(english);
-    if (DialogHooks::message) {
-        DialogHooks::message(MessageKind::Critical, text);
-        return;
-    }
-    RunBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    ShowTranslated(parent, MessageKind::Critical, QMessageBox::Critical, english, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool AskQuestion(QWidget* parent, const QString& english)
 {
-    const QString text = TranslateCoreMessage(english);
-    if (DialogHooks::message)
-        return DialogHooks::message(MessageKind::Question, text);
-    return RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ShowTranslated(parent, MessageKind::Question, QMessageBox::NoIcon, english,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
 UnsavedChoice AskUnsaved(QWidget* parent, const QString& text)

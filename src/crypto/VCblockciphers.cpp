@@ -3,6 +3,7 @@
 #include "crypto/base64.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 inline void XorBytes(uint8_t* a, const uint8_t* b, uint32_t k)
@@ -19,60 +20,46 @@ void SecureWipe(void* data, std::size_t size, uint8_t value)
         p[i] = value;
 }
 
+namespace {
+using ModeStep = void (TVC_blockcipher::*)(const void*, void*, uint32_t);
+
+enum Direction { kEncipher, kDecipher };
+
+// A row for each TVC_ciphermode, a column for each Direction; a value outside the enumeration runs nothing.
+constexpr ModeStep kModeSteps[][2] = {
+    {&TVC_blockcipher::CBCEncrypt, &TVC_blockcipher::CBCDecrypt},
+    {&TVC_blockcipher::CFB8Encrypt, &TVC_blockcipher::CFB8Decrypt},
+    {&TVC_blockcipher::CFBBlockEncrypt, &TVC_blockcipher::CFBBlockDecrypt},
+    {&TVC_blockcipher::OFBEncrypt, &TVC_blockcipher::OFBDecrypt},
+    {&TVC_blockcipher::CTREncrypt, &TVC_blockcipher::CTRDecrypt},
+};
+
+void RunMode(TVC_blockcipher& cipher, Direction direction, const void* in, void* out, uint32_t count)
+{
+    const auto mode = static_cast<std::size_t>(static_cast<uint32_t>(cipher.CipherMode()));
+    if (mode < std::size(kModeSteps))
+        (cipher.*kModeSteps[mode][direction])(in, out, count);
+}
+} // namespace
+
 void TVC_blockcipher::EncryptData(const void* in, void* out, uint32_t count)
 {
-    switch (CipherMode()) {
-    case cmCBC:
-        CBCEncrypt(in, out, count);
-        break;
-    case cmCFB8bit:
-        CFB8Encrypt(in, out, count);
-        break;
-    case cmCFBblock:
-        CFBBlockEncrypt(in, out, count);
-        break;
-    case cmOFB:
-        OFBEncrypt(in, out, count);
-        break;
-    case cmCTR:
-        CTREncrypt(in, out, count);
-        break;
-    }
+    RunMode(*this, kEncipher, in, out, count);
 }
 
 void TVC_blockcipher::DecryptData(const void* in, void* out, uint32_t count)
 {
-    switch (CipherMode()) {
-    case cmCBC:
-        CBCDecrypt(in, out, count);
-        break;
-    case cmCFB8bit:
-        CFB8Decrypt(in, out, count);
-        break;
-    case cmCFBblock:
-        CFBBlockDecrypt(in, out, count);
-        break;
-    case cmOFB:
-        OFBDecrypt(in, out, count);
-        break;
-    case cmCTR:
-        CTRDecrypt(in, out, count);
-        break;
-    }
+    RunMode(*this, kDecipher, in, out, count);
 }
 
 std::string TVC_blockcipher::EncryptText(const std::string& plain)
 {
-    std::string out(plain.size(), '\0');
-    CFB8Encrypt(plain.data(), out.data(), static_cast<uint32_t>(out.size()));
-    return Base64Encode(out);
+    return EncipherToBase64(plain, [this](const void* in, void* out, uint32_t count) { CFB8Encrypt(in, out, count); });
 }
 
 std::string TVC_blockcipher::DecryptText(const std::string& base64)
 {
-    std::string data = DecodeBase64Groups(base64);
-    CFB8Decrypt(data.data(), data.data(), static_cast<uint32_t>(data.size()));
-    return data;
+    return DecipherFromBase64(base64, [this](void* data, uint32_t count) { CFB8Decrypt(data, data, count); });
 }
 
 // The base block layer does nothing; TVC_blockcipher128 gives the modes their meaning.
@@ -146,131 +133,121 @@ void TVC_blockcipher128::IncrementCounter()
     }
 }
 
-// A final partial block is a stream step in CBC, CFB-block and OFB alike: CB := E(CB), XOR.
-void TVC_blockcipher128::FinishPartial(const uint8_t* in, uint8_t* out, uint32_t r)
+// CB := E(CB), then out := in XOR the first length bytes of CB: every OFB block, and the final partial block of
+// CBC, CFB-block and OFB alike.
+inline void TVC_blockcipher128::OutputFeedback(const uint8_t* in, uint8_t* out, uint32_t length)
 {
     EncryptBlock(m_chainBlock.data(), m_chainBlock.data());
     if (out != in)
-        std::memmove(out, in, r);
-    XorBytes(out, m_chainBlock.data(), r);
+        std::memmove(out, in, length);
+    XorBytes(out, m_chainBlock.data(), length);
 }
 
-void TVC_blockcipher128::CBCEncrypt(const void* in, void* out, uint32_t count)
+// K := E(CB), IncrementCounter, out := in XOR the first length bytes of K.
+inline void TVC_blockcipher128::CounterStep(const uint8_t* in, uint8_t* out, uint32_t length)
+{
+    Block k;
+    EncryptBlock(m_chainBlock.data(), k.data());
+    IncrementCounter();
+    if (out != in)
+        std::memmove(out, in, length);
+    XorBytes(out, k.data(), length);
+}
+
+template <class BlockStep, class TailStep>
+inline void TVC_blockcipher128::ChainBlocks(const void* in, void* out, uint32_t count, BlockStep block, TailStep tail)
 {
     RequireKey();
     auto* src = static_cast<const uint8_t*>(in);
     auto* dst = static_cast<uint8_t*>(out);
     for (uint32_t n = count / kBlockBytes; n > 0; --n) {
+        block(src, dst);
+        src += kBlockBytes;
+        dst += kBlockBytes;
+    }
+    if (const uint32_t r = count % kBlockBytes)
+        tail(src, dst, r);
+}
+
+template <class BlockStep>
+inline void TVC_blockcipher128::ChainBlocks(const void* in, void* out, uint32_t count, BlockStep block)
+{
+    ChainBlocks(in, out, count, block,
+                [this](const uint8_t* src, uint8_t* dst, uint32_t r) { OutputFeedback(src, dst, r); });
+}
+
+// The byte fed back into CB is the cipher byte: the output when enciphering, the input when deciphering.
+template <bool Decipher> inline void TVC_blockcipher128::CFB8(const void* in, void* out, uint32_t count)
+{
+    RequireKey();
+    auto* src = static_cast<const uint8_t*>(in);
+    auto* dst = static_cast<uint8_t*>(out);
+    Block k;
+    for (uint32_t i = 0; i < count; ++i) {
+        EncryptBlock(m_chainBlock.data(), k.data());
+        const uint8_t c = Decipher ? src[i] : static_cast<uint8_t>(src[i] ^ k[0]);
+        std::memmove(m_chainBlock.data(), m_chainBlock.data() + 1, kBlockBytes - 1);
+        m_chainBlock[kBlockBytes - 1] = c;
+        dst[i] = Decipher ? static_cast<uint8_t>(c ^ k[0]) : c;
+    }
+}
+
+void TVC_blockcipher128::CBCEncrypt(const void* in, void* out, uint32_t count)
+{
+    ChainBlocks(in, out, count, [this](const uint8_t* src, uint8_t* dst) {
         Block t;
         std::memcpy(t.data(), src, kBlockBytes);
         XorBytes(t.data(), m_chainBlock.data(), kBlockBytes);
         EncryptBlock(t.data(), dst);
         std::memcpy(m_chainBlock.data(), dst, kBlockBytes);
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes)
-        FinishPartial(src, dst, r);
+    });
 }
 
 void TVC_blockcipher128::CBCDecrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t n = count / kBlockBytes; n > 0; --n) {
+    ChainBlocks(in, out, count, [this](const uint8_t* src, uint8_t* dst) {
         Block kept;
         std::memcpy(kept.data(), src, kBlockBytes);
         DecryptBlock(kept.data(), dst);
         XorBytes(dst, m_chainBlock.data(), kBlockBytes);
         m_chainBlock = kept;
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes)
-        FinishPartial(src, dst, r);
+    });
 }
 
 void TVC_blockcipher128::CFB8Encrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    Block k;
-    for (uint32_t i = 0; i < count; ++i) {
-        EncryptBlock(m_chainBlock.data(), k.data());
-        const uint8_t c = src[i] ^ k[0];
-        std::memmove(m_chainBlock.data(), m_chainBlock.data() + 1, kBlockBytes - 1);
-        m_chainBlock[kBlockBytes - 1] = c;
-        dst[i] = c;
-    }
+    CFB8<false>(in, out, count);
 }
 
 void TVC_blockcipher128::CFB8Decrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    Block k;
-    for (uint32_t i = 0; i < count; ++i) {
-        EncryptBlock(m_chainBlock.data(), k.data());
-        const uint8_t c = src[i];
-        std::memmove(m_chainBlock.data(), m_chainBlock.data() + 1, kBlockBytes - 1);
-        m_chainBlock[kBlockBytes - 1] = c;
-        dst[i] = c ^ k[0];
-    }
+    CFB8<true>(in, out, count);
 }
 
 void TVC_blockcipher128::CFBBlockEncrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t n = count / kBlockBytes; n > 0; --n) {
+    ChainBlocks(in, out, count, [this](const uint8_t* src, uint8_t* dst) {
         EncryptBlock(m_chainBlock.data(), m_chainBlock.data());
         XorBytes(m_chainBlock.data(), src, kBlockBytes);
         std::memcpy(dst, m_chainBlock.data(), kBlockBytes);
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes)
-        FinishPartial(src, dst, r);
+    });
 }
 
 void TVC_blockcipher128::CFBBlockDecrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t n = count / kBlockBytes; n > 0; --n) {
+    ChainBlocks(in, out, count, [this](const uint8_t* src, uint8_t* dst) {
         Block kept;
         std::memcpy(kept.data(), src, kBlockBytes);
         EncryptBlock(m_chainBlock.data(), m_chainBlock.data());
         XorBytes(m_chainBlock.data(), kept.data(), kBlockBytes);
         std::memcpy(dst, m_chainBlock.data(), kBlockBytes);
         m_chainBlock = kept;
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes)
-        FinishPartial(src, dst, r);
+    });
 }
 
 void TVC_blockcipher128::OFBEncrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    for (uint32_t n = count / kBlockBytes; n > 0; --n) {
-        EncryptBlock(m_chainBlock.data(), m_chainBlock.data());
-        if (dst != src)
-            std::memmove(dst, src, kBlockBytes);
-        XorBytes(dst, m_chainBlock.data(), kBlockBytes);
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes)
-        FinishPartial(src, dst, r);
+    ChainBlocks(in, out, count, [this](const uint8_t* src, uint8_t* dst) { OutputFeedback(src, dst, kBlockBytes); });
 }
 
 void TVC_blockcipher128::OFBDecrypt(const void* in, void* out, uint32_t count)
@@ -280,26 +257,9 @@ void TVC_blockcipher128::OFBDecrypt(const void* in, void* out, uint32_t count)
 
 void TVC_blockcipher128::CTREncrypt(const void* in, void* out, uint32_t count)
 {
-    RequireKey();
-    auto* src = static_cast<const uint8_t*>(in);
-    auto* dst = static_cast<uint8_t*>(out);
-    Block k;
-    for (uint32_t n = count / kBlockBytes; n > 0; --n) {
-        EncryptBlock(m_chainBlock.data(), k.data());
-        IncrementCounter();
-        if (dst != src)
-            std::memmove(dst, src, kBlockBytes);
-        XorBytes(dst, k.data(), kBlockBytes);
-        src += kBlockBytes;
-        dst += kBlockBytes;
-    }
-    if (const uint32_t r = count % kBlockBytes) {
-        EncryptBlock(m_chainBlock.data(), k.data());
-        IncrementCounter();
-        if (dst != src)
-            std::memmove(dst, src, r);
-        XorBytes(dst, k.data(), r);
-    }
+    ChainBlocks(
+        in, out, count, [this](const uint8_t* src, uint8_t* dst) { CounterStep(src, dst, kBlockBytes); },
+        [this](const uint8_t* src, uint8_t* dst, uint32_t r) { CounterStep(src, dst, r); });
 }
 
 void TVC_blockcipher128::CTRDecrypt(const void* in, void* out, uint32_t count)

@@ -108,7 +108,14 @@ protected:
     static bool CheckKnownAnswers(TVC_blockcipher128& cipher, std::span<const KnownAnswer> answers);
 
 private:
-    void FinishPartial(const uint8_t* in, uint8_t* out, uint32_t r);
+    void OutputFeedback(const uint8_t* in, uint8_t* out, uint32_t length);
+    void CounterStep(const uint8_t* in, uint8_t* out, uint32_t length);
+    /** Full blocks in order through block(src, dst), then the last count % 16 bytes through tail(src, dst, r). */
+    template <class BlockStep, class TailStep>
+    void ChainBlocks(const void* in, void* out, uint32_t count, BlockStep block, TailStep tail);
+    /** The same with OutputFeedback for the last bytes. */
+    template <class BlockStep> void ChainBlocks(const void* in, void* out, uint32_t count, BlockStep block);
+    template <bool Decipher> void CFB8(const void* in, void* out, uint32_t count);
 
     Block m_startBlock;
     Block m_chainBlock;

@@ -43,16 +43,12 @@ void TVC_cipher::DecryptData(const void* in, void* out, uint32_t count)
 
 std::string TVC_cipher::EncryptText(const std::string& plain)
 {
-    std::string out(plain.size(), '\0');
-    EncryptData(plain.data(), out.data(), static_cast<uint32_t>(out.size()));
-    return Base64Encode(out);
+    return EncipherToBase64(plain, [this](const void* in, void* out, uint32_t count) { EncryptData(in, out, count); });
 }
 
 std::string TVC_cipher::DecryptText(const std::string& base64)
 {
-    std::string data = DecodeBase64Groups(base64);
-    DecryptData(data.data(), data.data(), static_cast<uint32_t>(data.size()));
-    return data;
+    return DecipherFromBase64(base64, [this](void* data, uint32_t count) { DecryptData(data, data, count); });
 }
 
 std::string DecodeBase64Groups(std::string_view text)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "crypto/base64.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+/** Reads Base64 in groups of four; a group with "=" in third place gives one byte, in fourth two. */
+std::string DecodeBase64Groups(std::string_view text);
 
 /** Raised when a cipher object is misused (bad key size). */
 class EVC_cipher : public std::runtime_error
@@ -27,21 +32,30 @@ public:
 };
 
 /**
- * Base of the hash family. The published properties Id, Algorithm and HashSize
- * read class-level values; their setters accept a value and ignore it.
+ * What the hash and the cipher family share as components: the published properties Id and
+ * Algorithm read class-level values, their setters accept a value and ignore it.
  */
-class TVC_hash
+class TVC_component
 {
 public:
-    virtual ~TVC_hash() = default;
-    TVC_hash(const TVC_hash&) = delete;
-    TVC_hash& operator=(const TVC_hash&) = delete;
+    virtual ~TVC_component() = default;
+    TVC_component(const TVC_component&) = delete;
+    TVC_component& operator=(const TVC_component&) = delete;
 
     virtual int32_t Id() const { return -1; }
     virtual std::string Algorithm() const { return {}; }
-    virtual int32_t HashSize() const { return -1; }
     void SetId(int32_t) {}
     void SetAlgorithm(const std::string&) {}
+
+protected:
+    TVC_component() = default;
+};
+
+/** Base of the hash family; HashSize reads a class-level value like Id. */
+class TVC_hash : public TVC_component
+{
+public:
+    virtual int32_t HashSize() const { return -1; }
     void SetHashSize(int32_t) {}
 
     virtual void StartHash() {}
@@ -67,18 +81,10 @@ protected:
  * Base of the cipher family. Key sizes are in bits, data counts in bytes;
  * every operation with an input and an output buffer also works in place.
  */
-class TVC_cipher
+class TVC_cipher : public TVC_component
 {
 public:
-    virtual ~TVC_cipher() = default;
-    TVC_cipher(const TVC_cipher&) = delete;
-    TVC_cipher& operator=(const TVC_cipher&) = delete;
-
-    virtual int32_t Id() const { return -1; }
-    virtual std::string Algorithm() const { return {}; }
     virtual int32_t MaxKeySize() const { return -1; }
-    void SetId(int32_t) {}
-    void SetAlgorithm(const std::string&) {}
     void SetMaxKeySize(int32_t) {}
 
     bool KeyReady() const { return m_keyReady; }
@@ -100,8 +106,21 @@ public:
 
 protected:
     TVC_cipher() = default;
+
+    /** The bytes of plain through encipher(in, out, count) into a string of their length, in Base64. */
+    template <class Encipher> static std::string EncipherToBase64(const std::string& plain, Encipher encipher)
+    {
+        std::string out(plain.size(), '\0');
+        encipher(plain.data(), out.data(), static_cast<uint32_t>(out.size()));
+        return Base64Encode(out);
+    }
+    /** The bytes of whole Base64 groups, deciphered in place by decipher(data, count). */
+    template <class Decipher> static std::string DecipherFromBase64(const std::string& base64, Decipher decipher)
+    {
+        std::string data = DecodeBase64Groups(base64);
+        decipher(data.data(), static_cast<uint32_t>(data.size()));
+        return data;
+    }
+
     bool m_keyReady = false;
 };
-
-/** Reads Base64 in groups of four; a group with "=" in third place gives one byte, in fourth two. */
-std::string DecodeBase64Groups(std::string_view text);

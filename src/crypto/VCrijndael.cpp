@@ -1,32 +1,21 @@
 #include "crypto/VCrijndael.h"
 
 #include "crypto/VCrijndael_tables.h"
+#include "crypto/byteorder.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
+using byteorder::LoadLe;
+using byteorder::StoreLe;
 using rijndael::kDec;
 using rijndael::kEnc;
 using rijndael::kInvMixKey;
 using rijndael::kInvSbox;
 using rijndael::kRcon;
 using rijndael::kSbox;
-
-// Byte-wise, so that the cipher text is the same on hosts of either byte order.
-inline uint32_t Load32(const uint8_t* p)
-{
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-inline void Store32(uint8_t* p, uint32_t w)
-{
-    p[0] = static_cast<uint8_t>(w);
-    p[1] = static_cast<uint8_t>(w >> 8);
-    p[2] = static_cast<uint8_t>(w >> 16);
-    p[3] = static_cast<uint8_t>(w >> 24);
-}
 
 inline uint32_t Byte0(uint32_t w)
 {
@@ -134,7 +123,7 @@ void TVC_rijndael::ExpandKey(const void* key, uint32_t sizeBits)
     uint32_t w[4 * (kMaxRounds + 1)];
     const uint32_t total = 4 * (m_rounds + 1);
     for (uint32_t i = 0; i < nk; ++i)
-        w[i] = Load32(area + 4 * i);
+        w[i] = LoadLe(area + 4 * i);
     for (uint32_t i = nk; i < total; ++i) {
         uint32_t t = w[i - 1];
         if (i % nk == 0)
@@ -160,10 +149,10 @@ void TVC_rijndael::EncryptBlock(const void* in, void* out) const
     RequireKey();
     const auto* src = static_cast<const uint8_t*>(in);
     const uint32_t(*rk)[kRowWords] = m_encKeys;
-    uint32_t s0 = Load32(src) ^ rk[0][0];
-    uint32_t s1 = Load32(src + 4) ^ rk[0][1];
-    uint32_t s2 = Load32(src + 8) ^ rk[0][2];
-    uint32_t s3 = Load32(src + 12) ^ rk[0][3];
+    uint32_t s0 = LoadLe(src) ^ rk[0][0];
+    uint32_t s1 = LoadLe(src + 4) ^ rk[0][1];
+    uint32_t s2 = LoadLe(src + 8) ^ rk[0][2];
+    uint32_t s3 = LoadLe(src + 12) ^ rk[0][3];
     for (uint32_t r = 1; r < m_rounds; ++r) {
         const uint32_t t0 = EncColumn(s0, s1, s2, s3, rk[r][0]);
         const uint32_t t1 = EncColumn(s1, s2, s3, s0, rk[r][1]);
@@ -176,10 +165,10 @@ void TVC_rijndael::EncryptBlock(const void* in, void* out) const
     }
     const uint32_t* last = rk[m_rounds];
     auto* dst = static_cast<uint8_t*>(out);
-    Store32(dst, EncLastColumn(s0, s1, s2, s3, last[0]));
-    Store32(dst + 4, EncLastColumn(s1, s2, s3, s0, last[1]));
-    Store32(dst + 8, EncLastColumn(s2, s3, s0, s1, last[2]));
-    Store32(dst + 12, EncLastColumn(s3, s0, s1, s2, last[3]));
+    StoreLe(dst, EncLastColumn(s0, s1, s2, s3, last[0]));
+    StoreLe(dst + 4, EncLastColumn(s1, s2, s3, s0, last[1]));
+    StoreLe(dst + 8, EncLastColumn(s2, s3, s0, s1, last[2]));
+    StoreLe(dst + 12, EncLastColumn(s3, s0, s1, s2, last[3]));
 }
 
 void TVC_rijndael::DecryptBlock(const void* in, void* out) const
@@ -187,10 +176,10 @@ void TVC_rijndael::DecryptBlock(const void* in, void* out) const
     RequireKey();
     const auto* src = static_cast<const uint8_t*>(in);
     const uint32_t(*rk)[kRowWords] = m_decKeys;
-    uint32_t s0 = Load32(src) ^ rk[m_rounds][0];
-    uint32_t s1 = Load32(src + 4) ^ rk[m_rounds][1];
-    uint32_t s2 = Load32(src + 8) ^ rk[m_rounds][2];
-    uint32_t s3 = Load32(src + 12) ^ rk[m_rounds][3];
+    uint32_t s0 = LoadLe(src) ^ rk[m_rounds][0];
+    uint32_t s1 = LoadLe(src + 4) ^ rk[m_rounds][1];
+    uint32_t s2 = LoadLe(src + 8) ^ rk[m_rounds][2];
+    uint32_t s3 = LoadLe(src + 12) ^ rk[m_rounds][3];
     for (uint32_t r = m_rounds - 1; r > 0; --r) {
         const uint32_t t0 = DecColumn(s0, s3, s2, s1, rk[r][0]);
         const uint32_t t1 = DecColumn(s1, s0, s3, s2, rk[r][1]);
@@ -202,10 +191,10 @@ void TVC_rijndael::DecryptBlock(const void* in, void* out) const
         s3 = t3;
     }
     auto* dst = static_cast<uint8_t*>(out);
-    Store32(dst, DecLastColumn(s0, s3, s2, s1, rk[0][0]));
-    Store32(dst + 4, DecLastColumn(s1, s0, s3, s2, rk[0][1]));
-    Store32(dst + 8, DecLastColumn(s2, s1, s0, s3, rk[0][2]));
-    Store32(dst + 12, DecLastColumn(s3, s2, s1, s0, rk[0][3]));
+    StoreLe(dst, DecLastColumn(s0, s3, s2, s1, rk[0][0]));
+    StoreLe(dst + 4, DecLastColumn(s1, s0, s3, s2, rk[0][1]));
+    StoreLe(dst + 8, DecLastColumn(s2, s1, s0, s3, rk[0][2]));
+    StoreLe(dst + 12, DecLastColumn(s3, s2, s1, s0, rk[0][3]));
 }
 
 bool TVC_rijndael::RunSelfTest()

@@ -1,6 +1,7 @@
 #include "crypto/VCserpent.h"
 
 #include "crypto/VCserpent_sbox.h"
+#include "crypto/byteorder.h"
 
 #include <bit>
 #include <cstring>
@@ -10,35 +11,29 @@ namespace {
 // Key-schedule constant: the fractional part of the golden ratio (Serpent AES submission, key schedule).
 constexpr uint32_t kPhi = 0x9e3779b9;
 
-// Byte i of a block or key is bits 8i..8i+7 of Serpent's number, on any host.
-inline uint32_t LoadLe(const uint8_t* p)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        uint32_t v;
-        std::memcpy(&v, p, sizeof(v));
-        return v;
-    }
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-inline void StoreLe(uint8_t* p, uint32_t v)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &v, sizeof(v));
-        return;
-    }
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
+using byteorder::LoadLe;
+using byteorder::StoreLe;
 
 using Words = std::array<uint32_t, 4>;
 
 struct State
 {
     uint32_t x0, x1, x2, x3;
+
+    static State Load(const void* block)
+    {
+        const auto* p = static_cast<const uint8_t*>(block);
+        return {LoadLe(p), LoadLe(p + 4), LoadLe(p + 8), LoadLe(p + 12)};
+    }
+
+    void Store(void* block) const
+    {
+        auto* p = static_cast<uint8_t*>(block);
+        StoreLe(p, x0);
+        StoreLe(p + 4, x1);
+        StoreLe(p + 8, x2);
+        StoreLe(p + 12, x3);
+    }
 
     void Mix(const Words& k)
     {
@@ -198,8 +193,7 @@ void TVC_serpent::EncryptBlock(const void* in, void* out) const
 {
     if (!KeyReady())
         RequireKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
+    State s = State::Load(in);
     const RoundKeys& e = m_encryptKeys;
     s.Mix(e[0]);
     // Fully unrolled, the round keys become fixed offsets and the passes overlap.
@@ -225,19 +219,14 @@ void TVC_serpent::EncryptBlock(const void* in, void* out) const
         s.LinearMix(e[r + 8]);
     }
     s.Mix(e[32]);
-    auto* dst = static_cast<uint8_t*>(out);
-    StoreLe(dst, s.x0);
-    StoreLe(dst + 4, s.x1);
-    StoreLe(dst + 8, s.x2);
-    StoreLe(dst + 12, s.x3);
+    s.Store(out);
 }
 
 void TVC_serpent::DecryptBlock(const void* in, void* out) const
 {
     if (!KeyReady())
         RequireKey();
-    const auto* src = static_cast<const uint8_t*>(in);
-    State s{LoadLe(src), LoadLe(src + 4), LoadLe(src + 8), LoadLe(src + 12)};
+    State s = State::Load(in);
     const RoundKeys& d = m_decryptKeys;
     s.Mix(d[32]);
 #pragma GCC unroll 4
@@ -262,11 +251,7 @@ void TVC_serpent::DecryptBlock(const void* in, void* out) const
         s.MixInvLinear(d[r]);
     }
     s.Mix(d[0]);
-    auto* dst = static_cast<uint8_t*>(out);
-    StoreLe(dst, s.x0);
-    StoreLe(dst + 4, s.x1);
-    StoreLe(dst + 8, s.x2);
-    StoreLe(dst + 12, s.x3);
+    s.Store(out);
 }
 
 bool TVC_serpent::RunSelfTest()

@@ -1,7 +1,9 @@
 #include "crypto/VCtwofish.h"
 
 #include "crypto/VCtwofish_tables.h"
+#include "crypto/byteorder.h"
 
+#include <bit>
 #include <cstring>
 
 using namespace twofish_tables;
@@ -54,30 +56,8 @@ inline uint8_t Byte(uint32_t w, int i)
     return static_cast<uint8_t>(w >> (8 * i));
 }
 
-inline uint32_t Rol(uint32_t x, int n)
-{
-    return (x << n) | (x >> (32 - n));
-}
-
-inline uint32_t Ror(uint32_t x, int n)
-{
-    return (x >> n) | (x << (32 - n));
-}
-
-// Byte order is fixed so that cipher texts agree on every machine.
-inline uint32_t LoadLE(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-inline void StoreLE(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
+using byteorder::LoadLe;
+using byteorder::StoreLe;
 
 // The stages of h at byte position j before the MDS table: key words l[k-1] .. l[0], each
 // after its q permutation.
@@ -131,8 +111,8 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
     uint32_t odd[4] = {};
     uint32_t sboxKey[4] = {};
     for (int i = 0; i < k; ++i) {
-        even[i] = LoadLE(area + 8 * i);
-        odd[i] = LoadLE(area + 8 * i + 4);
+        even[i] = LoadLe(area + 8 * i);
+        odd[i] = LoadLe(area + 8 * i + 4);
         uint32_t s = 0;
         for (int r = 0; r < 4; ++r) {
             uint8_t b = 0;
@@ -146,9 +126,9 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
     const MdsTables& mds = Mds();
     for (int i = 0; i < 20; ++i) {
         const uint32_t a = HSplat(mds, static_cast<uint8_t>(2 * i), even, k);
-        const uint32_t b = Rol(HSplat(mds, static_cast<uint8_t>(2 * i + 1), odd, k), 8);
+        const uint32_t b = std::rotl(HSplat(mds, static_cast<uint8_t>(2 * i + 1), odd, k), 8);
         m_subkeys[2 * i] = a + b;
-        m_subkeys[2 * i + 1] = Rol(a + 2 * b, 9);
+        m_subkeys[2 * i + 1] = std::rotl(a + 2 * b, 9);
     }
     for (int j = 0; j < 4; ++j) {
         for (int x = 0; x < 256; ++x)
@@ -166,7 +146,8 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
 #define TF_G1(x) (s0[Byte(x, 3)] ^ s1[Byte(x, 0)] ^ s2[Byte(x, 1)] ^ s3[Byte(x, 2)])
 // g(ROR(v, 1)) with the bytes taken straight from v: the rotation at the end of an encryption round
 // then runs beside the next round's look-ups instead of before them.
-#define TF_G0R(v) (s0[Byte((v) >> 1, 0)] ^ s1[Byte((v) >> 9, 0)] ^ s2[Byte((v) >> 17, 0)] ^ s3[Byte(Rol(v, 7), 0)])
+#define TF_G0R(v)                                                                                                      \
+    (s0[Byte((v) >> 1, 0)] ^ s1[Byte((v) >> 9, 0)] ^ s2[Byte((v) >> 17, 0)] ^ s3[Byte(std::rotl(v, 7), 0)])
 
 // x feeds G0 (the word itself, or its form before the last rotation for TF_G0R); cv keeps c before
 // its rotation for the next round.
@@ -175,16 +156,16 @@ void TVC_twofish::ExpandKey(const void* key, uint32_t sizeBits)
         const uint32_t t0 = G0(x);                                                                                     \
         const uint32_t t1 = TF_G1(b);                                                                                  \
         cv = c ^ (t0 + t1 + k[2 * (r) + 8]);                                                                           \
-        c = Ror(cv, 1);                                                                                                \
-        d = Rol(d, 1) ^ (t0 + 2 * t1 + k[2 * (r) + 9]);                                                                \
+        c = std::rotr(cv, 1);                                                                                          \
+        d = std::rotl(d, 1) ^ (t0 + 2 * t1 + k[2 * (r) + 9]);                                                          \
     } while (0)
 
 #define TF_DEC_ROUND(a, b, c, d, r)                                                                                    \
     do {                                                                                                               \
         const uint32_t t0 = TF_G0(a);                                                                                  \
         const uint32_t t1 = TF_G1(b);                                                                                  \
-        c = Rol(c, 1) ^ (t0 + t1 + k[2 * (r) + 8]);                                                                    \
-        d = Ror(d ^ (t0 + 2 * t1 + k[2 * (r) + 9]), 1);                                                                \
+        c = std::rotl(c, 1) ^ (t0 + t1 + k[2 * (r) + 8]);                                                              \
+        d = std::rotr(d ^ (t0 + 2 * t1 + k[2 * (r) + 9]), 1);                                                          \
     } while (0)
 
 void TVC_twofish::EncryptBlock(const void* in, void* out) const
@@ -197,10 +178,10 @@ void TVC_twofish::EncryptBlock(const void* in, void* out) const
     const uint32_t* s2 = m_sbox[2];
     const uint32_t* s3 = m_sbox[3];
     const auto* src = static_cast<const uint8_t*>(in);
-    uint32_t a = LoadLE(src) ^ k[0];
-    uint32_t b = LoadLE(src + 4) ^ k[1];
-    uint32_t c = LoadLE(src + 8) ^ k[2];
-    uint32_t d = LoadLE(src + 12) ^ k[3];
+    uint32_t a = LoadLe(src) ^ k[0];
+    uint32_t b = LoadLe(src + 4) ^ k[1];
+    uint32_t c = LoadLe(src + 8) ^ k[2];
+    uint32_t d = LoadLe(src + 12) ^ k[3];
     uint32_t av;
     uint32_t cv;
 
@@ -223,10 +204,10 @@ void TVC_twofish::EncryptBlock(const void* in, void* out) const
     TF_ENC_ROUND(TF_G0R, cv, d, a, av, b, 15);
 
     auto* dst = static_cast<uint8_t*>(out);
-    StoreLE(dst, c ^ k[4]);
-    StoreLE(dst + 4, d ^ k[5]);
-    StoreLE(dst + 8, a ^ k[6]);
-    StoreLE(dst + 12, b ^ k[7]);
+    StoreLe(dst, c ^ k[4]);
+    StoreLe(dst + 4, d ^ k[5]);
+    StoreLe(dst + 8, a ^ k[6]);
+    StoreLe(dst + 12, b ^ k[7]);
 }
 
 void TVC_twofish::DecryptBlock(const void* in, void* out) const
@@ -239,10 +220,10 @@ void TVC_twofish::DecryptBlock(const void* in, void* out) const
     const uint32_t* s2 = m_sbox[2];
     const uint32_t* s3 = m_sbox[3];
     const auto* src = static_cast<const uint8_t*>(in);
-    uint32_t c = LoadLE(src) ^ k[4];
-    uint32_t d = LoadLE(src + 4) ^ k[5];
-    uint32_t a = LoadLE(src + 8) ^ k[6];
-    uint32_t b = LoadLE(src + 12) ^ k[7];
+    uint32_t c = LoadLe(src) ^ k[4];
+    uint32_t d = LoadLe(src + 4) ^ k[5];
+    uint32_t a = LoadLe(src + 8) ^ k[6];
+    uint32_t b = LoadLe(src + 12) ^ k[7];
 
     TF_DEC_ROUND(c, d, a, b, 15);
     TF_DEC_ROUND(a, b, c, d, 14);
@@ -262,10 +243,10 @@ void TVC_twofish::DecryptBlock(const void* in, void* out) const
     TF_DEC_ROUND(a, b, c, d, 0);
 
     auto* dst = static_cast<uint8_t*>(out);
-    StoreLE(dst, a ^ k[0]);
-    StoreLE(dst + 4, b ^ k[1]);
-    StoreLE(dst + 8, c ^ k[2]);
-    StoreLE(dst + 12, d ^ k[3]);
+    StoreLe(dst, a ^ k[0]);
+    StoreLe(dst + 4, b ^ k[1]);
+    StoreLe(dst + 8, c ^ k[2]);
+    StoreLe(dst + 12, d ^ k[3]);
 }
 
 #undef TF_DEC_ROUND

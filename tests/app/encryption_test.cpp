@@ -5,6 +5,8 @@
 #include "crypto/VCserpent.h"
 #include "crypto/VCtwofish.h"
 #include "crypto/base64.h"
+#include "crypto/generalrandom.h"
+#include "crypto/message.h"
 #include "password/diary.h"
 #include "password/localeseparators.h"
 
@@ -132,6 +134,22 @@ private slots:
         QCOMPARE(p.page(), QStringLiteral("OpenTextSheet"));
         QCOMPARE(p.openText->toPlainText(), text);
         QCOMPARE(p.encryptedText->toPlainText(), cipherText);
+    }
+
+    // Encrypt draws its pad bytes from the process's one general source, from where it stands, and moves it on.
+    void padBytesComeFromTheGeneralSource()
+    {
+        EncryptionPage p;
+        const std::string text = "nineteen bytes long";
+        p.openText->setPlainText(QString::fromStdString(text));
+        GeneralRandomSource().discard(7);
+        std::mt19937 replay = GeneralRandomSource();
+        p.encrypt();
+        QVERIFY2(p.dialogs.entries.isEmpty(), qPrintable(p.dialogs.texts().join('|')));
+        TVC_rijndael cipher;
+        const std::string expected = EncryptMessage(cipher, ModelDigest({}), text, replay).printable;
+        QCOMPARE(p.encryptedText->toPlainText(), QString::fromStdString(expected).replace(QLatin1Char('\r'), '\n'));
+        QVERIFY(GeneralRandomSource() == replay);
     }
 
     void failuresShowTheirMessageAndChangeNothing_data()

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 #include "stegano/commands.h"
-#include "stegano/xorshift.h"
+#include "support/framereference.h"
 
 #include <gtest/gtest.h>
 
@@ -8,57 +8,8 @@
 
 namespace {
 
-struct Frame
-{
-    uint32_t n = 0, flag = 0, checksum = 0;
-    std::string bytes;
-};
-
-// Decodes the fields from the carrier values at the given positions, masks from key bytes 32-47 (or none).
-Frame DecodeAt(const Picture& p, const std::vector<std::size_t>& at, const KeyMaterial* key)
-{
-    Xorshift128 values;
-    if (key != nullptr)
-        values.Seed(key->data() + 32);
-    std::size_t next = 0;
-    auto bits = [&](int pixels) {
-        uint32_t a = 0;
-        for (int k = 0; k < pixels; ++k)
-            a |= ReadCarrierBits(p.Words()[at[next++]]) << (3 * k);
-        return a;
-    };
-    Frame f;
-    f.n = (bits(8) ^ values.Next()) & 0xFFFFFFu;
-    f.flag = (bits(1) ^ values.Next()) & 3u;
-    for (uint32_t i = 0; i < f.n && next + 11 <= at.size(); ++i)
-        f.bytes += static_cast<char>((bits(3) ^ values.Next()) & 0xFFu);
-    if (next + 8 <= at.size())
-        f.checksum = (bits(8) ^ values.Next()) & 0xFFFFFFu;
-    return f;
-}
-
-ExtractAttempt PlainExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
-{
-    Picture copy = picture;
-    ExtractAttempt a;
-    uint32_t flag = 0;
-    if (method == SteganoMethod::Naive) {
-        TNaiveStegano engine;
-        engine.Attach(copy);
-        a.text = engine.ExtractMessage(flag);
-    } else {
-        TRandomXStegano engine;
-        engine.AttachKeyed(copy, key);
-        engine.ClearMarks();
-        a.text = engine.ExtractMessage(flag);
-        engine.ClearMarks();
-    }
-    a.flag = static_cast<int>(flag);
-    return a;
-}
-
-// Arbitrary pictures, keys and damaged frames: every extraction ends, agrees with the plain steps,
-// and whatever it finds is a frame whose stored checksum matches its bytes.
+// Arbitrary pictures, keys and damaged frames: every extraction ends, the commands and the engines find what a
+// reader written from the frame format finds, and whatever they find is a frame whose stored checksum matches.
 TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
 {
     const unsigned seed = 0x5EED2024u;
@@ -94,24 +45,22 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
 
         for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
             const ExtractAttempt got = ExtractWithMethod(picture, method, key, '.');
-            const ExtractAttempt plain = PlainExtract(picture, method, key);
-            ASSERT_EQ(got.text, plain.text) << "trial " << trial;
-            ASSERT_EQ(got.flag, plain.flag) << "trial " << trial;
+            const ExtractAttempt engine = framereference::EngineExtract(picture, method, key);
+            const framereference::Found reference = framereference::FindMessage(picture, method, key);
+            ASSERT_EQ(got.text, reference.text) << "trial " << trial;
+            ASSERT_EQ(got.flag, static_cast<int>(reference.flag)) << "trial " << trial;
+            ASSERT_EQ(engine.text, reference.text) << "trial " << trial;
+            ASSERT_EQ(engine.flag, static_cast<int>(reference.flag)) << "trial " << trial;
             ASSERT_EQ(got.foundMessage.empty(), got.text.empty());
             if (got.text.empty())
                 continue;
             ++foundTotal;
-            const auto n = static_cast<int64_t>(got.text.size());
-            ASSERT_LE(TStegano::FramePixels(n), int64_t{w} * h);
-            std::vector<std::size_t> at;
-            if (method == SteganoMethod::Naive) {
-                for (std::size_t k = 0; k < static_cast<std::size_t>(TStegano::FramePixels(n)); ++k)
-                    at.push_back(k);
-            } else {
-                at = fixtures::RandomXPositions(w, h, key, static_cast<int>(TStegano::FramePixels(n)));
-            }
-            const Frame f = DecodeAt(picture, at, method == SteganoMethod::RandomX ? &key : nullptr);
-            ASSERT_EQ(f.n, got.text.size());
+            const auto n = static_cast<uint32_t>(got.text.size());
+            ASSERT_LE(framereference::FramePixels(n), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            const framereference::Frame f = framereference::ReadFrame(
+                picture, framereference::Positions(w, h, method, key, framereference::FramePixels(n)),
+                method == SteganoMethod::RandomX ? &key : nullptr);
+            ASSERT_EQ(f.length, n);
             ASSERT_EQ(f.bytes, got.text);
             ASSERT_EQ(f.checksum,
                       WeightedChecksum(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size()) & 0xFFFFFFu);

@@ -111,12 +111,15 @@ const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
 class BusyCursor
 {
 public:
-    BusyCursor()
+    // For a wait of unknown length: shown at once.
+    BusyCursor() { Show(); }
+    // Shown only for work of about 100 ms or more: a cursor that flashes during a quick command tells nothing. The
+    // window has one thread, which cannot raise a cursor 100 ms into a wait it is busy with, so the size of the work
+    // stands in for its length.
+    BusyCursor(std::size_t pixels, std::size_t pixelsIn100Ms)
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        // Paint what is due (where a dialog just closed, the new cursor) before the window stops answering; the
-        // user's input waits, so no other command starts meanwhile.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (pixels >= pixelsIn100Ms)
+            Show();
     }
     ~BusyCursor() { Release(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -129,7 +132,16 @@ public:
     }
 
 private:
-    bool m_set = true;
+    void Show()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_set = true;
+        // Paint what is due (where a dialog just closed, the new cursor) before the window stops answering; the
+        // user's input waits, so no other command starts meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    bool m_set = false;
 };
 
 // The method's name as the window shows it.
@@ -927,7 +939,7 @@ void TVelbrantMainForm::SteganoInsertClick()
     }
     const KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
-    BusyCursor busy;
+    BusyCursor busy(m_picture.PixelCount(), InsertPixelsIn100Ms);
     const bool harder = ui->HarderToDetect->isChecked();
     InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator(),
                                           harder ? &GeneralRandomSource() : nullptr);
@@ -943,7 +955,7 @@ void TVelbrantMainForm::SteganoInsertClick()
         busy.Release();
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
-        BusyCursor removing;
+        BusyCursor removing(m_picture.PixelCount(), InsertPixelsIn100Ms);
         RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
     }
     SetOpenImagePicture(std::move(outcome.picture));

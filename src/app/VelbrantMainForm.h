@@ -15,6 +15,7 @@
 #include <QTime>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 
 class QCheckBox;
@@ -93,6 +94,10 @@ public:
 
     // How long a copied password stays on the clipboard; tests shorten it.
     static int ClipboardClearDelayMs;
+    // Pixels Insert works through in about 100 ms: 8 to 10 million on the machine of bench/README.md (a noisy
+    // picture: the copy, the frame, the detectors and the view), halved for slower ones. Below it the busy cursor
+    // would only flash.
+    static constexpr std::size_t InsertPixelsIn100Ms = 4'000'000;
 
 protected:
     void showEvent(QShowEvent* event) override;

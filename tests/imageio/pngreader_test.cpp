@@ -1,9 +1,11 @@
 // Our PNG reader beside Qt's: the same words for every colour type, bit depth, row filter and odd size; damaged
 // files refused; the files it leaves to Qt still loading as before.
 
+#include "childprocess.h"
 #include "imageio/imageio.h"
 #include "imageio/pngreader.h"
 #include "imageio/support.h"
+#include "imaging/pagewarmer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -262,9 +264,30 @@ TEST(PngReader, PicturesWhosePagesAreWarmedAheadKeepQtsWordsOrAreRefusedWhole)
 
         // Found out only once the warmer is at work: the stream ends without its checksum.
         const Bytes cutStream(compressed.begin(), compressed.end() - 4);
-        const PngReadResult cut = Read(Assemble(built.header, cutStream, shape.idatSize));
+        const Bytes cutFile = Assemble(built.header, cutStream, shape.idatSize);
+        const PngReadResult cut = Read(cutFile);
         EXPECT_EQ(cut.status, PngReadStatus::Damaged);
         EXPECT_TRUE(cut.picture.IsEmpty());
+
+        // Where no thread can be had, the reader faults the pages in itself, with the same outcome.
+        ChildLimits noThreads;
+        noThreads.processes = 0;
+        noThreads.timeoutSeconds = 60;
+        const ChildRun run = RunInChild(
+            [&] {
+                PixelWords probe(std::size_t{1} << 20);
+                PageWarmer warmer;
+                if (warmer.Start({{probe.data(), probe.size() * 4, false}}))
+                    return std::string("a thread started all the same");
+                if (Read(file).picture != read.picture)
+                    return std::string("other words without the warmer");
+                if (Read(cutFile).status != PngReadStatus::Damaged)
+                    return std::string("the cut file was not refused without the warmer");
+                return std::string();
+            },
+            true, noThreads);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "");
     }
 }
 

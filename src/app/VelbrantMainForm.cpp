@@ -279,7 +279,7 @@ void TVelbrantMainForm::CreatePasswordItems()
             const SpinRange range =
                 item.name == std::string_view("Temperature") ? kTemperatureStartRange : kHowManyRange;
             spin->setRange(range.minimum, range.maximum);
-            spin->setValue(item.name == std::string_view("Temperature") ? kTemperatureStart : 0);
+            spin->setValue(item.name == std::string_view("Temperature") ? kTemperatureStart : kHowManyStart);
             control = spin;
         }
         control->setObjectName(QString::fromUtf8(item.name));

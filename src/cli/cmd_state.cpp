@@ -1,6 +1,6 @@
 #include "cli/clio.h"
 #include "cli/command.h"
-#include "password/password.h"
+#include "password/diary.h"
 
 #include <ostream>
 
@@ -26,7 +26,9 @@ public:
             return options.usageError(io, options.positional().empty()
                                               ? "missing action 'default'"
                                               : "unknown action '" + options.positional()[0] + "'");
-        io.out << JoinStateText(MakeDefaultState("21", "0"));
+        DiaryModel diary;
+        diary.startUp(0); // the default state names no day
+        io.out << JoinStateText(diary.stateLines());
         return kExitOk;
     }
 };

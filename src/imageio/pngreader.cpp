@@ -551,16 +551,8 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
     try {
         // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
         PixelWords joined;
-        const uint8_t* compressed = idat.front().data;
-        if (idat.size() > 1) {
+        if (idat.size() > 1)
             joined.resize((compressedBytes + 3) / 4);
-            auto* to = reinterpret_cast<uint8_t*>(joined.data());
-            for (const Chunk& chunk : idat) {
-                std::memcpy(to, chunk.data, chunk.length);
-                to += chunk.length;
-            }
-            compressed = reinterpret_cast<const uint8_t*>(joined.data());
-        }
 
         // Unset at first: the rows fill every word below, and a failure before that discards the picture.
         result.picture = Picture::ForDecoding(h.width, h.height);
@@ -572,20 +564,31 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             separate.resize((rawBytes + kSlack + 3) / 4);
             raw = reinterpret_cast<uint8_t*>(separate.data());
         }
-        std::memset(raw + rawBytes, 0, kSlack);
-        // The kernel zeroes the fresh pages on another core while this one inflates: first the inflated rows' pages
-        // in the order they fill, then the rest of the picture.
+        // The kernel zeroes the fresh pages on another core while this one works: the joined data's from the end, to
+        // meet the copy below halfway, then the inflated rows' pages in the order they fill, then the rest.
         PageWarmer warmer;
         if (pictureBytes >= kWarmFrom) {
             auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data());
             const std::size_t rest = rawInPicture ? std::size_t(pictureBytes - rawBytes - kSlack) : pictureBytes;
-            warmer.Start({{raw, std::size_t(rawBytes + kSlack)}, {words, rest}});
+            warmer.Start({{joined.data(), joined.size() * 4, true},
+                          {raw, std::size_t(rawBytes + kSlack), false},
+                          {words, rest, false}});
         }
         // The warmer is done with the picture before a failure frees it.
         const auto refuse = [&](PngReadStatus status) {
             warmer.Stop();
             return WithStatus(result, status);
         };
+        std::memset(raw + rawBytes, 0, kSlack);
+        const uint8_t* compressed = idat.front().data;
+        if (idat.size() > 1) {
+            auto* to = reinterpret_cast<uint8_t*>(joined.data());
+            for (const Chunk& chunk : idat) {
+                std::memcpy(to, chunk.data, chunk.length);
+                to += chunk.length;
+            }
+            compressed = reinterpret_cast<const uint8_t*>(joined.data());
+        }
         const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
         if (!inflater)
             return refuse(PngReadStatus::OutOfMemory);
@@ -596,7 +599,6 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
         // Exactly the image data the header promises, from exactly the data the IDAT chunks hold.
         if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != compressedBytes)
             return refuse(PngReadStatus::Damaged);
-        joined = PixelWords();
 
         // Rows are unfiltered in two small buffers of their own, the one above kept for the next row.
         std::vector<uint8_t> rows(2 * (rowBytes + kSlack), 0);

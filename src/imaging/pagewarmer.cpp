@@ -14,21 +14,23 @@ namespace {
 constexpr std::size_t kStep = std::size_t{2} << 20;
 constexpr std::uintptr_t kPage = 4096;
 
-void Warm(const std::vector<std::pair<void*, std::size_t>>& ranges, const std::atomic<bool>& stop)
+void Warm(const std::vector<PageWarmer::Range>& ranges, const std::atomic<bool>& stop)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    for (const auto& [start, bytes] : ranges) {
+    for (const PageWarmer::Range& range : ranges) {
         // Whole pages only: the first and last may be shared with other data, which populating leaves as it is.
-        std::uintptr_t from = reinterpret_cast<std::uintptr_t>(start) & ~(kPage - 1);
-        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes + kPage - 1) & ~(kPage - 1);
-        while (from < to) {
+        const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(range.start) & ~(kPage - 1);
+        const std::uintptr_t end =
+            (reinterpret_cast<std::uintptr_t>(range.start) + range.bytes + kPage - 1) & ~(kPage - 1);
+        for (std::uintptr_t done = 0; first + done < end;) {
             if (stop.load(std::memory_order_relaxed))
                 return;
-            const std::size_t length = std::min<std::uintptr_t>(kStep, to - from);
+            const std::size_t length = std::min<std::uintptr_t>(kStep, end - first - done);
+            const std::uintptr_t from = range.fromEnd ? end - done - length : first + done;
             // An older kernel refuses the advice: the decoder then faults the pages in itself.
             if (madvise(reinterpret_cast<void*>(from), length, MADV_POPULATE_WRITE) != 0)
                 return;
-            from += length;
+            done += length;
         }
     }
 #else
@@ -39,7 +41,7 @@ void Warm(const std::vector<std::pair<void*, std::size_t>>& ranges, const std::a
 
 } // namespace
 
-bool PageWarmer::Start(std::vector<std::pair<void*, std::size_t>> ranges)
+bool PageWarmer::Start(std::vector<Range> ranges)
 {
     Stop();
     m_stop.store(false);

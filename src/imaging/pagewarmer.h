@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstddef>
 #include <thread>
-#include <utility>
 #include <vector>
 
 /**
@@ -15,13 +14,21 @@
 class PageWarmer
 {
 public:
+    struct Range
+    {
+        void* start = nullptr;
+        std::size_t bytes = 0;
+        /** From the last page down: for a buffer filled from its start at once, which then meets the warmer halfway. */
+        bool fromEnd = false;
+    };
+
     PageWarmer() = default;
     PageWarmer(const PageWarmer&) = delete;
     PageWarmer& operator=(const PageWarmer&) = delete;
     ~PageWarmer() { Stop(); }
 
     /** Warms the ranges in the order given; false when no thread could be had (nothing is warmed then). */
-    bool Start(std::vector<std::pair<void*, std::size_t>> ranges);
+    bool Start(std::vector<Range> ranges);
 
     /** Stops at the next step and waits for that step; a warmer not started returns at once. */
     void Stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/pagewarmer.h"
 #include "imaging/pixelwords.h"
 
 #include <cstddef>
@@ -52,6 +53,8 @@ public:
     template <class Fill> static Picture Derived(const Picture& source, Fill&& fill)
     {
         Picture result = Unfilled(source.m_width, source.m_height);
+        PageWarmer warmer;
+        result.WarmFromEnd(warmer);
         fill(source.m_words.data(), result.m_words.data(), result.m_words.size());
         return result;
     }
@@ -67,6 +70,8 @@ public:
 private:
     /** The words are left for the caller to write. */
     static Picture Unfilled(int32_t width, int32_t height);
+    /** A large picture's fresh pages faulted in from its end on another core, while a pass writes it from the start. */
+    void WarmFromEnd(PageWarmer& warmer);
 
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -16,6 +16,7 @@ inline constexpr SpinRange kCelsiusRange{-70, 70};
 inline constexpr SpinRange kFahrenheitRange{-94, 158};
 inline constexpr SpinRange kHowManyRange{0, 10000};
 inline constexpr int kTemperatureStart = 21;
+inline constexpr int kHowManyStart = 0;
 
 /** The scale's range and unit ("°C" or "°F"), and the value converted to it, before the spin edit clamps it. */
 struct TemperatureSwitch
@@ -106,9 +107,9 @@ private:
     int m_temperature = kTemperatureStart;
     int m_temperatureMin = kTemperatureStartRange.minimum;
     int m_temperatureMax = kTemperatureStartRange.maximum;
-    int m_howMany = 0;
+    int m_howMany = kHowManyStart;
     std::string m_temperatureText = std::to_string(kTemperatureStart);
-    std::string m_howManyText = "0";
+    std::string m_howManyText = std::to_string(kHowManyStart);
     std::string m_commonPhrase = "velbrant";
     double m_calendar = 0;
     std::string m_caption = "Velbrant";

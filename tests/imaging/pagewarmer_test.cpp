@@ -28,8 +28,8 @@ TEST(PageWarmer, BuffersWrittenWhileItRunsKeepEveryWord)
         words[i] = Pattern(i);
     {
         PageWarmer warmer;
-        ASSERT_TRUE(warmer.Start({{words.data() + tailStart / 2, (tailStart - tailStart / 2) * 4},
-                                  {words.data() + headEnd, (tailStart / 2 - headEnd) * 4}}));
+        ASSERT_TRUE(warmer.Start({{words.data() + tailStart / 2, (tailStart - tailStart / 2) * 4, true},
+                                  {words.data() + headEnd, (tailStart / 2 - headEnd) * 4, false}}));
         for (std::size_t i = headEnd; i < tailStart; ++i)
             words[i] = Pattern(i);
     }

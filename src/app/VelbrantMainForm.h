@@ -94,9 +94,9 @@ public:
 
     // How long a copied password stays on the clipboard; tests shorten it.
     static int ClipboardClearDelayMs;
-    // Pixels Insert works through in about 100 ms: 8 to 10 million on the machine of bench/README.md (a noisy
-    // picture: the copy, the frame, the detectors and the view), halved for slower ones. Below it the busy cursor
-    // would only flash.
+    // Pixels Insert works through in about 100 ms: on a noisy picture it took some 10 ms a million pixels on the
+    // 15-core development machine (the copy, the frame, the detectors and the view); 4 million leave room for a
+    // machine two or three times slower. Below it the busy cursor would only flash.
     static constexpr std::size_t InsertPixelsIn100Ms = 4'000'000;
 
 protected:

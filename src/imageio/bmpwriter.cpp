@@ -12,6 +12,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // Pixel bytes are moved as little-endian words.
@@ -45,10 +49,32 @@ bool WriteAll(QIODevice* device, const uint8_t* data, std::size_t size)
     return true;
 }
 
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) int32_t RowBytesSsse3(const uint32_t* words, int32_t width, uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    // Sixteen bytes are stored for twelve: the stores stay inside the row's own pixels, the next store or the tail
+    // below overwriting the four extra.
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x)), order));
+    return x;
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // Blue, green, red per pixel: the low three bytes of each word in memory order.
 void RowBytes(const uint32_t* words, int32_t width, uint8_t* out)
 {
     int32_t x = 0;
+#if defined(__SSE2__)
+    if (kHasSsse3) {
+        x = RowBytesSsse3(words, width, out);
+        out += 3 * std::size_t(x);
+    }
+#endif
     for (; x + 4 <= width; x += 4, out += 12) {
         // Four words into three: 12 bytes without the top bytes.
         const uint64_t a = (words[x] & 0xFFFFFFu) | (uint64_t(words[x + 1] & 0xFFFFFFu) << 24) |

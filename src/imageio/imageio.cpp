@@ -5,6 +5,7 @@
 #include "imageio/pngreader.h"
 #include "imageio/pngwriter.h"
 #include "imageio/truncation.h"
+#include "imaging/pagewarmer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -328,18 +330,24 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies)
         return Refused(std::move(refusal), true);
     try {
         Picture picture = Picture::ForDecoding(layout.width, layout.height); // every row is written below
-        const int32_t rowsAtOnce = int32_t(std::max<std::size_t>(1, (std::size_t(4) << 20) / layout.stride));
-        std::vector<char> block(std::size_t(std::min(rowsAtOnce, layout.height)) * layout.stride);
+        // A block the size of a core's own cache: the rows are converted while the bytes read are still in it.
+        const int32_t rowsAtOnce = int32_t(std::max<std::size_t>(1, (std::size_t(1) << 20) / layout.stride));
+        const std::size_t blockBytes = std::size_t(std::min(rowsAtOnce, layout.height)) * layout.stride;
+        const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockBytes);
         if (!file->seek(qint64(layout.offset)))
             return std::nullopt;
+        // Declared after the picture, so that it has stopped before a refusal frees the picture.
+        PageWarmer warmer;
+        picture.WarmPages(warmer, !layout.bottomUp); // the first rows read are the picture's last in a bottom-up file
         for (int32_t row = 0; row < layout.height; row += rowsAtOnce) {
             const int32_t count = std::min(rowsAtOnce, layout.height - row);
             const qint64 want = qint64(count) * qint64(layout.stride);
             // A file that shrank since its size was read goes to Qt's reader, which refuses what is cut.
-            if (file->read(block.data(), want) != want)
+            if (file->read(block.get(), want) != want)
                 return std::nullopt;
-            ConvertBmpRows(layout, row, count, reinterpret_cast<const uint8_t*>(block.data()), picture);
+            ConvertBmpRows(layout, row, count, reinterpret_cast<const uint8_t*>(block.get()), picture);
         }
+        warmer.Stop();
         return Decoded{std::move(picture), {}, false};
     } catch (const std::bad_alloc&) {
         return Refused(NoMemory(size), true);

@@ -46,9 +46,10 @@ TEST(BmpWriter, WritesQtsFileAndQtReadsBackEveryColour)
     {
         int32_t width, height;
     };
-    // Every padding a row can need (widths 1 to 8), a single row and column, and rows longer than a write block.
-    const Size sizes[] = {{1, 1}, {2, 3},   {3, 2},   {4, 1},    {5, 7},      {6, 4},      {7, 5},
-                          {8, 2}, {1, 300}, {300, 1}, {101, 33}, {400001, 2}, {1000, 1200}};
+    // Every padding a row can need (widths 1 to 8), every tail after four pixels at a time (to 13), a single row and
+    // column, and rows longer than a write block.
+    const Size sizes[] = {{1, 1},  {2, 3},  {3, 2},  {4, 1},  {5, 7},   {6, 4},   {7, 5},    {8, 2},      {9, 3},
+                          {10, 2}, {11, 4}, {12, 1}, {13, 3}, {1, 300}, {300, 1}, {101, 33}, {400001, 2}, {1000, 1200}};
     uint32_t seed = 3;
     for (const Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);

@@ -1124,12 +1124,20 @@
         <translation>gespeichert und geprüft: Die Nachricht lässt sich aus %1 wieder auslesen</translation>
     </message>
     <message>
-        <source>saved as %1, but the message does not come back from it</source>
-        <translation>gespeichert als %1, aber die Nachricht lässt sich daraus nicht wieder auslesen</translation>
+        <source>not saved as %1: the message does not come back from the written file</source>
+        <translation>nicht als %1 gespeichert: Die Nachricht lässt sich aus der geschriebenen Datei nicht wieder auslesen</translation>
     </message>
     <message>
-        <source>The picture was saved as %1, but the hidden message does not come back from that file: %2.<byte value="xd"/>Keep the window open and save it again, as PNG or BMP.</source>
-        <translation>Das Bild wurde als %1 gespeichert, aber die versteckte Nachricht lässt sich aus dieser Datei nicht wieder auslesen: %2.<byte value="xd"/>Lassen Sie das Fenster offen, und speichern Sie das Bild noch einmal als PNG oder BMP.</translation>
+        <source>The picture was not saved as %1: the hidden message does not come back from the written file: %2.<byte value="xd"/>%3<byte value="xd"/>Keep the window open and save it again, as PNG or BMP.</source>
+        <translation>Das Bild wurde nicht als %1 gespeichert: Die versteckte Nachricht lässt sich aus der geschriebenen Datei nicht wieder auslesen: %2.<byte value="xd"/>%3<byte value="xd"/>Lassen Sie das Fenster offen, und speichern Sie das Bild noch einmal als PNG oder BMP.</translation>
+    </message>
+    <message>
+        <source>The file of that name is left as it was.</source>
+        <translation>Die Datei dieses Namens bleibt, wie sie war.</translation>
+    </message>
+    <message>
+        <source>No file was made.</source>
+        <translation>Es wurde keine Datei angelegt.</translation>
     </message>
     <message>
         <source>The picture %1 has an Insert or a wipe that is not saved.<byte value="xd"/>Save it first?</source>

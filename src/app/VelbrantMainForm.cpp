@@ -1090,42 +1090,50 @@ void TVelbrantMainForm::ImageSaveAsClick()
         name = pngName;
         format = ImageFormat::Png;
     }
+    // A picture that holds a message of this run is read back before it takes the name: a file that does not give
+    // the message back never replaces what the name held.
+    std::string problem;
+    SaveCheck check;
+    if (m_inserted.present)
+        check = [&](QIODevice* written) {
+            problem = SavedMessageProblem(written, name);
+            return FromUtf8(problem);
+        };
     BusyCursor busy;
-    const SaveResult saved = SavePictureFile(m_picture, name, format);
+    const SaveResult saved = SavePictureFile(m_picture, name, format, check);
     busy.Release();
+    const QString file = QFileInfo(name).fileName();
+    if (!problem.empty()) {
+        ShowStatus(tr("not saved as %1: the message does not come back from the written file").arg(file));
+        ShowMessage(this, tr("The picture was not saved as %1: the hidden message does not come back from the "
+                             "written file: %2.\r%3\rKeep the window open and save it again, as PNG or BMP.")
+                              .arg(name, TranslateCoreMessage(problem),
+                                   QFileInfo::exists(name) ? tr("The file of that name is left as it was.")
+                                                           : tr("No file was made.")));
+        return;
+    }
     if (!saved.ok) {
         ShowErrorReport(this, saved.error);
         return;
     }
     SetUnsaved(false);
-    ShowStatus(tr("saved as %1 (%2, %3)")
-                   .arg(QFileInfo(name).fileName(),
-                        format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
-                        QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
-    if (m_inserted.present)
-        CheckSavedMessage(name);
-}
-
-void TVelbrantMainForm::CheckSavedMessage(const QString& name)
-{
-    // What is on the disk, not what the window holds: a full disk, a device that corrupts or a writer fault shows here.
-    BusyCursor busy;
-    const LoadResult readBack = LoadPicture(name);
-    const std::string problem = readBack.ok ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key,
-                                                              m_inserted.text, m_inserted.flag)
-                                            : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
-    busy.Release();
-    const QString file = QFileInfo(name).fileName();
-    if (problem.empty()) {
+    if (m_inserted.present) {
         ShowStatus(tr("saved and checked: the message comes back from %1").arg(file));
         return;
     }
-    // The work is not safe on disk, so quitting still asks.
-    SetUnsaved(true);
-    ShowStatus(tr("saved as %1, but the message does not come back from it").arg(file));
-    ShowMessage(this, tr("The picture was saved as %1, but the hidden message does not come back from "
-                         "that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
-                          .arg(name, TranslateCoreMessage(problem)));
+    ShowStatus(tr("saved as %1 (%2, %3)")
+                   .arg(file, format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
+                        QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
+}
+
+std::string TVelbrantMainForm::SavedMessageProblem(QIODevice* written, const QString& name) const
+{
+    // What the disk gives back, not what the window holds: a full disk, a device that corrupts or a writer fault
+    // shows here.
+    const LoadResult readBack = LoadPictureFromDevice(written, name);
+    return readBack.ok
+               ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key, m_inserted.text, m_inserted.flag)
+               : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
 }
 
 void TVelbrantMainForm::CovertImageSaveAsClick()

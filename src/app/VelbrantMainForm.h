@@ -17,8 +17,10 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class QCheckBox;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPixmap;
@@ -147,7 +149,8 @@ private:
     void ShowStatus(const QString& text);
     void KeepOnClipboardForAWhile(const QString& text, const QString& what);
     void ClipboardTick();
-    void CheckSavedMessage(const QString& name);
+    // Why the written file does not give back the message of this run; empty when it does.
+    std::string SavedMessageProblem(QIODevice* written, const QString& name) const;
 
     std::unique_ptr<Ui::TVelbrantMainForm> ui;
 

@@ -8,7 +8,7 @@
 std::function<bool(MessageKind, const QString&)> DialogHooks::message;
 std::function<QString(const FileDialogRequest&)> DialogHooks::fileName;
 std::function<UnsavedChoice(const QString&)> DialogHooks::unsaved;
-std::function<SaveResult(const Picture&, const QString&, ImageFormat)> DialogHooks::savePicture;
+std::function<SaveResult(const Picture&, const QString&, ImageFormat, const SaveCheck&)> DialogHooks::savePicture;
 
 namespace {
 
@@ -75,11 +75,11 @@ UnsavedChoice AskUnsaved(QWidget* parent, const QString& text)
     }
 }
 
-SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format)
+SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format, const SaveCheck& check)
 {
     if (DialogHooks::savePicture)
-        return DialogHooks::savePicture(picture, path, format);
-    return SavePicture(picture, path, format);
+        return DialogHooks::savePicture(picture, path, format, check);
+    return SavePicture(picture, path, format, ExistingFile::Replace, check);
 }
 
 QString AskFileName(QWidget* parent, const FileDialogRequest& request)

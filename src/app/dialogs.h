@@ -32,7 +32,9 @@ struct DialogHooks
     // Answers every Save / Discard / Cancel question about unsaved work.
     static std::function<UnsavedChoice(const QString& text)> unsaved;
     // Writes every picture the window saves; tests put a device here that fails or corrupts what it stores.
-    static std::function<SaveResult(const Picture& picture, const QString& path, ImageFormat format)> savePicture;
+    static std::function<SaveResult(const Picture& picture, const QString& path, ImageFormat format,
+                                    const SaveCheck& check)>
+        savePicture;
 };
 
 // The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR. A message of
@@ -48,8 +50,9 @@ bool AskQuestion(QWidget* parent, const QString& text);
 // Save / Discard / Cancel about unsaved work, Save the default.
 UnsavedChoice AskUnsaved(QWidget* parent, const QString& text);
 
-// SavePicture, or the test's writer.
-[[nodiscard]] SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format);
+// SavePicture, or the test's writer; a failed check leaves path as it was.
+[[nodiscard]] SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format,
+                                         const SaveCheck& check = {});
 
 // The name the user chose, or an empty text when the dialog was cancelled.
 QString AskFileName(QWidget* parent, const FileDialogRequest& request);

@@ -22,25 +22,18 @@ std::string Share(double value)
     return text;
 }
 
-// Enough digits that a reader gets the very double back.
-std::string Raw(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 // The figures of one picture as one line of JSON, the picture's name first.
 std::string JsonLine(const std::string& image, const Detectability& d)
 {
-    std::string json = "{\"image\": " + JsonString(image) + ", ";
-    for (std::size_t c = 0; c < 3; ++c)
-        json += JsonString(kChannels[c]) + ": " + Raw(d.weightedStego[c]) + ", ";
-    json += "\"spa\": {";
-    for (std::size_t c = 0; c < 3; ++c)
-        json += (c > 0 ? ", " : "") + JsonString(kChannels[c]) + ": " + Raw(d.samplePairs[c]);
-    return json + "}, \"sequential\": " + Raw(d.sequentialSpan) + ", \"verdict\": " + JsonString(VerdictSentence(d)) +
-           "}\n";
+    JsonObject json;
+    json.text("image", image);
+    JsonObject spa;
+    for (std::size_t c = 0; c < 3; ++c) {
+        json.number(kChannels[c], d.weightedStego[c]);
+        spa.number(kChannels[c], d.samplePairs[c]);
+    }
+    json.raw("spa", spa.str()).number("sequential", d.sequentialSpan).text("verdict", VerdictSentence(d));
+    return json.str() + '\n';
 }
 
 // The figures as text, each line after prefix.
@@ -92,7 +85,7 @@ public:
             if (!picture) {
                 all = false;
                 if (json)
-                    io.out << "{\"image\": " << JsonString(shown) << ", \"error\": " << JsonString(reason) << "}\n";
+                    io.out << JsonObject().text("image", shown).text("error", reason).str() << '\n';
                 continue;
             }
             const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());

@@ -1,6 +1,8 @@
 #include "cli/json.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 // Length of the UTF-8 sequence at text[at], or 0 when it is not one (overlong forms and surrogates included).
@@ -82,4 +84,24 @@ bool IsUtf8Text(std::string_view text)
         i += n;
     }
     return true;
+}
+
+std::string JsonNumber(double value)
+{
+    // JSON has no NaN or infinity; printf would write nan or inf, which no reader takes.
+    if (!std::isfinite(value))
+        return "null";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+JsonObject& JsonObject::raw(std::string_view key, std::string_view json)
+{
+    if (m_json.size() > 1)
+        m_json += ',';
+    m_json += JsonString(key);
+    m_json += ':';
+    m_json += json;
+    return *this;
 }

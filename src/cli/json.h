@@ -8,3 +8,20 @@ std::string JsonString(std::string_view text);
 
 /** True when text is UTF-8 without NUL bytes, so that it can stand in JSON as text. */
 bool IsUtf8Text(std::string_view text);
+
+/** A number with enough digits that a reader gets the very double back; null when it is not finite. */
+std::string JsonNumber(double value);
+
+/** One JSON object in the tool's one look, no spaces between the parts; keys in the order they are added. */
+class JsonObject
+{
+public:
+    /** json is already a JSON value: a number, an object, true or false. */
+    JsonObject& raw(std::string_view key, std::string_view json);
+    JsonObject& text(std::string_view key, std::string_view value) { return raw(key, JsonString(value)); }
+    JsonObject& number(std::string_view key, double value) { return raw(key, JsonNumber(value)); }
+    std::string str() const { return m_json + '}'; }
+
+private:
+    std::string m_json = "{";
+};

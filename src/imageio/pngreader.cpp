@@ -170,6 +170,18 @@ __m128i Select(__m128i mask, __m128i yes, __m128i no)
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
+// Paeth's choice between a (left), b (above) and c (above left), per 16-bit lane: a on a tie, then b.
+[[gnu::always_inline]] inline __m128i PaethPredictor(__m128i a, __m128i b, __m128i c)
+{
+    const __m128i towardsA = _mm_sub_epi16(b, c);
+    const __m128i towardsB = _mm_sub_epi16(a, c);
+    const __m128i pa = Absolute16(towardsA);
+    const __m128i pb = Absolute16(towardsB);
+    const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    return Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
+}
+
 template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const uint8_t* prior, std::size_t n)
 {
     const __m128i low = _mm_set1_epi16(0xFF);
@@ -184,14 +196,7 @@ template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const u
         } else if (filter == 3) {
             predicted = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
         } else {
-            const __m128i towardsA = _mm_sub_epi16(b, c);
-            const __m128i towardsB = _mm_sub_epi16(a, c);
-            const __m128i pa = Absolute16(towardsA);
-            const __m128i pb = Absolute16(towardsB);
-            const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
-            const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-            predicted = Select(_mm_cmpeq_epi16(pb, smallest), b, c);
-            predicted = Select(_mm_cmpeq_epi16(pa, smallest), a, predicted);
+            predicted = PaethPredictor(a, b, c);
             c = b;
         }
         a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
@@ -285,7 +290,7 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i UnfilterColourBlo
             _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixels[0], pixels[1]), _mm_unpacklo_epi32(pixels[2], pixels[3])),
             ones);
     } else {
-        // One pixel after the other in 16-bit lanes, the pixel in the low four.
+        // Paeth: one pixel after the other in 16-bit lanes, the pixel in the low four.
         const __m128i zero = _mm_setzero_si128();
         const __m128i low = _mm_set1_epi16(0xFF);
         const __m128i xs[2] = {_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero)};
@@ -296,20 +301,8 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i UnfilterColourBlo
         for (int i = 0; i < 4; ++i) {
             const __m128i xi = (i % 2) == 0 ? xs[i / 2] : _mm_srli_si128(xs[i / 2], 8);
             const __m128i bi = (i % 2) == 0 ? bs[i / 2] : _mm_srli_si128(bs[i / 2], 8);
-            __m128i predicted;
-            if constexpr (Filter == 3) {
-                predicted = _mm_srli_epi16(_mm_add_epi16(a, bi), 1);
-            } else {
-                const __m128i towardsA = _mm_sub_epi16(bi, c);
-                const __m128i towardsB = _mm_sub_epi16(a, c);
-                const __m128i pa = Absolute16(towardsA);
-                const __m128i pb = Absolute16(towardsB);
-                const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
-                const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-                predicted = Select(_mm_cmpeq_epi16(pb, smallest), bi, c);
-                predicted = Select(_mm_cmpeq_epi16(pa, smallest), a, predicted);
-                c = bi;
-            }
+            const __m128i predicted = PaethPredictor(a, bi, c);
+            c = bi;
             a = _mm_and_si128(_mm_add_epi16(xi, predicted), low);
             pixels[i] = a;
         }

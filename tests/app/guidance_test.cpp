@@ -85,7 +85,7 @@ QString Local(QString number)
 // Puts the test's writer in place of the real one for one test.
 struct WriterSwap
 {
-    explicit WriterSwap(std::function<SaveResult(const Picture&, const QString&, ImageFormat)> writer)
+    explicit WriterSwap(std::function<SaveResult(const Picture&, const QString&, ImageFormat, const SaveCheck&)> writer)
     {
         DialogHooks::savePicture = std::move(writer);
     }
@@ -355,11 +355,12 @@ private slots:
         w.dialogs.entries.clear();
         bool busyWhileWriting = false;
         {
-            WriterSwap writer([&](const Picture& picture, const QString& file, ImageFormat format) {
-                busyWhileWriting = QApplication::overrideCursor() != nullptr &&
-                                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-                return SavePicture(picture, file, format);
-            });
+            WriterSwap writer(
+                [&](const Picture& picture, const QString& file, ImageFormat format, const SaveCheck& check) {
+                    busyWhileWriting = QApplication::overrideCursor() != nullptr &&
+                                       QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                    return SavePicture(picture, file, format, ExistingFile::Replace, check);
+                });
             w.saveAs(path("checked.bmp"));
         }
         QVERIFY(busyWhileWriting);
@@ -391,10 +392,11 @@ private slots:
         view->installEventFilter(&counter);
         int paintsWhileWriting = -1;
         {
-            WriterSwap writer([&](const Picture& picture, const QString& file, ImageFormat format) {
-                paintsWhileWriting = counter.paints;
-                return SavePicture(picture, file, format);
-            });
+            WriterSwap writer(
+                [&](const Picture& picture, const QString& file, ImageFormat format, const SaveCheck& check) {
+                    paintsWhileWriting = counter.paints;
+                    return SavePicture(picture, file, format, ExistingFile::Replace, check);
+                });
             // What a closing dialog leaves behind: a part of the window that needs painting.
             view->update();
             w.saveAs(path("paint-out.png"));
@@ -402,13 +404,13 @@ private slots:
         QVERIFY(paintsWhileWriting > 0);
     }
 
-    void aSaveThatDoesNotGiveTheMessageBackIsReported_data()
+    void aSaveThatDoesNotGiveTheMessageBackIsNotMade_data()
     {
         QTest::addColumn<QString>("reason");
         QTest::newRow("device that clears low bits") << "no message is found in it";
         QTest::newRow("device that stores another picture") << "it gives back another message";
     }
-    void aSaveThatDoesNotGiveTheMessageBackIsReported()
+    void aSaveThatDoesNotGiveTheMessageBackIsNotMade()
     {
         QFETCH(QString, reason);
         QVERIFY(SavePicture(Noise(80, 80, 10), path("lossy.png"), ImageFormat::Png).ok);
@@ -417,22 +419,26 @@ private slots:
         w.choose(SteganoMethod::Naive);
         w.insert(QStringLiteral("lost on the way"));
         w.dialogs.entries.clear();
+        QFile::remove(path("lossy-out.png"));
         {
             const bool clears = reason.startsWith(QLatin1String("no message"));
-            WriterSwap writer([clears](const Picture& picture, const QString& file, ImageFormat format) {
+            WriterSwap writer([clears](const Picture& picture, const QString& file, ImageFormat format,
+                                       const SaveCheck& check) {
                 const Picture stored =
                     clears ? MaskedCopy(picture, 0x00FEFEFE)
                            : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}, '.').picture;
-                return SavePicture(stored, file, format);
+                return SavePicture(stored, file, format, ExistingFile::Replace, check);
             });
             w.saveAs(path("lossy-out.png"));
         }
-        QCOMPARE(
-            w.dialogs.texts(),
-            QStringList{QStringLiteral("The picture was saved as %1, but the hidden message does not come back "
-                                       "from that file: %2.\rKeep the window open and save it again, as PNG or BMP.")
-                            .arg(path("lossy-out.png"), reason)});
-        QCOMPARE(w.status(), QStringLiteral("saved as lossy-out.png, but the message does not come back from it"));
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{QStringLiteral("The picture was not saved as %1: the hidden message does not come back "
+                                            "from the written file: %2.\rNo file was made.\rKeep the window open "
+                                            "and save it again, as PNG or BMP.")
+                                 .arg(path("lossy-out.png"), reason)});
+        QVERIFY(!QFileInfo::exists(path("lossy-out.png")));
+        QCOMPARE(w.status(),
+                 QStringLiteral("not saved as lossy-out.png: the message does not come back from the written file"));
         QVERIFY(w.window.HasUnsavedWork());
         QVERIFY(w.window.isWindowModified());
     }

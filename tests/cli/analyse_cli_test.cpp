@@ -292,3 +292,53 @@ TEST_F(AnalyseCli, RandomClearHarderStepsSamples)
 }
 
 } // namespace
+
+namespace {
+
+// The line with its string literals taken out: what is left is the JSON's own punctuation and figures.
+std::string OutsideStrings(const std::string& line)
+{
+    std::string left;
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (inString && line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            inString = !inString;
+        else if (!inString)
+            left += line[i];
+    }
+    return left;
+}
+
+} // namespace
+
+TEST_F(AnalyseCli, JsonLooksAsTheToolsOtherJson)
+{
+    ASSERT_EQ(Cli({"insert", "--no-password", "--message", write("words.txt", "a, b: c"), path("photo.png"),
+                   path("hidden.png")})
+                  .rc,
+              0);
+    const struct
+    {
+        std::vector<std::string> args;
+    } rows[] = {
+        {{"capacity", "--json", path("photo.png"), path("missing.png")}},
+        {{"extract", "--no-password", "--json", path("hidden.png"), path("missing.png")}},
+        {{"analyse", "--json", path("hidden.png"), path("missing.png")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        const CliRun run = Cli(row.args);
+        std::istringstream lines(run.out);
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count) {
+            QJsonParseError error{};
+            QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+            const std::string punctuation = OutsideStrings(line);
+            EXPECT_EQ(punctuation.find_first_of(" \t"), std::string::npos) << line;
+        }
+        EXPECT_EQ(count, 2) << run.out;
+    }
+}

@@ -75,6 +75,23 @@ for key in $(grep -oE 'Qt::(CTRL \| Qt::)?Key_[A-Z0-9]+' "$source_dir/src/app/Ve
     grep -q "^\.B $key\$" "$window_man" || fail "velbrant(1) does not list the shortcut $key"
 done
 
+# The README names the modules of docs/architecture.md's table: each in its layout, and those that use the standard
+# library alone in its sentence on what each module links.
+architecture=$source_dir/docs/architecture.md
+table_modules=$(grep -oE '^\| `src/[a-z]+/`' "$architecture" | grep -oE '[a-z]+/`$' | tr -d '/`' | sort)
+[ -n "$table_modules" ] || fail "docs/architecture.md has no module table: the search is stale"
+layout_modules=$(awk '/^## Layout/ { on = 1 } on && /^src\// { print }' "$readme" | grep -oE '^src/[a-z]+' |
+    sed 's|src/||' | sort)
+[ "$layout_modules" = "$table_modules" ] ||
+    fail "the README's layout names other modules than docs/architecture.md: $(diff <(echo "$layout_modules") \
+        <(echo "$table_modules") | grep '^[<>]' | tr '\n' ' ')"
+table_alone=$(grep -E '^\| `src/[a-z]+/` \|[^|]*\| standard library \|' "$architecture" | grep -oE 'src/[a-z]+' |
+    sed 's|src/||' | sort)
+readme_alone=$(tr '\n' ' ' <"$readme" | grep -oE 'links only what it may use: [a-z, ]+ the standard library' |
+    sed -E 's/.*may use: //; s/ the standard library//; s/,? and /\n/g; s/, /\n/g' | sort)
+[ -n "$table_alone" ] && [ "$readme_alone" = "$table_alone" ] ||
+    fail "the README says '$(echo $readme_alone)' use the standard library alone, docs/architecture.md '$(echo $table_alone)'"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1

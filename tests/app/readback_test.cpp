@@ -1,0 +1,181 @@
+// The window reads a picture with a message of this run back before the file takes its name: a disk that keeps
+// other bytes than it was given fails the save, and the name keeps what it held.
+#include "testpictures.h"
+#include "windowtest.h"
+
+#include "crypto/VCsha512.h"
+#include "imageio/imageio.h"
+#include "password/localeseparators.h"
+#include "stegano/commands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <atomic>
+#include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// While set, a file of this folder that a save hands to the disk has its data zeroed on the way: every byte from
+// the 64th to the last 16, past the PNG signature and header and the BMP headers.
+std::atomic<bool> g_corrupting{false};
+QString g_folder;
+
+bool InFolder(int fd)
+{
+    char link[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+    return n > 0 && QFileInfo(QString::fromLocal8Bit(link, n)).absolutePath() == g_folder;
+}
+
+class CorruptingDisk
+{
+public:
+    explicit CorruptingDisk(const QString& folder)
+    {
+        g_folder = QFileInfo(folder).absoluteFilePath();
+        g_corrupting = true;
+    }
+    ~CorruptingDisk() { g_corrupting = false; }
+    CorruptingDisk(const CorruptingDisk&) = delete;
+    CorruptingDisk& operator=(const CorruptingDisk&) = delete;
+};
+
+} // namespace
+
+// A save starts the disk's writing with sync_file_range once the file is complete, before the check reads it back;
+// this program's own sync_file_range stands in for the C library's and corrupts the file first.
+extern "C" int sync_file_range(int fd, off64_t offset, off64_t nbytes, unsigned int flags)
+{
+    using SyncFileRange = int (*)(int, off64_t, off64_t, unsigned int);
+    static const SyncFileRange next = reinterpret_cast<SyncFileRange>(dlsym(RTLD_NEXT, "sync_file_range"));
+    struct stat file
+    {
+    };
+    if (g_corrupting && InFolder(fd) && fstat(fd, &file) == 0 && file.st_size > 80) {
+        const std::vector<char> zeros(static_cast<std::size_t>(file.st_size - 80), '\0');
+        if (pwrite(fd, zeros.data(), zeros.size(), 64) != static_cast<ssize_t>(zeros.size()))
+            return -1;
+    }
+    return next(fd, offset, nbytes, flags);
+}
+
+namespace {
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList Names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class ReadBackTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().remove(QStringLiteral("Steganography/NoPasswordPhrase"));
+        ConfigureImageReaders();
+        QVERIFY(SavePicture(Noise(120, 90, 14), path("photo.png"), ImageFormat::Png).ok);
+    }
+
+    void aFileThatDoesNotGiveTheMessageBackTakesNoName_data()
+    {
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<QString>("why");
+        // The zeros break the PNG's compressed data; a BMP still loads, with other lowest bits.
+        QTest::newRow("PNG onto a free name") << "hidden.png" << false << "the file cannot be read back (";
+        QTest::newRow("BMP onto a free name") << "hidden.bmp" << false << "no message is found in it.";
+        QTest::newRow("PNG over an old file") << "hidden.png" << true << "the file cannot be read back (";
+        QTest::newRow("BMP over an old file") << "hidden.bmp" << true << "no message is found in it.";
+    }
+    void aFileThatDoesNotGiveTheMessageBackTakesNoName()
+    {
+        QFETCH(QString, out);
+        QFETCH(bool, oldFile);
+        QFETCH(QString, why);
+        const QString target = path(out);
+        QFile::remove(target);
+        if (oldFile) {
+            QFile user(target);
+            QVERIFY(user.open(QIODevice::WriteOnly) && user.write("the user's own file") > 0);
+        }
+
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        dialogs.nextFileName = path("photo.png");
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        Child<QPlainTextEdit>(&window, "OpenText")->setPlainText(QStringLiteral("under the oak"));
+        Child<QAbstractButton>(&window, "SteganoInsert")->click();
+        QVERIFY(window.HasUnsavedWork());
+        dialogs.entries.clear();
+        const QStringList namesBefore = Names(m_dir.path());
+
+        dialogs.nextFileName = target;
+        {
+            const CorruptingDisk disk(m_dir.path());
+            Child<QAbstractButton>(&window, "ImageSaveAs")->click();
+        }
+        const QString opening =
+            QStringLiteral("The picture was not saved as %1: the hidden message does not come back from the "
+                           "written file: ")
+                .arg(target);
+        const QString closing = QStringLiteral("\r%1\rKeep the window open and save it again, as PNG or BMP.")
+                                    .arg(oldFile ? QStringLiteral("The file of that name is left as it was.")
+                                                 : QStringLiteral("No file was made."));
+        QCOMPARE(dialogs.texts().size(), 1);
+        const QString said = dialogs.texts().constFirst();
+        QVERIFY2(said.startsWith(opening + why) && said.endsWith(closing), qPrintable(said));
+        // The name and the folder as they were: no temporary file left behind either.
+        QCOMPARE(Names(m_dir.path()), namesBefore);
+        QCOMPARE(QFileInfo::exists(target), oldFile);
+        if (oldFile)
+            QCOMPARE(Contents(target), QByteArray("the user's own file"));
+        QVERIFY(window.HasUnsavedWork());
+        QCOMPARE(Child<QStatusBar>(&window, "StatusBar")->currentMessage(),
+                 QStringLiteral("not saved as %1: the message does not come back from the written file").arg(out));
+
+        // The same save on a faithful disk goes through: only the reading back stood in the way.
+        dialogs.entries.clear();
+        Child<QAbstractButton>(&window, "ImageSaveAs")->click();
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QVERIFY(!window.HasUnsavedWork());
+        QCOMPARE(Child<QStatusBar>(&window, "StatusBar")->currentMessage(),
+                 QStringLiteral("saved and checked: the message comes back from %1").arg(out));
+        const LoadResult saved = LoadPicture(target);
+        QVERIFY(saved.ok);
+        QCOMPARE(RunExtract(saved.picture, CalculateDigest("meadows"), true, LocaleDecimalSeparator()).text,
+                 std::string("under the oak"));
+    }
+};
+
+QTEST_MAIN(ReadBackTest)
+#include "readback_test.moc"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "stegano/remainder.h"
 #include "stegano/xorshift.h"
 
 #include <array>
@@ -82,7 +83,8 @@ public:
     /** words: the picture's W x H words, only read to warm the cache; may be null. */
     KeyedWalk(Marks marks, const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
         : m_marks(std::move(marks)), m_words(words), m_width(static_cast<uint32_t>(width > 0 ? width : 0)),
-          m_height(static_cast<uint32_t>(height > 0 ? height : 0))
+          m_height(static_cast<uint32_t>(height > 0 ? height : 0)), m_byWidth(m_width > 0 ? m_width : 1),
+          m_byHeight(m_height > 0 ? m_height : 1)
     {
         m_columns.Seed(key.data());
         m_rows.Seed(key.data() + 16);
@@ -120,8 +122,8 @@ private:
 
     uint64_t Draw()
     {
-        const uint32_t c = m_columns.Next() % m_width;
-        const uint32_t r = m_rows.Next() % m_height;
+        const uint32_t c = m_byWidth.Of(m_columns.Next());
+        const uint32_t r = m_byHeight.Of(m_rows.Next());
         const uint64_t index = uint64_t{r} * m_width + c;
         // Here and not in Marks: GCC drops a call to a function that only prefetches.
         if (m_words != nullptr)
@@ -134,6 +136,8 @@ private:
     const uint32_t* m_words;
     uint32_t m_width;
     uint32_t m_height;
+    Remainder32 m_byWidth;
+    Remainder32 m_byHeight;
     Xorshift128 m_columns;
     Xorshift128 m_rows;
     uint64_t m_ahead[kAhead] = {};

@@ -143,9 +143,10 @@ TEST(BmpReader, FilesAreReadAFewRowsAtATimeIntoTheSameWords)
     }
 }
 
-TEST(BmpReader, PicturesWhosePagesAreWarmedAheadKeepQtsWordsOrAreLeftToQt)
+TEST(BmpReader, LargeFilesReadWithHelpingThreadsKeepQtsWordsOrAreLeftToQt)
 {
-    // From 8 MB of words on, a second thread faults the picture's pages in, from the side the rows do not start on.
+    // From 8 MB on, a second thread faults the picture's pages in, from the side the rows do not start on, and
+    // another reads the file a block ahead of the conversion.
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     // The child without threads runs as nobody, and reads the files too.
@@ -154,9 +155,9 @@ TEST(BmpReader, PicturesWhosePagesAreWarmedAheadKeepQtsWordsOrAreLeftToQt)
                                                          QFileDevice::ExeOther));
     const QString path = folder.filePath(QStringLiteral("large.bmp"));
     const QString cutPath = folder.filePath(QStringLiteral("cut.bmp"));
-    for (const int32_t height : {1449, -1449}) {
+    for (const int32_t height : {1709, -1709}) {
         SCOPED_TRACE(height);
-        const Bytes file = MakeBmp(1448, height, 40, 24, 31);
+        const Bytes file = MakeBmp(1703, height, 40, 24, 31);
         const Picture expected = QtWords(file);
         ASSERT_FALSE(expected.IsEmpty());
         const BmpReadResult read = ReadBmp(file.data(), file.size());

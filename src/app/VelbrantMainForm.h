@@ -101,7 +101,7 @@ public:
     // machine two or three times slower. Below it the busy cursor would only flash.
     static constexpr std::size_t InsertPixelsIn100Ms = 4'000'000;
     // The same for the other picture commands, from the 24-megapixel photograph of bench/app/bench_waits.cpp on the
-    // same machine (the slowest of three runs), with the same room for a slower one: Clear to zero 0.7 ms a million
+    // same machine (the slowest of four runs), with the same room for a slower one: Clear to zero 0.7 ms a million
     // pixels, Random clear 48, the covert refresh 1.9, a checked save as PNG 49 and the covert image's save 46, most
     // of both the wait for the disk. Tests shrink them.
     static std::size_t ClearToZeroPixelsIn100Ms;

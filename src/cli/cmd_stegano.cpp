@@ -9,6 +9,7 @@
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
+#include "imaging/pixelwords.h"
 #include "password/localeseparators.h"
 #include "settings/settings.h"
 #include "stegano/commands.h"
@@ -357,7 +358,8 @@ protected:
             // Read back before it is synced and named: the check overlaps the disk's writing, and a file that does
             // not give the message back never takes OUT's name.
             const int saved = Save(outcome.picture, *target, io, [&](QIODevice* written) {
-                outcome.picture = Picture(); // the file is read back into its room
+                const SpareWords room; // the file is read back into the pages of the picture it was written from
+                outcome.picture = Picture();
                 const std::string problem =
                     problemIn(LoadPictureFromDevice(written, QString::fromStdString(target->path)));
                 return problem.empty()

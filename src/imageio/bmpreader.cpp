@@ -1,5 +1,7 @@
 #include "imageio/bmpreader.h"
 
+#include "imaging/pagewarmer.h"
+
 #include <bit>
 #include <cstring>
 #include <new>
@@ -120,7 +122,11 @@ BmpReadResult ReadBmp(const uint8_t* data, std::size_t size)
         result.status = BmpReadStatus::OutOfMemory;
         return result;
     }
-    ConvertBmpRows(layout, 0, layout.height, data + layout.offset, result.picture);
+    {
+        PageWarmer warmer;
+        result.picture.WarmPages(warmer, !layout.bottomUp); // a bottom-up file's first row is the picture's last
+        ConvertBmpRows(layout, 0, layout.height, data + layout.offset, result.picture);
+    }
     result.status = BmpReadStatus::Decoded;
     return result;
 }

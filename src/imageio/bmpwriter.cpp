@@ -1,5 +1,6 @@
 #include "imageio/bmpwriter.h"
 
+#include "imageio/blockpipeline.h"
 #include "imageio/writercheck.h"
 
 #include <QFileDevice>
@@ -11,6 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -45,10 +50,32 @@ bool WriteAll(QIODevice* device, const uint8_t* data, std::size_t size)
     return true;
 }
 
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) int32_t RowBytesSsse3(const uint32_t* words, int32_t width, uint8_t* out)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    // Sixteen bytes are stored for twelve: the stores stay inside the row's own pixels, the next store or the tail
+    // below overwriting the four extra.
+    for (; x + 6 <= width; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + x)), order));
+    return x;
+}
+
+const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // Blue, green, red per pixel: the low three bytes of each word in memory order.
 void RowBytes(const uint32_t* words, int32_t width, uint8_t* out)
 {
     int32_t x = 0;
+#if defined(__SSE2__)
+    if (kHasSsse3) {
+        x = RowBytesSsse3(words, width, out);
+        out += 3 * std::size_t(x);
+    }
+#endif
     for (; x + 4 <= width; x += 4, out += 12) {
         // Four words into three: 12 bytes without the top bytes.
         const uint64_t a = (words[x] & 0xFFFFFFu) | (uint64_t(words[x + 1] & 0xFFFFFFu) << 24) |
@@ -84,8 +111,7 @@ bool WriteBmp(const Picture& picture, QIODevice* device, QString* error)
 
     // Qt writes the resolution a new image has in this process (it follows the screen where there is one).
     const QImage resolution(1, 1, QImage::Format_RGB32);
-    std::vector<uint8_t> block(std::max(kBlockBytes, kHeaderBytes + stride), 0);
-    uint8_t* h = block.data();
+    uint8_t h[kHeaderBytes] = {};
     h[0] = 'B';
     h[1] = 'M';
     Put32(h + 2, uint32_t(kHeaderBytes + imageBytes));
@@ -99,19 +125,39 @@ bool WriteBmp(const Picture& picture, QIODevice* device, QString* error)
     Put32(h + 38, uint32_t(resolution.dotsPerMeterX()));
     Put32(h + 42, uint32_t(resolution.dotsPerMeterY()));
 
-    std::size_t filled = kHeaderBytes;
-    for (int32_t y = picture.Height() - 1; y >= 0; --y) {
-        if (block.size() - filled < stride) {
-            if (!WriteAll(device, block.data(), filled))
-                return fail(QStringLiteral("writing BMP failed (%1)").arg(device->errorString()));
-            filled = 0;
+    // Blocks of whole rows, the first after the header; a large file's rows are converted on a second thread while
+    // the device takes the block before.
+    const int32_t height = picture.Height();
+    const int32_t rowsAtOnce = int32_t(std::max<std::size_t>(1, kBlockBytes / stride));
+    const int32_t blocks = (height + rowsAtOnce - 1) / rowsAtOnce;
+    const std::size_t pixelBytes = std::size_t(picture.Width()) * 3;
+    const auto blockBytes = [&](int32_t k) {
+        const int32_t rows = std::min(rowsAtOnce, height - k * rowsAtOnce);
+        return (k == 0 ? kHeaderBytes : 0) + std::size_t(rows) * stride;
+    };
+    const auto convert = [&](int32_t k, uint8_t* out) {
+        if (k == 0) {
+            std::memcpy(out, h, kHeaderBytes);
+            out += kHeaderBytes;
         }
-        RowBytes(picture.ScanLine(y), picture.Width(), block.data() + filled);
-        std::memset(block.data() + filled + std::size_t(picture.Width()) * 3, 0,
-                    stride - std::size_t(picture.Width()) * 3);
-        filled += stride;
+        const int32_t last = std::min(height, (k + 1) * rowsAtOnce);
+        for (int32_t fileRow = k * rowsAtOnce; fileRow < last; ++fileRow, out += stride) {
+            RowBytes(picture.ScanLine(height - 1 - fileRow), picture.Width(), out);
+            std::memset(out + pixelBytes, 0, stride - pixelBytes);
+        }
+        return true;
+    };
+    const auto write = [&](int32_t k, const uint8_t* data) { return WriteAll(device, data, blockBytes(k)); };
+    const std::size_t bufferBytes = kHeaderBytes + std::size_t(std::min(rowsAtOnce, height)) * stride;
+    bool written = true;
+    if (blocks > 1 && imageBytes >= kPipelineFrom) {
+        written = RunPipelined(blocks, bufferBytes, convert, write);
+    } else {
+        std::vector<uint8_t> block(bufferBytes);
+        for (int32_t k = 0; k < blocks && written; ++k)
+            written = convert(k, block.data()) && write(k, block.data());
     }
-    if (!WriteAll(device, block.data(), filled))
+    if (!written)
         return fail(QStringLiteral("writing BMP failed (%1)").arg(device->errorString()));
     // A file device buffers: a failed write may only show in its error state.
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)

@@ -37,12 +37,12 @@ Picture Picture::Unfilled(int32_t width, int32_t height)
     return result;
 }
 
-void Picture::WarmFromEnd(PageWarmer& warmer)
+void Picture::WarmPages(PageWarmer& warmer, bool fromEnd)
 {
     // Below this a thread costs more than the pages it would fault in.
     constexpr std::size_t kWarmFrom = std::size_t{8} << 20;
     if (m_words.size() * sizeof(uint32_t) >= kWarmFrom)
-        warmer.Start({{m_words.data(), m_words.size() * sizeof(uint32_t), true}});
+        warmer.Start({{m_words.data(), m_words.size() * sizeof(uint32_t), fromEnd}});
 }
 
 Picture MaskedCopy(const Picture& source, uint32_t keep)

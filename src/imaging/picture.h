@@ -54,7 +54,7 @@ public:
     {
         Picture result = Unfilled(source.m_width, source.m_height);
         PageWarmer warmer;
-        result.WarmFromEnd(warmer);
+        result.WarmPages(warmer, true);
         fill(source.m_words.data(), result.m_words.data(), result.m_words.size());
         return result;
     }
@@ -65,14 +65,17 @@ public:
      */
     static Picture ForDecoding(int32_t width, int32_t height) { return Unfilled(width, height); }
 
+    /**
+     * Has warmer fault in a large picture's fresh pages on another core, from its end (fromEnd) or its start, to meet
+     * a decoder that writes it from the other side; a small picture is left to fault in as it is written.
+     */
+    void WarmPages(PageWarmer& warmer, bool fromEnd);
+
     bool operator==(const Picture& other) const = default;
 
 private:
     /** The words are left for the caller to write. */
     static Picture Unfilled(int32_t width, int32_t height);
-    /** A large picture's fresh pages faulted in from its end on another core, while a pass writes it from the start. */
-    void WarmFromEnd(PageWarmer& warmer);
-
     int32_t m_width = 0;
     int32_t m_height = 0;
     PixelWords m_words;

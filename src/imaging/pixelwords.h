@@ -8,7 +8,7 @@
 
 namespace pixelwords_detail {
 void* AllocateWords(std::size_t bytes);
-void FreeWords(void* p) noexcept;
+void FreeWords(void* p, std::size_t bytes) noexcept;
 } // namespace pixelwords_detail
 
 /**
@@ -25,7 +25,7 @@ template <class T> struct PixelAllocator
     template <class U> PixelAllocator(const PixelAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) { return static_cast<T*>(pixelwords_detail::AllocateWords(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t) noexcept { pixelwords_detail::FreeWords(p); }
+    void deallocate(T* p, std::size_t n) noexcept { pixelwords_detail::FreeWords(p, n * sizeof(T)); }
 
     template <class U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
     template <class U, class... Args> void construct(U* p, Args&&... args)
@@ -37,3 +37,18 @@ template <class T> struct PixelAllocator
 };
 
 using PixelWords = std::vector<uint32_t, PixelAllocator<uint32_t>>;
+
+/**
+ * While one lives, the last large buffer of picture words to be freed is kept for the next one of its size, which then
+ * finds its pages faulted in already: for a picture read back into the room of the one just written, instead of the
+ * kernel zeroing the same amount of fresh memory again. A large buffer of any other size frees the one kept first, so
+ * that no more is held than before; the last one to end frees what is still kept.
+ */
+class SpareWords
+{
+public:
+    SpareWords();
+    ~SpareWords();
+    SpareWords(const SpareWords&) = delete;
+    SpareWords& operator=(const SpareWords&) = delete;
+};

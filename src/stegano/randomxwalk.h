@@ -1,11 +1,12 @@
 #pragma once
 
+#include "stegano/remainder.h"
 #include "stegano/xorshift.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
-#include <vector>
 
 /** The 64 bytes that seed the Random X method: column, row and value generators from bytes 0-15, 16-31, 32-47. */
 using KeyMaterial = std::array<uint8_t, 64>;
@@ -29,7 +30,7 @@ constexpr int64_t WalkDrawLimit(int64_t pixels)
 class BitTableMarks
 {
 public:
-    explicit BitTableMarks(uint64_t count) : m_used((count + 63) / 64, 0) {}
+    explicit BitTableMarks(uint64_t count);
 
     /** True, marking it, when index was not used yet. */
     bool Claim(uint64_t index)
@@ -42,10 +43,14 @@ public:
         return true;
     }
     /** Where the mark of index is kept, to fetch it ahead. */
-    const void* MarkAddress(uint64_t index) const { return m_used.data() + (index >> 6); }
+    const void* MarkAddress(uint64_t index) const { return m_used.get() + (index >> 6); }
 
 private:
-    std::vector<uint64_t> m_used;
+    struct Free
+    {
+        void operator()(uint64_t* table) const noexcept;
+    };
+    std::unique_ptr<uint64_t[], Free> m_used;
 };
 
 /** Used positions marked by a non-zero top byte of the picture's own words, as TRandomXStegano keeps them. */
@@ -82,7 +87,8 @@ public:
     /** words: the picture's W x H words, only read to warm the cache; may be null. */
     KeyedWalk(Marks marks, const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
         : m_marks(std::move(marks)), m_words(words), m_width(static_cast<uint32_t>(width > 0 ? width : 0)),
-          m_height(static_cast<uint32_t>(height > 0 ? height : 0))
+          m_height(static_cast<uint32_t>(height > 0 ? height : 0)), m_byWidth(m_width > 0 ? m_width : 1),
+          m_byHeight(m_height > 0 ? m_height : 1)
     {
         m_columns.Seed(key.data());
         m_rows.Seed(key.data() + 16);
@@ -120,8 +126,8 @@ private:
 
     uint64_t Draw()
     {
-        const uint32_t c = m_columns.Next() % m_width;
-        const uint32_t r = m_rows.Next() % m_height;
+        const uint32_t c = m_byWidth.Of(m_columns.Next());
+        const uint32_t r = m_byHeight.Of(m_rows.Next());
         const uint64_t index = uint64_t{r} * m_width + c;
         // Here and not in Marks: GCC drops a call to a function that only prefetches.
         if (m_words != nullptr)
@@ -134,6 +140,8 @@ private:
     const uint32_t* m_words;
     uint32_t m_width;
     uint32_t m_height;
+    Remainder32 m_byWidth;
+    Remainder32 m_byHeight;
     Xorshift128 m_columns;
     Xorshift128 m_rows;
     uint64_t m_ahead[kAhead] = {};

@@ -1,6 +1,7 @@
 #include "stegano/wipes.h"
 
 #include "imaging/lowbits.h"
+#include "stegano/remainder.h"
 #include "stegano/steps.h"
 #include "stegano/xorshift.h"
 
@@ -66,11 +67,11 @@ void RandomizeLowBitsFromSeed(Picture& picture, std::mt19937& rng, std::mt19937:
     Xorshift128 rows;
     SeedFrom(rng, columns);
     SeedFrom(rng, rows);
-    const auto width = static_cast<uint32_t>(picture.Width());
-    const auto height = static_cast<uint32_t>(picture.Height());
+    const Remainder32 byWidth(static_cast<uint32_t>(picture.Width()));
+    const Remainder32 byHeight(static_cast<uint32_t>(picture.Height()));
     for (int64_t k = 0; k <= n; ++k) {
-        const uint32_t x = columns.Next() % width;
-        const uint32_t y = rows.Next() % height;
+        const uint32_t x = byWidth.Of(columns.Next());
+        const uint32_t y = byHeight.Of(rows.Next());
         const auto draw = static_cast<uint32_t>(rng());
         const uint32_t v = draw & 7u;
         uint32_t& pixel = picture.ScanLine(static_cast<int32_t>(y))[x];

@@ -1,11 +1,15 @@
 // Our 24-bit BMP reader beside Qt's: the same words for every row padding, both row orders and the three header
 // versions; every other BMP, a cut one included, is left to Qt's reader.
 
+#include "childprocess.h"
 #include "imageio/bmpreader.h"
 #include "imageio/imageio.h"
 #include "imageio/support.h"
+#include "imaging/pagewarmer.h"
+#include "imaging/pixelwords.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -137,4 +141,104 @@ TEST(BmpReader, FilesAreReadAFewRowsAtATimeIntoTheSameWords)
         ASSERT_TRUE(WriteBytes(path, AsQt(Bytes(file.begin(), file.end() - 1))));
         EXPECT_FALSE(LoadPicture(path).ok);
     }
+}
+
+TEST(BmpReader, LargeFilesReadWithHelpingThreadsKeepQtsWordsOrAreLeftToQt)
+{
+    // From 8 MB on, a second thread faults the picture's pages in, from the side the rows do not start on, and
+    // another reads the file a block ahead of the conversion.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // The child without threads runs as nobody, and reads the files too.
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                         QFileDevice::ExeOther));
+    const QString path = folder.filePath(QStringLiteral("large.bmp"));
+    const QString cutPath = folder.filePath(QStringLiteral("cut.bmp"));
+    for (const int32_t height : {1709, -1709}) {
+        SCOPED_TRACE(height);
+        const Bytes file = MakeBmp(1703, height, 40, 24, 31);
+        const Picture expected = QtWords(file);
+        ASSERT_FALSE(expected.IsEmpty());
+        const BmpReadResult read = ReadBmp(file.data(), file.size());
+        ASSERT_EQ(read.status, BmpReadStatus::Decoded);
+        EXPECT_EQ(read.picture, expected);
+        ASSERT_TRUE(WriteBytes(path, AsQt(file)));
+        const LoadResult loaded = LoadPicture(path);
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture, expected);
+        // Cut in its last rows: found out only once the warmer is at work, and refused all the same.
+        const Bytes cut(file.begin(), file.end() - 5000);
+        ASSERT_TRUE(WriteBytes(cutPath, AsQt(cut)));
+        EXPECT_FALSE(LoadPicture(cutPath).ok);
+        EXPECT_EQ(ReadBmp(cut.data(), cut.size()).status, BmpReadStatus::NotHandled);
+
+        // Where no thread can be had, the reader faults the pages in itself, with the same outcome.
+        ChildLimits noThreads;
+        noThreads.processes = 0;
+        noThreads.timeoutSeconds = 60;
+        const ChildRun run = RunInChild(
+            [&] {
+                PixelWords probe(std::size_t{1} << 20);
+                PageWarmer warmer;
+                if (warmer.Start({{probe.data(), probe.size() * 4, false}}))
+                    return std::string("a thread started all the same");
+                if (ReadBmp(file.data(), file.size()).picture != expected)
+                    return std::string("other words from memory without the warmer");
+                if (const LoadResult again = LoadPicture(path); !again.ok || again.picture != expected)
+                    return std::string("other words from the file without the warmer");
+                if (LoadPicture(cutPath).ok)
+                    return std::string("the cut file was not refused without the warmer");
+                return std::string();
+            },
+            true, noThreads);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+TEST(BmpReader, AFileReadBackIntoTheRoomOfAnotherPictureGetsOnlyItsOwnWords)
+{
+    // The kept pages still hold the old picture: every word of them must be the file's.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("room.bmp"));
+    for (const int32_t height : {1449, -1449}) {
+        SCOPED_TRACE(height);
+        const Bytes file = MakeBmp(1448, height, 40, 24, 41);
+        ASSERT_TRUE(WriteBytes(path, AsQt(file)));
+        Picture old = RandomPicture(1448, 1449, 43);
+        const uint32_t* room = old.Words().data();
+        const SpareWords spare;
+        old = Picture();
+        const LoadResult loaded = LoadPicture(path);
+        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_EQ(loaded.picture.Words().data(), room); // the same pages, not fresh ones
+        EXPECT_EQ(loaded.picture, QtWords(file));
+    }
+}
+
+TEST(BmpReader, AKeptRoomNeverAddsToThePeak)
+{
+    // 16 MB pictures: a kept one of another size is freed before the next is made, and all is freed at the end.
+    const ChildRun run = RunInChild(
+        [] {
+            const long start = ResidentKiB();
+            {
+                const SpareWords spare;
+                Picture first(2048, 2048, 1u);
+                first = Picture();
+                const Picture second(2048, 2049, 2u);
+                if (second.At(5, 5) != 2u)
+                    return std::string("the second picture lost its words");
+            }
+            const long after = ResidentKiB();
+            return after - start > 4096 ? "still resident at the end: " + std::to_string(after - start) + " KiB"
+                                        : std::string();
+        },
+        false);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.output, "");
+    // One picture's 16 MB and a little, not two.
+    EXPECT_LT(run.peakGrowthKiB, 24 * 1024);
 }

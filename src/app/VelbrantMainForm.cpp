@@ -174,6 +174,10 @@ static void InitResources()
 }
 
 int TVelbrantMainForm::ClipboardClearDelayMs = 30000;
+std::size_t TVelbrantMainForm::ClearToZeroPixelsIn100Ms = 50'000'000;
+std::size_t TVelbrantMainForm::RandomClearPixelsIn100Ms = 800'000;
+std::size_t TVelbrantMainForm::CovertPixelsIn100Ms = 20'000'000;
+std::size_t TVelbrantMainForm::SavePixelsIn100Ms = 800'000;
 
 template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
 {
@@ -1009,9 +1013,10 @@ void TVelbrantMainForm::SteganoAlgorithmSelectionClick()
     }
 }
 
-template <typename Wipe> void TVelbrantMainForm::WipeCarrierBits(Wipe&& wipe, const QString& status)
+template <typename Wipe>
+void TVelbrantMainForm::WipeCarrierBits(Wipe&& wipe, std::size_t pixelsIn100Ms, const QString& status)
 {
-    BusyCursor busy;
+    BusyCursor busy(m_picture.PixelCount(), pixelsIn100Ms);
     WipeOutcome outcome = wipe();
     if (!outcome.ok) {
         busy.Release();
@@ -1026,7 +1031,7 @@ template <typename Wipe> void TVelbrantMainForm::WipeCarrierBits(Wipe&& wipe, co
 
 void TVelbrantMainForm::ClearToZeroClick()
 {
-    WipeCarrierBits([this] { return ClearToZeroCommand(m_picture); },
+    WipeCarrierBits([this] { return ClearToZeroCommand(m_picture); }, ClearToZeroPixelsIn100Ms,
                     tr("carrier bits cleared to zero; not saved yet"));
 }
 
@@ -1034,14 +1039,14 @@ void TVelbrantMainForm::RandomClearButtonClick()
 {
     WipeCarrierBits(
         [this] { return RandomClearCommand(m_picture, GeneralRandomSource(), ui->HarderToDetect->isChecked()); },
-        tr("carrier bits randomly cleared; not saved yet"));
+        RandomClearPixelsIn100Ms, tr("carrier bits randomly cleared; not saved yet"));
 }
 
 void TVelbrantMainForm::RedPlaneChange()
 {
     if (!CovertBitmap)
         return;
-    const BusyCursor busy;
+    const BusyCursor busy(m_picture.PixelCount(), CovertPixelsIn100Ms);
     RenderCovertImageOf(ui->RedPlane->isChecked(), ui->GreenPlane->isChecked(), ui->BluePlane->isChecked(),
                         ui->ColourCheckBox->isChecked(), m_picture, *CovertBitmap);
     ShowCovertBitmap();
@@ -1099,7 +1104,7 @@ void TVelbrantMainForm::ImageSaveAsClick()
             problem = SavedMessageProblem(written, name);
             return FromUtf8(problem);
         };
-    BusyCursor busy;
+    BusyCursor busy(m_picture.PixelCount(), SavePixelsIn100Ms);
     const SaveResult saved = SavePictureFile(m_picture, name, format, check);
     busy.Release();
     const QString file = QFileInfo(name).fileName();
@@ -1149,7 +1154,7 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
         ShowMessage(this, tr(kNoImageToSave));
         return;
     }
-    const BusyCursor busy;
+    const BusyCursor busy(CovertBitmap->PixelCount(), SavePixelsIn100Ms);
     const SaveResult saved = SavePictureByExtension(*CovertBitmap, name);
     if (!saved.ok)
         ShowErrorReport(this, saved.error);

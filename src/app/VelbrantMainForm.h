@@ -100,6 +100,14 @@ public:
     // 15-core development machine (the copy, the frame, the detectors and the view); 4 million leave room for a
     // machine two or three times slower. Below it the busy cursor would only flash.
     static constexpr std::size_t InsertPixelsIn100Ms = 4'000'000;
+    // The same for the other picture commands, from the 24-megapixel photograph of bench/app/bench_waits.cpp on the
+    // same machine (the slowest of four runs), with the same room for a slower one: Clear to zero 0.7 ms a million
+    // pixels, Random clear 48, the covert refresh 1.9, a checked save as PNG 49 and the covert image's save 46, most
+    // of both the wait for the disk. Tests shrink them.
+    static std::size_t ClearToZeroPixelsIn100Ms;
+    static std::size_t RandomClearPixelsIn100Ms;
+    static std::size_t CovertPixelsIn100Ms;
+    static std::size_t SavePixelsIn100Ms;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,7 +127,7 @@ private:
     // Runs a handler so that no exception reaches Qt's event loop; what it did before the throw stays done.
     template <typename Handler> void Guard(Handler&& handler);
     // Clear to zero and Random clear: wipe makes the WipeOutcome, which becomes the shown picture or says why not.
-    template <typename Wipe> void WipeCarrierBits(Wipe&& wipe, const QString& status);
+    template <typename Wipe> void WipeCarrierBits(Wipe&& wipe, std::size_t pixelsIn100Ms, const QString& status);
 
     double CalendarDayNumber() const;
     void SetCalendarDayNumber(double dayNumber);

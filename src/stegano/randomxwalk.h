@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
-#include <vector>
 
 /** The 64 bytes that seed the Random X method: column, row and value generators from bytes 0-15, 16-31, 32-47. */
 using KeyMaterial = std::array<uint8_t, 64>;
@@ -30,7 +30,7 @@ constexpr int64_t WalkDrawLimit(int64_t pixels)
 class BitTableMarks
 {
 public:
-    explicit BitTableMarks(uint64_t count) : m_used((count + 63) / 64, 0) {}
+    explicit BitTableMarks(uint64_t count);
 
     /** True, marking it, when index was not used yet. */
     bool Claim(uint64_t index)
@@ -43,10 +43,14 @@ public:
         return true;
     }
     /** Where the mark of index is kept, to fetch it ahead. */
-    const void* MarkAddress(uint64_t index) const { return m_used.data() + (index >> 6); }
+    const void* MarkAddress(uint64_t index) const { return m_used.get() + (index >> 6); }
 
 private:
-    std::vector<uint64_t> m_used;
+    struct Free
+    {
+        void operator()(uint64_t* table) const noexcept;
+    };
+    std::unique_ptr<uint64_t[], Free> m_used;
 };
 
 /** Used positions marked by a non-zero top byte of the picture's own words, as TRandomXStegano keeps them. */

@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
@@ -363,7 +364,8 @@ private slots:
                 });
             w.saveAs(path("checked.bmp"));
         }
-        QVERIFY(busyWhileWriting);
+        // Written too soon for a cursor to tell anything (busycursor_test holds the size that raises it).
+        QVERIFY(!busyWhileWriting);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         QVERIFY(w.dialogs.entries.isEmpty());
         QCOMPARE(w.status(), QStringLiteral("saved and checked: the message comes back from checked.bmp"));
@@ -373,6 +375,10 @@ private slots:
     void theWindowIsPaintedBeforeALongWaitStarts()
     {
         QVERIFY(SavePicture(Noise(300, 200, 18), path("paint.png"), ImageFormat::Png).ok);
+        // A save long enough for the busy cursor, as on a picture of a hundred times the size.
+        const std::size_t savePixels = TVelbrantMainForm::SavePixelsIn100Ms;
+        TVelbrantMainForm::SavePixelsIn100Ms = 300 * 200;
+        const auto restore = qScopeGuard([savePixels] { TVelbrantMainForm::SavePixelsIn100Ms = savePixels; });
         Window w;
         ShowAndActivate(&w.window);
         w.load(path("paint.png"));

@@ -220,6 +220,9 @@ TEST(BmpReader, AFileReadBackIntoTheRoomOfAnotherPictureGetsOnlyItsOwnWords)
 
 TEST(BmpReader, AKeptRoomNeverAddsToThePeak)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine: resident sizes do not show what is freed";
+#endif
     // 16 MB pictures: a kept one of another size is freed before the next is made, and all is freed at the end.
     const ChildRun run = RunInChild(
         [] {

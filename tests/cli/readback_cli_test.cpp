@@ -2,70 +2,17 @@
 // given fails the insert, and OUT keeps what it held.
 #include "clitest.h"
 #include "imageio/imageio.h"
+#include "support/corruptingdisk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
-
-namespace {
-
-// While set, a file of this folder that a save hands to the disk has its data zeroed on the way: every byte from
-// the 64th to the last 16, past the PNG signature and header and the BMP headers. The writer's bytes are right; what
-// the disk gives back is not.
-std::atomic<bool> g_corrupting{false};
-std::string g_folder;
-
-bool InFolder(int fd)
-{
-    char link[PATH_MAX];
-    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
-    return n > 0 && fs::path(std::string(link, static_cast<std::size_t>(n))).parent_path() == g_folder;
-}
-
-class CorruptingDisk
-{
-public:
-    explicit CorruptingDisk(const fs::path& folder)
-    {
-        g_folder = folder.string();
-        g_corrupting = true;
-    }
-    ~CorruptingDisk() { g_corrupting = false; }
-    CorruptingDisk(const CorruptingDisk&) = delete;
-    CorruptingDisk& operator=(const CorruptingDisk&) = delete;
-};
-
-} // namespace
-
-// A save starts the disk's writing with sync_file_range once the file is complete, before the check reads it back
-// (imageio.cpp); this program's own sync_file_range stands in for the C library's and corrupts the file first.
-extern "C" int sync_file_range(int fd, off64_t offset, off64_t nbytes, unsigned int flags)
-{
-    using SyncFileRange = int (*)(int, off64_t, off64_t, unsigned int);
-    static const SyncFileRange next = reinterpret_cast<SyncFileRange>(dlsym(RTLD_NEXT, "sync_file_range"));
-    struct stat file
-    {
-    };
-    if (g_corrupting && InFolder(fd) && fstat(fd, &file) == 0 && file.st_size > 80) {
-        const std::vector<char> zeros(static_cast<std::size_t>(file.st_size - 80), '\0');
-        if (pwrite(fd, zeros.data(), zeros.size(), 64) != static_cast<ssize_t>(zeros.size()))
-            return -1;
-    }
-    return next(fd, offset, nbytes, flags);
-}
 
 namespace {
 
@@ -122,7 +69,7 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveTheMessageBackIsNotSaved)
 
         CliRun run;
         {
-            const CorruptingDisk disk(dir);
+            const CorruptingDisk disk(dir.string());
             run = Cli(args, "under the oak");
         }
         EXPECT_EQ(run.rc, 1) << run.err;

@@ -85,7 +85,7 @@ public:
             if (!picture) {
                 all = false;
                 if (json)
-                    io.out << JsonObject().text("image", shown).text("error", reason).str() << '\n';
+                    io.out << JsonErrorLine(shown, reason) << '\n';
                 continue;
             }
             const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());

@@ -151,11 +151,6 @@ void PrintPrefixed(std::ostream& out, const std::string& prefix, const std::stri
 }
 
 /** The JSON line of a picture that cannot be read. */
-void PrintJsonError(std::ostream& out, const std::string& name, const std::string& reason)
-{
-    out << "{\"image\":" << JsonString(name) << ",\"error\":" << JsonString(reason) << "}\n";
-}
-
 const char* MethodKey(SteganoMethod method)
 {
     return method == SteganoMethod::Naive ? "naive" : "randomx";
@@ -427,7 +422,7 @@ public:
             if (!picture) {
                 all = false;
                 if (json)
-                    PrintJsonError(io.out, name, reason);
+                    io.out << JsonErrorLine(name, reason) << '\n';
                 continue;
             }
             const ExtractOutcome outcome = RunExtract(*picture, *key, false, LocaleDecimalSeparator());
@@ -594,7 +589,7 @@ public:
             if (!size) {
                 all = false;
                 if (options.flag("--json"))
-                    PrintJsonError(io.out, name, reason);
+                    io.out << JsonErrorLine(name, reason) << '\n';
                 continue;
             }
             const auto [w, h] = *size;

@@ -25,3 +25,9 @@ public:
 private:
     std::string m_json = "{";
 };
+
+/** The JSON line of a picture a command could not read: {"image":NAME,"error":REASON}. */
+inline std::string JsonErrorLine(std::string_view image, std::string_view reason)
+{
+    return JsonObject().text("image", image).text("error", reason).str();
+}

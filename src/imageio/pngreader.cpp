@@ -600,32 +600,30 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
         const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
         uint32_t seen = 0;
 #if defined(__SSE2__)
-        if (kHasSsse3 && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6)) {
-            const std::vector<uint32_t> zeros(std::size_t(h.width), 0);
-            const uint32_t* above = zeros.data();
-            for (int32_t y = 0; y < h.height; ++y) {
-                const uint8_t* line = raw + std::size_t(y) * rawStride;
-                const int filter = line[0];
-                if (filter > 4)
-                    return refuse(PngReadStatus::Damaged);
-                // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
-                std::memcpy(current, line + 1, rowBytes);
-                uint32_t* words = result.picture.ScanLine(y);
-                UnfilterColourWords(filter, current, above, words, std::size_t(h.width), bpp);
-                above = words;
-            }
-            result.status = PngReadStatus::Decoded;
-            return result;
-        }
+        const bool colourWords = kHasSsse3 && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6);
+#else
+        constexpr bool colourWords = false;
 #endif
+        // 8-bit RGB and RGBA rows go straight into words, the row above read back from the picture.
+        const std::vector<uint32_t> zeros(colourWords ? std::size_t(h.width) : 0, 0);
+        const uint32_t* above = zeros.data();
         for (int32_t y = 0; y < h.height; ++y) {
             const uint8_t* line = raw + std::size_t(y) * rawStride;
             const int filter = line[0];
             if (filter > 4)
                 return refuse(PngReadStatus::Damaged);
+            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
             std::memcpy(current, line + 1, rowBytes);
+            uint32_t* words = result.picture.ScanLine(y);
+#if defined(__SSE2__)
+            if (colourWords) {
+                UnfilterColourWords(filter, current, above, words, std::size_t(h.width), bpp);
+                above = words;
+                continue;
+            }
+#endif
             Unfilter(filter, current, prior, rowBytes, bpp);
-            seen |= ToWords(h, current, result.picture.ScanLine(y), table);
+            seen |= ToWords(h, current, words, table);
             std::swap(prior, current);
         }
         if ((seen & 0xFF000000u) != 0)

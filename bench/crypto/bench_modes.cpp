@@ -1,5 +1,6 @@
 #include "crypto/VCrijndael.h"
 
+#include "benchdata.h"
 #include "gcrypt_portable.h"
 
 #include <benchmark/benchmark.h>
@@ -13,16 +14,6 @@
 // modes over AES-128 under the same key: what a mode adds to the block function.
 
 namespace {
-
-constexpr std::size_t kDataBytes = 1 << 20;
-
-std::vector<uint8_t> Pattern(std::size_t size, uint8_t salt)
-{
-    std::vector<uint8_t> v(size);
-    for (std::size_t i = 0; i < size; ++i)
-        v[i] = static_cast<uint8_t>(i * 167 + salt);
-    return v;
-}
 
 struct Mode
 {

@@ -1,5 +1,6 @@
 #include "crypto/VCrijndael.h"
 
+#include "benchdata.h"
 #include "gcrypt_portable.h"
 
 #include <benchmark/benchmark.h>
@@ -10,16 +11,7 @@
 
 namespace {
 
-constexpr std::size_t kDataBytes = 1 << 20;
 constexpr std::size_t kBlocks = kDataBytes / TVC_blockcipher128::kBlockBytes;
-
-std::vector<uint8_t> Pattern(std::size_t size, uint8_t salt)
-{
-    std::vector<uint8_t> v(size);
-    for (std::size_t i = 0; i < size; ++i)
-        v[i] = static_cast<uint8_t>(i * 167 + salt);
-    return v;
-}
 
 // The program keys with 64 bits, which is AES-128 under those 8 bytes and 8 zero bytes.
 struct BenchKey

@@ -626,6 +626,7 @@ TYPED_TEST(Framework, StartBlockIsTheEncryptedZeroBlockOrTheIv)
     }
 }
 
+#if VELBRANT_HAVE_GCRYPT
 // libgcrypt's ECB is the independent oracle for each real cipher's block function and key rule:
 // every row names the key size we key with and the libgcrypt algorithm and key it must equal. The
 // key buffer always holds 32 random bytes, so a byte read beyond the size shows.
@@ -758,6 +759,7 @@ TYPED_TEST(CipherOracle, BlocksMatchLibgcryptOnRandomKeysAndBlocks)
         EXPECT_EQ(decryptMismatches, 0) << "of " << row.pairs << " pairs; first bad " << first;
     }
 }
+#endif
 
 TEST(FrameworkToy, RejectedSecondKeyWipesTheOldSchedule)
 {
@@ -771,6 +773,7 @@ TEST(FrameworkToy, RejectedSecondKeyWipesTheOldSchedule)
     EXPECT_EQ(c.StartBlock(), Filled(0xFF));
 }
 
+#if VELBRANT_HAVE_GCRYPT
 // libgcrypt's AES-128 modes are the independent oracle for the standard parts of ours: every
 // full-block mode, and the final partial block of CFB, OFB and CTR (a stream step there too).
 TEST(FrameworkOracle, RijndaelModesMatchLibgcrypt)
@@ -816,5 +819,6 @@ TEST(FrameworkOracle, RijndaelModesMatchLibgcrypt)
         }
     }
 }
+#endif
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#if VELBRANT_HAVE_GCRYPT
 #include <gcrypt.h>
 
 #include <cstdint>
@@ -33,3 +34,4 @@ inline std::vector<uint8_t> GcryptEcbEncrypt(int algo, const std::vector<uint8_t
         throw std::runtime_error("libgcrypt refused the key or data");
     return out;
 }
+#endif

@@ -1,5 +1,6 @@
 // The bytes behind the printable cipher text, checked against libgcrypt: each plain block goes
 // through the cipher on its own (ECB) under the 64-bit key as the cipher extends it.
+#if VELBRANT_HAVE_GCRYPT
 
 #include "crypto/VCrijndael.h"
 #include "crypto/VCserpent.h"
@@ -89,3 +90,4 @@ TEST(MessageOracle, CipherBytesAreLibgcryptEcbOfThePlainBlocks)
 }
 
 } // namespace
+#endif

@@ -38,6 +38,7 @@ Bytes Decrypt(const TVC_serpent& c, const Bytes& block)
     return out;
 }
 
+#if VELBRANT_HAVE_GCRYPT
 int GcryptAlgo(uint32_t sizeBits)
 {
     switch (sizeBits) {
@@ -57,6 +58,7 @@ std::mt19937_64 SeededRng(const char* name, uint64_t seed)
     std::cout << name << " = " << seed << '\n';
     return std::mt19937_64(seed);
 }
+#endif
 
 struct KnownAnswer
 {
@@ -97,8 +99,10 @@ TEST(Serpent, KnownAnswers)
         c.SetupKey(key.data(), row.sizeBits);
         EXPECT_EQ(Encrypt(c, plain), cipher);
         EXPECT_EQ(Decrypt(c, cipher), plain);
+#if VELBRANT_HAVE_GCRYPT
         // The oracle agrees on byte order, so the random cross-checks below mean something.
         EXPECT_EQ(GcryptEcbEncrypt(GcryptAlgo(row.sizeBits), key, plain), cipher);
+#endif
     }
 }
 
@@ -107,6 +111,7 @@ TEST(Serpent, SelfTestPasses)
     EXPECT_TRUE(TVC_serpent::RunSelfTest());
 }
 
+#if VELBRANT_HAVE_GCRYPT
 // A key shorter than 256 bits is its whole bytes, a single 1 bit at position sizeBits, then zeros;
 // key bits past the last whole byte are ignored. Each row names the 256-bit key it must equal.
 TEST(Serpent, ShortKeyEqualsItsPaddedFullKey)
@@ -138,6 +143,7 @@ TEST(Serpent, ShortKeyEqualsItsPaddedFullKey)
         EXPECT_EQ(got, expected);
     }
 }
+#endif
 
 TEST(Serpent, SixtyFourBitKeyIsNotZeroPadded)
 {

@@ -2,7 +2,9 @@
 #include "support/bytes.h"
 
 #include <gtest/gtest.h>
+#if VELBRANT_HAVE_OPENSSL
 #include <openssl/evp.h>
+#endif
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,7 @@ std::string Hex(const Digest& d)
     return testbytes::ToHex(d.data(), d.size());
 }
 
+#if VELBRANT_HAVE_OPENSSL
 std::string OpenSslHex(const std::string& message)
 {
     uint8_t out[64];
@@ -59,6 +62,7 @@ std::string RandomMessage(std::mt19937& rng, std::size_t n)
         c = static_cast<char>(rng());
     return s;
 }
+#endif
 
 // Feeds the message in pieces whose sizes cycle through the given list.
 std::string PiecewiseHex(const std::string& message, const std::vector<std::size_t>& sizes)
@@ -86,6 +90,12 @@ std::string HashNotInitialized(const std::function<void()>& f)
     return "<nothing thrown>";
 }
 
+// FIPS 180-2 Appendix C.1 and the empty message.
+const char* const kAbcDigest = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                               "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+const char* const kEmptyDigest = "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+                                 "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e";
+
 TEST(Sha512, PublishedVectors)
 {
     // FIPS 180-2 Appendix C (SHA-512 examples) and the empty message.
@@ -94,14 +104,12 @@ TEST(Sha512, PublishedVectors)
         std::string message;
         const char* digest;
     } rows[] = {
-        {"abc", "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-                "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        {"abc", kAbcDigest},
         {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
          "stu",
          "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
          "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
-        {"", "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
-             "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        {"", kEmptyDigest},
         {std::string(1000000, 'a'), "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
                                     "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
     };
@@ -119,6 +127,7 @@ TEST(Sha512, SelfTestPasses)
     EXPECT_TRUE(TVC_sha512::RunSelfTest());
 }
 
+#if VELBRANT_HAVE_OPENSSL
 // Every length up to 300 bytes (both padding cases, one to three blocks), whole and in odd pieces.
 TEST(Sha512, MatchesOpenSslForEveryShortLength)
 {
@@ -182,6 +191,7 @@ TEST(Sha512, MultiBlockRunsMatchOpenSsl)
         ASSERT_EQ(PiecewiseHex(big, {5000, 128 * 333}), OpenSslHex(big));
     });
 }
+#endif
 
 // Both paths give the same digests, and the wide one is taken wherever the processor allows it.
 TEST(Sha512, WidePathIsChosenWhereAvailable)
@@ -252,7 +262,7 @@ TEST(Sha512, MisuseRaisesHashNotInitialized)
     // A failed feed left no trace: the next message hashes as if the object were new.
     hash.StartHash();
     hash.FinishHash(d.data());
-    EXPECT_EQ(Hex(d), OpenSslHex(""));
+    EXPECT_EQ(Hex(d), kEmptyDigest);
 }
 
 TEST(Sha512, StartHashDiscardsWhatWasFed)
@@ -264,9 +274,10 @@ TEST(Sha512, StartHashDiscardsWhatWasFed)
     hash.StartHash();
     hash.HashText("abc");
     hash.FinishHash(d.data());
-    EXPECT_EQ(Hex(d), OpenSslHex("abc"));
+    EXPECT_EQ(Hex(d), kAbcDigest);
 }
 
+#if VELBRANT_HAVE_OPENSSL
 TEST(Sha512, TextsAreHashedAsTheirBytes)
 {
     // Zero bytes inside count; a two-byte character is two bytes.
@@ -285,6 +296,7 @@ TEST(Sha512, TextsAreHashedAsTheirBytes)
     }
     EXPECT_NE(CalculateDigest(std::string("a\0", 2)), CalculateDigest("a"));
 }
+#endif
 
 TEST(Sha512, ClassValuesIgnoreWrites)
 {

@@ -1,4 +1,5 @@
 // libgcrypt refuses 192-bit Twofish keys, so nettle is the independent oracle for that length.
+#if VELBRANT_HAVE_NETTLE
 #include "crypto/VCtwofish.h"
 
 #include <gtest/gtest.h>
@@ -40,3 +41,4 @@ TEST(TwofishNettle, AgreesWithNettleOnRandomKeysOfEveryLength)
         }
     }
 }
+#endif

@@ -121,10 +121,12 @@ TEST(Twofish, ShortAndOddKeySizesFollowThePaddingRule)
         cipher.SetupKey(key.data(), rule.sizeBits);
         reference.SetupKey(padded.data(), rule.asBits);
         EXPECT_EQ(Encrypt(cipher, plain), Encrypt(reference, plain));
+#if VELBRANT_HAVE_GCRYPT
         if (rule.asBits != 192) {
             const int algo = rule.asBits == 128 ? GCRY_CIPHER_TWOFISH128 : GCRY_CIPHER_TWOFISH;
             EXPECT_EQ(Encrypt(cipher, plain), GcryptEcbEncrypt(algo, padded, plain));
         }
+#endif
     }
 }
 

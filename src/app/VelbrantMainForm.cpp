@@ -200,6 +200,7 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     m_caption = windowTitle();
     m_diary.setCaption(ToUtf8(m_caption));
     m_clipboardTimer = new QTimer(this);
+    m_clipboardTimer->setObjectName(QStringLiteral("ClipboardTimer"));
     m_clipboardTimer->setInterval(1000);
     connect(m_clipboardTimer, &QTimer::timeout, this, [this] { ClipboardTick(); });
     for (TVC_blockcipher* cipher :

@@ -540,7 +540,10 @@ private slots:
         // What the user copied meanwhile stays.
         w.click("CopyPasswordToClipboard");
         clipboard->setText(QStringLiteral("the user's own text"));
-        QTest::qWait(800);
+        // The keeper stops at its next tick once it sees the text is no longer ours.
+        auto* keeper = w.window.findChild<QTimer*>(QStringLiteral("ClipboardTimer"));
+        QVERIFY(keeper && keeper->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!keeper->isActive(), 3000);
         QCOMPARE(clipboard->text(), QStringLiteral("the user's own text"));
         TVelbrantMainForm::ClipboardClearDelayMs = delay;
     }

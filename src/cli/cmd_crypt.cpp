@@ -1,36 +1,23 @@
 #include "cli/clio.h"
 #include "cli/command.h"
 #include "cli/stateoption.h"
-#include "crypto/VCrijndael.h"
-#include "crypto/VCserpent.h"
-#include "crypto/VCtwofish.h"
+#include "crypto/ciphertable.h"
 #include "crypto/generalrandom.h"
 #include "crypto/message.h"
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <ostream>
 
 namespace {
 
-std::unique_ptr<TVC_blockcipher128> MakeCipher(std::string name)
+std::string CommonOptions()
 {
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "rijndael")
-        return std::make_unique<TVC_rijndael>();
-    if (name == "twofish")
-        return std::make_unique<TVC_twofish>();
-    if (name == "serpent")
-        return std::make_unique<TVC_serpent>();
-    return nullptr;
+    return "  --state FILE     state text whose diary gives the password (\"-\": standard input; default: the\n"
+           "                   file VELBRANT_STATE names, else the start-up state)\n"
+           "  --cipher NAME    " +
+           CipherKeysText(" (default)") + "\n";
 }
-
-const char kCommonOptions[] =
-    "  --state FILE     state text whose diary gives the password (\"-\": standard input; default: the\n"
-    "                   file VELBRANT_STATE names, else the start-up state)\n"
-    "  --cipher NAME    rijndael (default), twofish or serpent\n";
 
 // What encrypt and decrypt share: usage, options, the input text, the cipher, the key and the answer.
 class CryptCommand : public Command
@@ -39,7 +26,7 @@ public:
     std::string help() const final
     {
         return "Usage: velbrant-cli " + name() + " [--state FILE] [--cipher NAME] [FILE]\n" + description() +
-               kCommonOptions;
+               CommonOptions();
     }
     int execute(const std::vector<std::string>& args, CliIO& io) final
     {
@@ -48,10 +35,11 @@ public:
             return kExitUsage;
         if (const std::optional<int> refused = options.refuseArgumentsAfter(1, io))
             return *refused;
-        const std::string cipherName = options.value("--cipher").value_or("rijndael");
-        const std::unique_ptr<TVC_blockcipher128> cipher = MakeCipher(cipherName);
-        if (!cipher)
-            return options.usageError(io, "unknown cipher '" + cipherName + "' (rijndael, twofish or serpent)");
+        const std::string cipherName = options.value("--cipher").value_or(Ciphers().front().key);
+        const CipherEntry* entry = FindCipher(cipherName);
+        if (!entry)
+            return options.usageError(io, "unknown cipher '" + cipherName + "' (" + CipherKeysText() + ")");
+        const std::unique_ptr<TVC_blockcipher128> cipher = entry->make();
 
         const std::string file = options.positional().empty() ? "-" : options.positional()[0];
         if (file == "-" && StatePath(options.value("--state")) == "-")

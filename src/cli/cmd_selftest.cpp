@@ -1,11 +1,10 @@
 #include "cli/clio.h"
 #include "cli/command.h"
-#include "crypto/VCrijndael.h"
-#include "crypto/VCserpent.h"
 #include "crypto/VCsha512.h"
-#include "crypto/VCtwofish.h"
+#include "crypto/ciphertable.h"
 
 #include <ostream>
+#include <vector>
 
 namespace {
 class SelftestCommand final : public Command
@@ -26,16 +25,14 @@ public:
             return kExitUsage;
         if (const std::optional<int> refused = options.refuseArgumentsAfter(0, io))
             return *refused;
-        const struct
+        struct SelfTest
         {
             const char* name;
             bool (*run)();
-        } tests[] = {
-            {"SHA512", &TVC_sha512::RunSelfTest},
-            {"Rijndael", &TVC_rijndael::RunSelfTest},
-            {"Twofish", &TVC_twofish::RunSelfTest},
-            {"Serpent", &TVC_serpent::RunSelfTest},
         };
+        std::vector<SelfTest> tests = {{"SHA512", &TVC_sha512::RunSelfTest}};
+        for (const CipherEntry& cipher : Ciphers())
+            tests.push_back({cipher.caption, cipher.selfTest});
         bool all = true;
         for (const auto& t : tests) {
             const bool ok = t.run();

@@ -10,7 +10,8 @@
 #include <random>
 #include <string>
 
-// Each case beside one memcpy of the same 24-megapixel picture into a buffer allocated once.
+// Each case beside one memcpy of the same picture (24 megapixels unless the name says otherwise) into a buffer
+// allocated once.
 
 namespace {
 
@@ -104,6 +105,40 @@ void ExtractLongGarbage(benchmark::State& state)
     }
 }
 
+// The worst a 12-megapixel picture can cost a quiet look: a garbage length of exactly the Random X capacity, so that
+// 70 per cent of the pixels are read.
+struct Fixture12MP
+{
+    Picture photo = PhotoLike(4000, 3000);
+    PixelWords target = PixelWords(photo.PixelCount(), 0);
+    Picture picture = WithRandomXLength(photo, BenchKey(),
+                                        static_cast<uint32_t>(TRandomXStegano::CapacityFor(4000, 3000)));
+};
+
+Fixture12MP& Shared12MP()
+{
+    static Fixture12MP fixture;
+    return fixture;
+}
+
+void Memcpy12MP(benchmark::State& state)
+{
+    Fixture12MP& f = Shared12MP();
+    CopyWordsBaseline(state, f.picture, f.target);
+}
+
+void ExtractGarbageLength12MP(benchmark::State& state)
+{
+    Fixture12MP& f = Shared12MP();
+    const KeyMaterial key = BenchKey();
+    for (auto _ : state) {
+        ExtractOutcome outcome = RunExtract(f.picture, key, true, '.');
+        if (outcome.found)
+            state.SkipWithError("found a message in a picture without one");
+        benchmark::DoNotOptimize(outcome.flag);
+    }
+}
+
 void CovertImage(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -121,5 +156,7 @@ BENCHMARK(ExtractNoMessage)->Name("extract_no_message/velbrant")->Unit(benchmark
 BENCHMARK(Memcpy)->Name("extract_no_message/memcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractLongGarbage)->Name("extract_length_2800000_no_message/velbrant")->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy)->Name("extract_length_2800000_no_message/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtractGarbageLength12MP)->Name("extract_garbage_length_12MP/velbrant")->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy12MP)->Name("extract_garbage_length_12MP/memcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(CovertImage)->Name("covert_image/velbrant")->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy)->Name("covert_image/memcpy")->Unit(benchmark::kMillisecond);

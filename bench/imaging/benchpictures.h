@@ -15,18 +15,18 @@ constexpr int32_t PhotoHeight = 4000;
 
 // Smooth gradients with a little sensor-like noise, so that PNG compresses it about as well as a real photo and the
 // low bits are busy.
-inline Picture PhotoLike()
+inline Picture PhotoLike(int32_t width = PhotoWidth, int32_t height = PhotoHeight)
 {
-    Picture picture(PhotoWidth, PhotoHeight);
+    Picture picture(width, height);
     std::mt19937 random(24);
     std::uniform_int_distribution<int> noise(-3, 3);
     auto channel = [&](int value) { return static_cast<uint32_t>(std::clamp(value + noise(random), 0, 255)); };
-    for (int32_t y = 0; y < PhotoHeight; ++y) {
+    for (int32_t y = 0; y < height; ++y) {
         uint32_t* row = picture.ScanLine(y);
-        for (int32_t x = 0; x < PhotoWidth; ++x) {
-            const int red = 40 + 180 * x / PhotoWidth;
-            const int green = 30 + 160 * y / PhotoHeight;
-            const int blue = 200 - 150 * (x + y) / (PhotoWidth + PhotoHeight);
+        for (int32_t x = 0; x < width; ++x) {
+            const int red = 40 + 180 * x / width;
+            const int green = 30 + 160 * y / height;
+            const int blue = 200 - 150 * (x + y) / (width + height);
             row[x] = (channel(red) << 16) | (channel(green) << 8) | channel(blue);
         }
     }

@@ -111,8 +111,8 @@ struct Fixture12MP
 {
     Picture photo = PhotoLike(4000, 3000);
     PixelWords target = PixelWords(photo.PixelCount(), 0);
-    Picture picture = WithRandomXLength(photo, BenchKey(),
-                                        static_cast<uint32_t>(TRandomXStegano::CapacityFor(4000, 3000)));
+    Picture picture =
+        WithRandomXLength(photo, BenchKey(), static_cast<uint32_t>(TRandomXStegano::CapacityFor(4000, 3000)));
 };
 
 Fixture12MP& Shared12MP()

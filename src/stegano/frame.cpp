@@ -3,6 +3,8 @@
 #include "stegano/framecodec.h"
 #include "stegano/randomxwalk.h"
 
+#include <optional>
+
 namespace {
 
 constexpr uint32_t kChecksumWeights[25] = {1,  2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37,
@@ -34,6 +36,57 @@ bool WriteFrame(Picture& picture, Positions& positions, Xorshift128 values, cons
     return !pixels.Exhausted();
 }
 
+// Random X pixels for reading: the walk on the picture's words, and for a frame long enough to repay the copy, the
+// same positions on a table of the carrier bits.
+class RandomXReadPixels
+{
+public:
+    RandomXReadPixels(const Picture& picture, const KeyMaterial& key)
+        : m_picture(picture), m_key(key), m_walk(picture.Words().data(), picture.Width(), picture.Height(), key)
+    {
+    }
+
+    uint32_t Get()
+    {
+        if (m_long.has_value()) {
+            const int32_t bits = m_long->NextCarrierBits();
+            if (bits < 0) {
+                m_exhausted = true;
+                return 0;
+            }
+            return static_cast<uint32_t>(bits);
+        }
+        const int64_t at = m_walk.Next();
+        if (at < 0) {
+            m_exhausted = true;
+            return 0;
+        }
+        ++m_handedOut;
+        return ReadCarrierBits(m_picture.Words()[static_cast<std::size_t>(at)]);
+    }
+    bool Exhausted() const { return m_exhausted; }
+
+    void WillRead(int64_t count)
+    {
+        // A walk on the words misses the cache at about every draw; the table costs one pass over the words.
+        if (m_exhausted || count * kLongFrom < static_cast<int64_t>(m_picture.PixelCount()))
+            return;
+        m_long.emplace(m_picture.Words().data(), m_picture.Width(), m_picture.Height(), m_key);
+        for (int64_t k = 0; k < m_handedOut; ++k)
+            m_long->Next();
+    }
+
+private:
+    static constexpr int64_t kLongFrom = 64;
+
+    const Picture& m_picture;
+    const KeyMaterial& m_key;
+    RandomXWalk m_walk;
+    std::optional<CarrierBitsWalk> m_long;
+    int64_t m_handedOut = 0;
+    bool m_exhausted = false;
+};
+
 } // namespace
 
 uint32_t WeightedChecksum(const uint8_t* bytes, std::size_t n)
@@ -57,9 +110,12 @@ std::string ReadNaiveFrame(const Picture& picture, uint32_t& flag)
 
 std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag)
 {
-    RandomXWalk walk(picture.Words().data(), picture.Width(), picture.Height(), key);
-    return ReadFrame(picture, walk, ValuesFrom(key), TRandomXStegano::CapacityFor(picture.Width(), picture.Height()),
-                     flag);
+    RandomXReadPixels pixels(picture, key);
+    Xorshift128 values = ValuesFrom(key);
+    int32_t byteCount = 0;
+    return FrameCodec(pixels, values, byteCount)
+        .Read(TRandomXStegano::CapacityFor(picture.Width(), picture.Height()),
+              static_cast<int64_t>(picture.PixelCount()), flag);
 }
 
 bool WriteNaiveFrame(Picture& picture, const uint8_t* bytes, int32_t n, uint32_t flag, std::mt19937* steps)

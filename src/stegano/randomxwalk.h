@@ -26,6 +26,12 @@ constexpr int64_t WalkDrawLimit(int64_t pixels)
     return 64 * pixels + 4096;
 }
 
+/** Frees the walks' tables, which are allocated on huge pages when large. */
+struct FreeWalkTable
+{
+    void operator()(void* table) const noexcept;
+};
+
 /** Used positions in a bit table of the walk's own: the picture is neither copied nor written. */
 class BitTableMarks
 {
@@ -46,11 +52,7 @@ public:
     const void* MarkAddress(uint64_t index) const { return m_used.get() + (index >> 6); }
 
 private:
-    struct Free
-    {
-        void operator()(uint64_t* table) const noexcept;
-    };
-    std::unique_ptr<uint64_t[], Free> m_used;
+    std::unique_ptr<uint64_t[], FreeWalkTable> m_used;
 };
 
 /** Used positions marked by a non-zero top byte of the picture's own words, as TRandomXStegano keeps them. */
@@ -76,6 +78,39 @@ private:
     uint32_t* m_words;
 };
 
+/** The walk's raw draws, which no mark changes: a column from the first generator, then a row from the second. */
+class KeyedDraws
+{
+public:
+    KeyedDraws(int32_t width, int32_t height, const KeyMaterial& key)
+        : m_width(static_cast<uint32_t>(width > 0 && height > 0 ? width : 0)),
+          m_height(static_cast<uint32_t>(width > 0 && height > 0 ? height : 0)), m_byWidth(m_width > 0 ? m_width : 1),
+          m_byHeight(m_height > 0 ? m_height : 1)
+    {
+        m_columns.Seed(key.data());
+        m_rows.Seed(key.data() + 16);
+    }
+
+    /** No position to draw: the picture has none. */
+    bool Empty() const { return m_width == 0; }
+
+    /** Word index of the next draw. */
+    uint64_t Next()
+    {
+        const uint32_t c = m_byWidth.Of(m_columns.Next());
+        const uint32_t r = m_byHeight.Of(m_rows.Next());
+        return uint64_t{r} * m_width + c;
+    }
+
+private:
+    uint32_t m_width;
+    uint32_t m_height;
+    Remainder32 m_byWidth;
+    Remainder32 m_byHeight;
+    Xorshift128 m_columns;
+    Xorshift128 m_rows;
+};
+
 /**
  * The Random X positions: keyed column and row draws, a position used once per frame, at most WalkDrawLimit
  * draws. Marks says which positions are used; the next positions are drawn, and fetched from memory, while the
@@ -86,13 +121,9 @@ template <class Marks> class KeyedWalk
 public:
     /** words: the picture's W x H words, only read to warm the cache; may be null. */
     KeyedWalk(Marks marks, const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
-        : m_marks(std::move(marks)), m_words(words), m_width(static_cast<uint32_t>(width > 0 ? width : 0)),
-          m_height(static_cast<uint32_t>(height > 0 ? height : 0)), m_byWidth(m_width > 0 ? m_width : 1),
-          m_byHeight(m_height > 0 ? m_height : 1)
+        : m_marks(std::move(marks)), m_words(words), m_draws(width, height, key)
     {
-        m_columns.Seed(key.data());
-        m_rows.Seed(key.data() + 16);
-        if (m_width == 0 || m_height == 0) {
+        if (m_draws.Empty()) {
             m_exhausted = true;
             return;
         }
@@ -106,8 +137,8 @@ public:
         if (m_exhausted)
             return -1;
         const int64_t limit = WalkDrawLimit(m_handedOut + 1);
-        while (m_draws < limit) {
-            ++m_draws;
+        while (m_drawn < limit) {
+            ++m_drawn;
             const uint64_t index = m_ahead[m_head];
             m_ahead[m_head] = Draw();
             m_head = (m_head + 1) & (kAhead - 1);
@@ -126,9 +157,7 @@ private:
 
     uint64_t Draw()
     {
-        const uint32_t c = m_byWidth.Of(m_columns.Next());
-        const uint32_t r = m_byHeight.Of(m_rows.Next());
-        const uint64_t index = uint64_t{r} * m_width + c;
+        const uint64_t index = m_draws.Next();
         // Here and not in Marks: GCC drops a call to a function that only prefetches.
         if (m_words != nullptr)
             __builtin_prefetch(m_words + index);
@@ -138,15 +167,10 @@ private:
 
     Marks m_marks;
     const uint32_t* m_words;
-    uint32_t m_width;
-    uint32_t m_height;
-    Remainder32 m_byWidth;
-    Remainder32 m_byHeight;
-    Xorshift128 m_columns;
-    Xorshift128 m_rows;
+    KeyedDraws m_draws;
     uint64_t m_ahead[kAhead] = {};
     unsigned m_head = 0;
-    int64_t m_draws = 0;
+    int64_t m_drawn = 0;
     int64_t m_handedOut = 0;
     bool m_exhausted = false;
 };
@@ -165,4 +189,59 @@ public:
         : KeyedWalk(BitTableMarks(PixelsOf(width, height)), words, width, height, key)
     {
     }
+};
+
+/**
+ * The positions of RandomXWalk, for reading a long frame: the carrier bits of every pixel are first copied into a
+ * byte each, the position's mark in its top bit, so that a draw makes one random access into a table a quarter of
+ * the picture's size, and the draws are claimed in batches without a branch.
+ */
+class CarrierBitsWalk
+{
+public:
+    /** words: the picture's W x H words, read once here. */
+    CarrierBitsWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key);
+
+    /** As KeyedWalk::Next. */
+    int64_t Next()
+    {
+        const int64_t taken = Take();
+        return taken < 0 ? -1 : taken >> 3;
+    }
+
+    /** The carrier bits of the next unused position, as ReadCarrierBits gives them, or -1 where Next gives -1. */
+    int32_t NextCarrierBits()
+    {
+        const int64_t taken = Take();
+        return taken < 0 ? -1 : static_cast<int32_t>(taken & kBits);
+    }
+
+private:
+    // Draws fetched ahead and claimed at a time: their table lines stay within the first-level cache.
+    static constexpr unsigned kBatch = 256;
+    static constexpr uint8_t kUsed = 0x80;
+    static constexpr uint8_t kBits = 0x07;
+
+    // The next unused position's index times 8 plus its carrier bits, or -1.
+    int64_t Take()
+    {
+        // A batch of repeats only finds nothing.
+        while (m_at == m_found) {
+            if (m_exhausted)
+                return -1;
+            Refill();
+        }
+        return static_cast<int64_t>(m_fresh[m_at++]);
+    }
+    void Refill();
+
+    std::unique_ptr<uint8_t[], FreeWalkTable> m_table;
+    KeyedDraws m_draws;
+    uint64_t m_ahead[kBatch] = {};
+    uint64_t m_fresh[kBatch] = {};
+    unsigned m_at = 0;
+    unsigned m_found = 0;
+    int64_t m_drawn = 0;
+    int64_t m_handedOut = 0;
+    bool m_exhausted = false;
 };

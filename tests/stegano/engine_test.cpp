@@ -2,6 +2,7 @@
 #include "stegano/randomxwalk.h"
 #include "stegano/stegano.h"
 #include "stegano/xorshift.h"
+#include "support/framereference.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,49 @@ TEST(RandomXWalk, VisitsWhatTheEngineVisitsAndRunsOutWhereItDoes)
             ASSERT_EQ(pixel - p.Words().data(), at);
         }
         EXPECT_TRUE(engine.Exhausted()) << "every pixel taken, one more must fail";
+    }
+}
+
+// The walk for long reads claims its draws a batch at a time: the same positions, carrier bits and last draw as the
+// walk written from the format, on pictures smaller than a batch, across many batches with repeats inside them, and
+// with keys whose draws run out, one of them (height 11, one column) exactly at a batch's end.
+TEST(CarrierBitsWalk, VisitsWhatTheFormatVisitsAndRunsOutWhereItDoes)
+{
+    struct Case
+    {
+        int32_t width, height;
+        int zeroedFrom, zeroedTo; // key bytes set to 0
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0},   {1, 2, 0, 0},   {2, 1, 0, 0},    {3, 3, 0, 0},   {5, 4, 0, 0},    {17, 15, 0, 0},
+        {40, 40, 0, 0}, {64, 61, 0, 0}, {10, 10, 0, 16}, {7, 11, 0, 16}, {12, 9, 16, 32}, {20, 20, 0, 32},
+    };
+    std::mt19937 rng(2026);
+    for (const Case& c : cases) {
+        KeyMaterial key = fixtures::RandomKey(rng);
+        std::fill(key.begin() + c.zeroedFrom, key.begin() + c.zeroedTo, uint8_t{0});
+        const Picture p = fixtures::NoisyPicture(c.width, c.height, rng);
+        const std::size_t pixels = p.PixelCount();
+        const std::vector<std::size_t> expected =
+            framereference::Positions(c.width, c.height, SteganoMethod::RandomX, key, pixels + 1);
+        CarrierBitsWalk positions(p.Words().data(), c.width, c.height, key);
+        CarrierBitsWalk bits(p.Words().data(), c.width, c.height, key);
+        for (std::size_t k = 0; k <= pixels; ++k) {
+            const int64_t at = positions.Next();
+            const int32_t carrier = bits.NextCarrierBits();
+            if (k == expected.size()) {
+                EXPECT_EQ(at, -1) << c.width << "x" << c.height << " pixel " << k;
+                EXPECT_EQ(carrier, -1) << c.width << "x" << c.height << " pixel " << k;
+                EXPECT_EQ(positions.Next(), -1) << "once run out, always";
+                break;
+            }
+            ASSERT_EQ(at, static_cast<int64_t>(expected[k])) << c.width << "x" << c.height << " pixel " << k;
+            ASSERT_EQ(carrier, static_cast<int32_t>(ReadCarrierBits(p.Words()[expected[k]])))
+                << c.width << "x" << c.height << " pixel " << k;
+        }
+        if (c.zeroedTo > c.zeroedFrom && c.zeroedFrom < 32) {
+            EXPECT_LT(expected.size(), pixels) << c.width << "x" << c.height << ": these draws must run out";
+        }
     }
 }
 

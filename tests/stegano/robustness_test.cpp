@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -76,6 +77,43 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
     }
     std::printf("%d intact frames found of %d; %d finds in all\n", hiddenFound, hiddenIntact, foundTotal);
     EXPECT_GT(hiddenIntact, 300);
+}
+
+// A length within the capacity under a key whose draws reach only one column or one row: the read runs out of draws
+// part way, through the walk for short frames and through the one for long frames alike, and finds nothing.
+TEST(Extraction, AFrameWhoseDrawsRunOutIsNotFound)
+{
+    struct Case
+    {
+        int32_t width, height;
+        int zeroedFrom; // 16 key bytes from here set to 0
+        uint32_t length;
+    };
+    const Case cases[] = {{40, 30, 0, 3}, {40, 30, 0, 100}, {40, 30, 16, 250}, {64, 64, 16, 900}};
+    std::mt19937 rng(31);
+    for (const Case& c : cases) {
+        KeyMaterial key = fixtures::RandomKey(rng);
+        std::fill(key.begin() + c.zeroedFrom, key.begin() + c.zeroedFrom + 16, uint8_t{0});
+        Picture picture = fixtures::NoisyPicture(c.width, c.height, rng);
+        Xorshift128 masks;
+        masks.Seed(key.data() + 32);
+        const uint32_t masked = c.length ^ masks.Next();
+        const std::vector<std::size_t> head =
+            framereference::Positions(c.width, c.height, SteganoMethod::RandomX, key, 8);
+        ASSERT_EQ(head.size(), 8u);
+        for (int k = 0; k < 8; ++k)
+            picture.Words()[head[k]] = WriteCarrierBits(picture.Words()[head[k]], masked >> (3 * k));
+        ASSERT_EQ(framereference::ReadFrame(picture, head, &key).length, c.length);
+
+        const ExtractAttempt got = ExtractWithMethod(picture, SteganoMethod::RandomX, key, '.');
+        const framereference::Found reference = framereference::FindMessage(picture, SteganoMethod::RandomX, key);
+        const ExtractAttempt engine = framereference::EngineExtract(picture, SteganoMethod::RandomX, key);
+        EXPECT_EQ(got.text, "") << c.width << "x" << c.height << " length " << c.length;
+        EXPECT_EQ(reference.text, "");
+        EXPECT_EQ(engine.text, "");
+        EXPECT_EQ(got.flag, static_cast<int>(reference.flag));
+        EXPECT_EQ(engine.flag, static_cast<int>(reference.flag));
+    }
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 #include "cli/command.h"
 #include "cli/imageinput.h"
 #include "cli/json.h"
+#include "cli/manypictures.h"
 #include "cli/options.h"
-#include "cli/report.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <ostream>
@@ -48,9 +47,10 @@ std::string TextLines(const std::string& prefix, const Detectability& d)
     return text + prefix + VerdictSentence(d) + '\n';
 }
 
-class AnalyseCommandLine final : public Command
+class AnalyseCommandLine final : public ManyPicturesCommand
 {
 public:
+    AnalyseCommandLine() : ManyPicturesCommand({"--json"}, {}) {}
     std::string name() const override { return "analyse"; }
     std::string summary() const override { return "estimate how plainly a picture shows a hidden message"; }
     std::string help() const override
@@ -66,32 +66,16 @@ public:
                "           (the chi-square span) and \"verdict\"\n"
                "Exit status: 0 analysed every picture, 1 one could not be read, 2 wrong usage.\n";
     }
-    int execute(const std::vector<std::string>& args, CliIO& io) override
+
+protected:
+    PictureResult onePicture(const OptionParser&, const PictureArgument& image, CliIO& io, std::string& reason) override
     {
-        OptionParser options(name(), {"--json"}, {});
-        if (!options.parse(args, io))
-            return kExitUsage;
-        const std::vector<std::string>& images = options.positional();
-        if (images.empty())
-            return options.usageError(io, "expected IMAGE");
-        if (std::count(images.begin(), images.end(), "-") > 1)
-            return options.usageError(io, "standard input can give only one IMAGE");
-        const bool json = options.flag("--json");
-        bool all = true;
-        for (const std::string& image : images) {
-            const std::string shown = ShownName(image);
-            std::string reason;
-            const std::optional<Picture> picture = LoadImage(image, io, &reason);
-            if (!picture) {
-                all = false;
-                if (json)
-                    io.out << JsonErrorLine(shown, reason) << '\n';
-                continue;
-            }
-            const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());
-            io.out << (json ? JsonLine(shown, d) : TextLines(images.size() > 1 ? shown + ": " : "", d));
-        }
-        return all ? kExitOk : kExitFailed;
+        const std::optional<Picture> picture = LoadImage(image.path, io, &reason);
+        if (!picture)
+            return PictureResult::Unreadable;
+        const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());
+        io.out << (image.json ? JsonLine(image.shown, d) : TextLines(image.prefix, d));
+        return PictureResult::Done;
     }
 };
 

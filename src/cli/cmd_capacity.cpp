@@ -1,0 +1,87 @@
+#include "cli/command.h"
+#include "cli/imageinput.h"
+#include "cli/json.h"
+#include "cli/manypictures.h"
+#include "cli/report.h"
+#include "cli/stegoptions.h"
+#include "imageio/imageio.h"
+#include "stegano/commands.h"
+
+#include <QString>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The header tells a file's size; decoding a large photo for it would take most of the command's time. A picture
+// on standard input is read whole: it cannot be read twice.
+std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, CliIO& io, std::string& reason)
+{
+    if (path == "-") {
+        const std::optional<Picture> picture = LoadImage(path, io, &reason);
+        if (!picture)
+            return std::nullopt;
+        return std::pair{picture->Width(), picture->Height()};
+    }
+    const SizeResult size = ReadPictureSize(QString::fromStdString(path));
+    if (!size.ok) {
+        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + path + "\": ");
+        ReportAbout(io, path, reason);
+        return std::nullopt;
+    }
+    return std::pair{size.width, size.height};
+}
+
+class CapacityCommandLine final : public ManyPicturesCommand
+{
+public:
+    CapacityCommandLine() : ManyPicturesCommand({"--json"}, {}) {}
+    std::string name() const override { return "capacity"; }
+    std::string summary() const override { return "print how much a picture can hide"; }
+    std::string help() const override
+    {
+        return "Usage: velbrant-cli capacity [--json] IMAGE...\n"
+               "Prints, for each method, how many bytes the carrier bits of IMAGE hold and the largest message\n"
+               "Insert admits in them (the rest holds the frame: length, flag and checksum). IMAGE \"-\" reads\n"
+               "the picture from standard input.\n"
+               "  naive: CAPACITY bytes, largest message LARGEST bytes\n"
+               "  randomx: CAPACITY bytes, largest message LARGEST bytes\n"
+               "With several pictures every line starts with the picture's name and \": \".\n"
+               "  --json   one JSON object per picture and line instead: image, width, height, and for naive\n"
+               "           and randomx each its capacity and largest_message\n"
+               "Exit status: 0 printed for every picture, 1 one failed, 2 wrong usage.\n";
+    }
+
+protected:
+    bool prepare(const OptionParser&, CliIO&) override
+    {
+        ConfigureImageReaders();
+        return true;
+    }
+    PictureResult onePicture(const OptionParser&, const PictureArgument& image, CliIO& io, std::string& reason) override
+    {
+        const std::optional<std::pair<int32_t, int32_t>> size = ImageSize(image.path, io, reason);
+        if (!size)
+            return PictureResult::Unreadable;
+        const auto [w, h] = *size;
+        if (image.json) {
+            io.out << "{\"image\":" << JsonString(image.shown) << ",\"width\":" << w << ",\"height\":" << h;
+            for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+                io.out << ",\"" << MethodKey(method) << "\":{\"capacity\":" << Capacity(w, h, method)
+                       << ",\"largest_message\":" << LargestMessage(w, h, method) << '}';
+            io.out << "}\n";
+            return PictureResult::Done;
+        }
+        for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+            io.out << image.prefix << MethodKey(method) << ": " << Capacity(w, h, method) << " bytes, largest message "
+                   << LargestMessage(w, h, method) << " bytes\n";
+        return PictureResult::Done;
+    }
+};
+
+} // namespace
+
+VELBRANT_REGISTER_COMMAND(CapacityCommandLine);

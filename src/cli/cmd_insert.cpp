@@ -1,0 +1,173 @@
+#include "cli/clio.h"
+#include "cli/command.h"
+#include "cli/imageinput.h"
+#include "cli/picturetofile.h"
+#include "cli/report.h"
+#include "cli/stegoptions.h"
+#include "crypto/generalrandom.h"
+#include "crypto/message.h"
+#include "imageio/imageio.h"
+#include "imaging/pixelwords.h"
+#include "password/localeseparators.h"
+#include "stegano/commands.h"
+#include "stegano/replace.h"
+#include "stegano/wipes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InsertCommandLine final : public PictureToFileCommand
+{
+public:
+    InsertCommandLine()
+        : PictureToFileCommand({"--no-password", "--encrypted", "--harder", "--replace", "--force"},
+                               {"--state", "--method", "--message"})
+    {
+    }
+    std::string name() const override { return "insert"; }
+    std::string summary() const override { return "hide a message in a picture"; }
+    std::string help() const override
+    {
+        return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx] [--encrypted]\n"
+               "                           [--message FILE] [--harder] [--replace] [--force] IMAGE OUT\n"
+               "Hides the message in the carrier bits of IMAGE, as Insert does, and saves the result as OUT\n"
+               "(PNG or BMP, by its extension; \"-\": PNG on standard output). The message is the bytes of FILE,\n"
+               "or of standard input. IMAGE \"-\" reads the picture from standard input.\n"
+               "  --state FILE       key from the diary in FILE (\"Use password\" ticked; \"-\": standard input;\n"
+               "                     without it and --no-password, the file VELBRANT_STATE names)\n"
+               "  --no-password      key from the no-password pass phrase (\"Use password\" unticked)\n"
+               "  --method M         naive or randomx (default); Naive uses no key\n"
+               "  --encrypted        the message is printable cipher text; its bytes are hidden, flagged encrypted\n"
+               "                     (refused unless it reads as whole cipher blocks)\n"
+               "  --message FILE     read the message from FILE; \"-\" or none: standard input\n"
+               "  --harder           hide by +1 or -1 steps (\"Harder to detect\"): the same hidden bits, but the\n"
+               "                     detectors of lowest-bit replacement do not see them\n"
+               "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
+               "                     without it such a picture is refused\n"
+               "  --force            replace OUT when it exists\n"
+               "OUT is read back before it takes its name; unless it gives the message back, the command fails\n"
+               "and OUT keeps what it held.\n"
+               "Exit status: 0 hidden, saved and checked, 1 refused or failed, 2 wrong usage.\n";
+    }
+
+protected:
+    std::string usageProblem(const OptionParser& options) const override
+    {
+        const bool withState = StateFor(options).has_value();
+        if (withState == options.flag("--no-password") || (options.value("--state") && !withState))
+            return "give either --state FILE or --no-password";
+        if (StandardInputTwice(
+                {StateFor(options) == "-", messageFileOption(options) == "-", options.positional()[0] == "-"}))
+            return "standard input can give only one of the state, the message and IMAGE";
+        if (!MethodOption(options))
+            return "--method takes naive or randomx, not '" + *options.value("--method") + "'";
+        return {};
+    }
+    int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) override
+    {
+        const std::string messageFile = messageFileOption(options);
+        const SteganoMethod method = *MethodOption(options);
+        const std::optional<KeyMaterial> key = KeyFromOptions(options, io);
+        if (!key)
+            return kExitFailed;
+        const std::optional<std::string> input = ReadInput(messageFile, io);
+        if (!input)
+            return kExitFailed;
+        const bool encrypted = options.flag("--encrypted");
+        std::string message = *input;
+        if (encrypted) {
+            CipherBytesOutcome cipher = CipherBytesToHide(*input);
+            if (!cipher.ok) {
+                ReportAbout(io, ShownName(messageFile),
+                            "not encrypted text (printable cipher text of whole blocks); encrypt it first, or leave "
+                            "out --encrypted");
+                return kExitFailed;
+            }
+            message = std::move(cipher.bytes);
+        }
+        std::optional<Picture> picture = LoadImage(image, io);
+        if (!picture)
+            return kExitFailed;
+
+        const auto n = static_cast<int64_t>(message.size());
+        // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
+        std::mt19937* steps = nullptr;
+        if (options.flag("--harder")) {
+            // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
+            steps = &GeneralRandomSource();
+            steps->seed(ClockSeed());
+        }
+        InsertOutcome outcome =
+            InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
+                          LocaleDecimalSeparator(), steps);
+        if (!outcome.ok) {
+            ReportAbout(io, ShownName(image), outcome.message);
+            return kExitFailed;
+        }
+        if (!inTheWay.empty()) {
+            if (!options.flag("--replace")) {
+                ReportAbout(io, ShownName(image),
+                            "already holds a hidden message (" + HiddenMessageList(inTheWay) +
+                                "); pass --replace to remove it first");
+                return kExitFailed;
+            }
+            RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
+        }
+        // Success is what the file gives back, not what was handed to the writer; standard output is checked
+        // before anything goes out.
+        const auto problemIn = [&](const LoadResult& readBack) {
+            return readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
+                                                 encrypted ? kEncryptedMessage : kPlainTextMessage)
+                               : "it cannot be read back (" + readBack.error.toStdString() + ")";
+        };
+        if (target->path == "-") {
+            const std::optional<QByteArray> png = EncodePng(outcome.picture, io);
+            if (!png)
+                return kExitFailed;
+            outcome.picture = Picture(); // the bytes are read back into its room
+            if (const std::string problem =
+                    problemIn(LoadPictureFromBytes(*png, QStringLiteral("standard output.png")));
+                !problem.empty()) {
+                ReportAbout(io, "standard output",
+                            "was written, but the message does not come back from it: " + problem);
+                return kExitFailed;
+            }
+            if (!Emit(*png, io))
+                return kExitFailed;
+        } else {
+            // Read back before it is synced and named: the check overlaps the disk's writing, and a file that does
+            // not give the message back never takes OUT's name.
+            const int saved = Save(outcome.picture, *target, io, [&](QIODevice* written) {
+                const SpareWords room; // the file is read back into the pages of the picture it was written from
+                outcome.picture = Picture();
+                const std::string problem =
+                    problemIn(LoadPictureFromDevice(written, QString::fromStdString(target->path)));
+                return problem.empty()
+                           ? QString()
+                           : QString::fromStdString("not saved: the message does not come back from it: " + problem);
+            });
+            if (saved != kExitOk)
+                return saved;
+        }
+        InformAbout(io, target->path == "-" ? "standard output" : target->path, outcome.message);
+        return kExitOk;
+    }
+
+private:
+    static std::string messageFileOption(const OptionParser& options)
+    {
+        return options.value("--message").value_or("-");
+    }
+};
+
+} // namespace
+
+VELBRANT_REGISTER_COMMAND(InsertCommandLine);

@@ -1,0 +1,103 @@
+#include "cli/picturetofile.h"
+
+#include "cli/report.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QString>
+
+#include <ostream>
+#include <utility>
+
+std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::string& path, CliIO& io, int& exit)
+{
+    if (path == "-")
+        return OutputTarget{path, ImageFormat::Png};
+    const QString name = QString::fromStdString(path);
+    OutputTarget target{path, ImageFormat::Png, options.flag("--force")};
+    if (const std::optional<ImageFormat> format = SaveFormatFor(QFileInfo(name).fileName())) {
+        target.format = *format;
+    } else {
+        exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + path);
+        return std::nullopt;
+    }
+    const QFileInfo info(name);
+    if (info.isDir()) {
+        ReportAbout(io, path, "is a folder, not a file");
+        exit = kExitFailed;
+        return std::nullopt;
+    }
+    // A dangling symbolic link counts as there: a save through it would create a file elsewhere.
+    if ((info.exists() || info.isSymLink()) && !target.force) {
+        ReportAbout(io, path, "exists; pass --force to replace it");
+        exit = kExitFailed;
+        return std::nullopt;
+    }
+    return target;
+}
+
+std::optional<QByteArray> EncodePng(const Picture& picture, CliIO& io)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
+    if (!written.ok) {
+        ReportAbout(io, "standard output", ReasonAfter(written.error.toStdString(), ""));
+        return std::nullopt;
+    }
+    return buffer.data();
+}
+
+bool Emit(const QByteArray& bytes, CliIO& io)
+{
+    io.out.write(bytes.constData(), static_cast<std::streamsize>(bytes.size()));
+    io.out.flush();
+    if (!io.out) {
+        ReportAbout(io, "standard output", "cannot be written");
+        return false;
+    }
+    return true;
+}
+
+int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const SaveCheck& check)
+{
+    if (target.path == "-") {
+        const std::optional<QByteArray> png = EncodePng(picture, io);
+        return png && Emit(*png, io) ? kExitOk : kExitFailed;
+    }
+    // Without --force the name is taken only if still free when the file is complete: another run may have
+    // taken it since the check before the work.
+    const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
+                                         target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
+    if (saved.exists) {
+        ReportAbout(io, target.path, "exists; pass --force to replace it");
+        return kExitFailed;
+    }
+    if (!saved.ok) {
+        ReportAbout(io, target.path,
+                    ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + target.path + "\": "));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+PictureToFileCommand::PictureToFileCommand(std::vector<std::string> flags, std::vector<std::string> valued)
+    : m_flags(std::move(flags)), m_valued(std::move(valued))
+{
+}
+
+int PictureToFileCommand::execute(const std::vector<std::string>& args, CliIO& io)
+{
+    OptionParser options(name(), m_flags, m_valued);
+    if (!options.parse(args, io))
+        return kExitUsage;
+    if (options.positional().size() != 2)
+        return options.usageError(io, "expected IMAGE and OUT");
+    if (const std::string problem = usageProblem(options); !problem.empty())
+        return options.usageError(io, problem);
+    int exit = kExitOk;
+    const std::optional<OutputTarget> target = CheckOutput(options, options.positional()[1], io, exit);
+    if (!target)
+        return exit;
+    return run(options, options.positional()[0], &*target, io);
+}

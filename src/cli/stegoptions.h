@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "stegano/commands.h"
+#include "stegano/randomxwalk.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+/** The state option or VELBRANT_STATE, unless --no-password is given. */
+std::optional<std::string> StateFor(const OptionParser& options);
+
+/** The key material of the state or of --no-password; an error has been reported when it is empty. */
+std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io);
+
+/** Standard input serves one reader: two of them would each get a part. */
+bool StandardInputTwice(std::initializer_list<bool> readers);
+
+/** --method: Random X unless it says naive; nullopt for any other word. */
+std::optional<SteganoMethod> MethodOption(const OptionParser& options);
+
+/** The method's word in the tool's options and outputs: "naive" or "randomx". */
+const char* MethodKey(SteganoMethod method);
+
+/** How many bytes the carrier bits of a picture of this size hold for the method. */
+int32_t Capacity(int32_t width, int32_t height, SteganoMethod method);

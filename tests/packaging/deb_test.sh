@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a built tree and checks what it holds, what it asks for and that its parts agree.
+# Builds the two Debian packages from a built tree (velbrant-cli: the tool; velbrant: the window) and checks what
+# each holds, what each asks for, that the tool's needs no Qt Widgets, and that their parts agree.
 # Usage: deb_test.sh BUILD_DIR [CPACK]      (exit 77: a tool the test needs is missing)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -27,18 +28,19 @@ fi
 version=$(sed -n 's/^project(Velbrant VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
 deb=$tmp/out/velbrant_${version}_${arch}.deb
-if [ -z "$version" ] || [ ! -f "$deb" ]; then
-    echo "FAIL: no package velbrant_${version}_${arch}.deb; cpack made:"
+cli_deb=$tmp/out/velbrant-cli_${version}_${arch}.deb
+if [ -z "$version" ] || [ ! -f "$deb" ] || [ ! -f "$cli_deb" ]; then
+    echo "FAIL: no packages velbrant_${version}_${arch}.deb and velbrant-cli_${version}_${arch}.deb; cpack made:"
     ls "$tmp/out"
     exit 1
 fi
-echo "package: $(basename "$deb")"
+echo "packages: $(basename "$deb") $(basename "$cli_deb")"
 
-# --- contents ---
+# --- contents: each file in the one package it belongs to ---
 dpkg-deb -c "$deb" >"$tmp/contents"
-expected=(
+dpkg-deb -c "$cli_deb" >"$tmp/cli.contents"
+window_files=(
     usr/bin/velbrant
-    usr/bin/velbrant-cli
     usr/share/applications/velbrant.desktop
     usr/share/icons/hicolor/48x48/apps/velbrant.png
     usr/share/icons/hicolor/64x64/apps/velbrant.png
@@ -47,15 +49,37 @@ expected=(
     usr/share/icons/hicolor/scalable/apps/velbrant.svg
     usr/share/metainfo/io.github.velbrant.velbrant.metainfo.xml
     usr/share/man/man1/velbrant.1.gz
-    usr/share/man/man1/velbrant-cli.1.gz
-    usr/share/bash-completion/completions/velbrant-cli
-    usr/share/zsh/vendor-completions/_velbrant-cli
+    usr/share/velbrant/translations/velbrant_de.qm
     usr/share/doc/velbrant/copyright
     usr/share/doc/velbrant/changelog.gz
 )
-for path in "${expected[@]}"; do
-    grep -q " \./$path\$" "$tmp/contents" || fail "the package lacks /$path"
+cli_files=(
+    usr/bin/velbrant-cli
+    usr/share/man/man1/velbrant-cli.1.gz
+    usr/share/bash-completion/completions/velbrant-cli
+    usr/share/zsh/vendor-completions/_velbrant-cli
+    usr/share/doc/velbrant-cli/copyright
+    usr/share/doc/velbrant-cli/changelog.gz
+)
+for path in "${window_files[@]}"; do
+    grep -q " \./$path\$" "$tmp/contents" || fail "velbrant lacks /$path"
+    grep -q " \./$path\$" "$tmp/cli.contents" && fail "velbrant-cli holds /$path too"
 done
+for path in "${cli_files[@]}"; do
+    grep -q " \./$path\$" "$tmp/cli.contents" || fail "velbrant-cli lacks /$path"
+    grep -q " \./$path\$" "$tmp/contents" && fail "velbrant holds /$path too"
+done
+# No file outside the lists: a new one must be given to one package on purpose.
+for list in contents cli.contents; do
+    awk '$6 !~ /\/$/ { sub(/^\.\//, "", $6); print $6 }' "$tmp/$list"
+done | sort >"$tmp/all-files"
+printf '%s\n' "${window_files[@]}" "${cli_files[@]}" | sort >"$tmp/listed-files"
+comm -23 "$tmp/all-files" "$tmp/listed-files" | sed 's/^/FAIL: unlisted file in a package: \//' >"$tmp/unlisted"
+if [ -s "$tmp/unlisted" ]; then
+    cat "$tmp/unlisted"
+    failures=$((failures + $(wc -l <"$tmp/unlisted")))
+fi
+cat "$tmp/cli.contents" >>"$tmp/contents"
 # Everything under /usr, owned by root, writable by root only; the programs executable.
 awk '$6 !~ /^\.\/(usr\/.*)?$/ { print "FAIL: outside /usr: " $6 }
      $2 != "root/root" { print "FAIL: owner " $2 " of " $6 }
@@ -68,37 +92,43 @@ fi
 for prog in velbrant velbrant-cli; do
     grep -q "^-rwxr-xr-x .* \./usr/bin/$prog\$" "$tmp/contents" || fail "/usr/bin/$prog is not mode 0755"
 done
-grep -q ' \./usr/share/velbrant/translations/velbrant_de\.qm$' "$tmp/contents" || fail "no German translation"
 
 # --- control fields ---
-field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = velbrant ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', the project says $version"
-[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Section)" ] || fail "no Section"
-field Description | awk 'NR > 1 && length($0) > 80 { print "FAIL: description line over 80 columns: " $0 }' \
-    >"$tmp/desc"
-[ -s "$tmp/desc" ] && { cat "$tmp/desc"; failures=$((failures + 1)); }
-[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
-depends=$(field Depends)
-echo "Depends: $depends"
-# Qt loads its plugins at run time, out of sight of dpkg-shlibdeps: the packages that hold the X11 platform plugin
-# and the image formats beyond Qt's own must be named.
-required=(libqt6core6 libqt6gui6 libqt6widgets6)
-for plugin in platforms/libqxcb.so imageformats/libqtiff.so imageformats/libqicns.so imageformats/libqjpeg.so; do
-    owner=$(dpkg-query -S "*/qt6/plugins/$plugin" 2>/dev/null | head -n1 | cut -d: -f1) || true
-    if [ -z "$owner" ]; then
-        fail "no installed package holds the Qt plugin $plugin"
-    else
-        required+=("$owner")
-    fi
-done
-names=$(echo "$depends" | tr ',|' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//')
-for pkg in $(printf '%s\n' "${required[@]}" | sort -u); do
-    grep -qx "$pkg" <<<"$names" || fail "Depends does not name $pkg"
-done
+plugin_owner() { dpkg-query -S "*/qt6/plugins/$1" 2>/dev/null | head -n1 | cut -d: -f1 || true; }
+# Usage: check_control DEB PACKAGE RECOMMENDS PLUGIN... -- REQUIRED...
+check_control() {
+    local deb=$1 package=$2 recommends=$3
+    shift 3
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [ "$(field Package)" = "$package" ] || fail "Package is '$(field Package)', not $package"
+    [ "$(field Source)" = velbrant ] || fail "$package: Source is '$(field Source)'"
+    [ "$(field Version)" = "$version" ] || fail "$package: Version is '$(field Version)', the project says $version"
+    [ "$(field Architecture)" = "$arch" ] || fail "$package: Architecture is '$(field Architecture)'"
+    [ -n "$(field Maintainer)" ] || fail "$package: no Maintainer"
+    [ -n "$(field Section)" ] || fail "$package: no Section"
+    field Description | awk -v p="$package" 'NR > 1 && length($0) > 80 { print "FAIL: " p ": description line over 80 columns: " $0 }' \
+        >"$tmp/desc"
+    [ -s "$tmp/desc" ] && { cat "$tmp/desc"; failures=$((failures + 1)); }
+    [ "$(field Recommends)" = "$recommends" ] || fail "$package: Recommends is '$(field Recommends)'"
+    depends=$(field Depends)
+    echo "$package Depends: $depends"
+    # Qt loads its plugins at run time, out of sight of dpkg-shlibdeps: the packages that hold them must be named.
+    local required=() owner
+    while [ "$1" != -- ]; do
+        owner=$(plugin_owner "$1")
+        if [ -z "$owner" ]; then fail "no installed package holds the Qt plugin $1"; else required+=("$owner"); fi
+        shift
+    done
+    shift
+    required+=("$@")
+    names=$(echo "$depends" | tr ',|' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//')
+    for pkg in $(printf '%s\n' "${required[@]}" | sort -u); do
+        grep -qx "$pkg" <<<"$names" || fail "$package: Depends does not name $pkg"
+    done
+    check_dependencies_hold
+}
 # Every dependency holds on the machine the package was built on: no misspelt name, no version from elsewhere.
+check_dependencies_hold() {
 while read -r clause; do
     [ -z "$clause" ] && continue
     ok=0
@@ -117,9 +147,20 @@ while read -r clause; do
     done
     [ $ok = 1 ] || fail "dependency '$clause' does not hold here"
 done < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//')
+}
+
+image_plugins=(imageformats/libqtiff.so imageformats/libqicns.so imageformats/libqjpeg.so)
+check_control "$deb" velbrant "qt6-translations-l10n, velbrant-cli" platforms/libqxcb.so "${image_plugins[@]}" -- \
+    libqt6core6 libqt6gui6 libqt6widgets6
+check_control "$cli_deb" velbrant-cli "" "${image_plugins[@]}" -- libqt6core6 libqt6gui6
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+grep -q 'libqt6widgets6' <<<"$cli_depends" && fail "velbrant-cli depends on Qt Widgets: $cli_depends"
 
 # --- the installed tree ---
 root=$tmp/root
+dpkg-deb -x "$cli_deb" "$root"
+readelf -d "$root/usr/bin/velbrant-cli" | grep -q 'NEEDED.*libQt6Widgets' && fail "velbrant-cli links Qt Widgets"
+"$root/usr/bin/velbrant-cli" --help >"$tmp/help" 2>&1 || fail "velbrant-cli alone: --help failed"
 dpkg-deb -x "$deb" "$root"
 "$root/usr/bin/velbrant-cli" --help >"$tmp/help" 2>&1 || fail "the packaged velbrant-cli --help failed"
 grep -q "^Usage: velbrant-cli" "$tmp/help" || fail "the packaged velbrant-cli does not print its usage"
@@ -241,19 +282,22 @@ done
 
 # The changelog's newest entry is this version, and lintian finds nothing to warn about. Its info tags on
 # hardening and sections are checked as well: they are what dpkg-buildflags and dh_strip would have given.
-changelog=$root/usr/share/doc/velbrant/changelog.gz
-if gzip -t "$changelog" 2>/dev/null; then
-    top=$(gzip -dc "$changelog" | sed -n '1s/^velbrant (\([^)]*\)).*/\1/p')
-    [ "$top" = "$version" ] || fail "the changelog's newest entry is '$top', the project says $version"
-else
-    fail "$changelog is missing or not gzip data"
-fi
+for package in velbrant velbrant-cli; do
+    changelog=$root/usr/share/doc/$package/changelog.gz
+    if gzip -t "$changelog" 2>/dev/null; then
+        top=$(gzip -dc "$changelog" | sed -n '1s/^velbrant (\([^)]*\)).*/\1/p')
+        [ "$top" = "$version" ] || fail "$package: the changelog's newest entry is '$top', the project says $version"
+    else
+        fail "$changelog is missing or not gzip data"
+    fi
+done
 if command -v lintian >/dev/null; then
-    lintian --info --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
-    grep -E '^[EW]: |^I: .*(hardening-|binary-has-unneeded-section)' "$tmp/lintian.log" >"$tmp/lintian.tags" || true
+    # Every tag, pedantic and experimental ones too; only lintian's own word on running as root is not about us.
+    lintian -EvIL +pedantic --tag-display-limit 0 "$deb" "$cli_deb" 2>&1 |
+        grep -v '^running with root privileges is not recommended!$' >"$tmp/lintian.tags" || true
     if [ -s "$tmp/lintian.tags" ]; then
         cat "$tmp/lintian.tags"
-        fail "lintian reports $(wc -l <"$tmp/lintian.tags") error, warning or hardening tag(s)"
+        fail "lintian reports $(wc -l <"$tmp/lintian.tags") tag(s)"
     fi
 else
     fail "lintian is not installed (Debian package lintian)"
@@ -263,4 +307,4 @@ if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "the package passed every check"
+echo "both packages passed every check"

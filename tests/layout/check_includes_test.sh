@@ -18,6 +18,7 @@ cases=(
     'cli|#include "imageio/imageio.h"|pass'
     'imaging|#include <immintrin.h>|pass'
     'imageio|#include <libdeflate.h>|pass'
+    'imageio|#include "imageio/imageio_internal.h"|pass'
     'imaging|#include "stegano/stegano.h"|fail'
     'crypto|#include "password/diary.h"|fail'
     'stegano|#include "crypto/VCsha512.h"|fail'
@@ -31,6 +32,8 @@ cases=(
     'imaging|#include "picture.h"|fail'
     'password|#include "crypto/nosuchfile.h"|fail'
     'newmodule|#include <vector>|fail'
+    'cli|#include "imageio/imageio_internal.h"|fail'
+    'app|#include "imageio/imageio_internal.h"|fail'
 )
 
 failures=0
@@ -41,7 +44,8 @@ for row in "${cases[@]}"; do
         mkdir -p "$work/src/$m"
     done
     touch "$work/src/imaging/picture.h" "$work/src/crypto/VCsha512.h" "$work/src/stegano/stegano.h" \
-        "$work/src/password/diary.h" "$work/src/app/dialogs.h" "$work/src/imageio/imageio.h"
+        "$work/src/password/diary.h" "$work/src/app/dialogs.h" "$work/src/imageio/imageio.h" \
+        "$work/src/imageio/imageio_internal.h"
     mkdir -p "$work/src/$module"
     printf '%s\n' "$line" >"$work/src/$module/probe.cpp"
     if "$python" "$check" "$@" "$work" >"$work/out" 2>&1; then got=pass; else got=fail; fi

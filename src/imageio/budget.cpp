@@ -1,0 +1,43 @@
+#include "imageio/budget.h"
+
+#include "imageio/imageio_internal.h"
+
+#include <QImageReader>
+#include <QPixelFormat>
+
+#include <algorithm>
+
+using imageio_internal::MB;
+
+namespace imageio_internal {
+
+qint64 ReaderBytes(QSize size, QImage::Format format)
+{
+    if (DecodesInPlace(format))
+        return 0;
+    const bool known = format > QImage::Format_Invalid && format < QImage::NImageFormats;
+    const qint64 bits = known ? QImage::toPixelFormat(format).bitsPerPixel() : 32;
+    return (qint64(size.width()) * bits + 31) / 32 * 4 * qint64(size.height());
+}
+
+QString NoMemory(QSize size)
+{
+    return QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height());
+}
+
+} // namespace imageio_internal
+
+QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    const qint64 working = qint64(size.width()) * qint64(size.height()) * 4;
+    // The reader's image is gone before the command's copies are made.
+    const qint64 need = std::max(readerBytes + working, working * (1 + std::max(copies, 0)));
+    if (limit <= 0 || need <= limit)
+        return {};
+    return QStringLiteral("it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take")
+        .arg(size.width())
+        .arg(size.height())
+        .arg((need + MB - 1) / MB)
+        .arg(QImageReader::allocationLimit());
+}

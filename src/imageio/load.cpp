@@ -1,0 +1,213 @@
+#include "imageio/load.h"
+
+#include "imageio/imageio_internal.h"
+#include "imageio/pngreader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using imageio_internal::DecodeBmpFast;
+using imageio_internal::Decoded;
+using imageio_internal::DecodePngFast;
+using imageio_internal::DecodeWithQt;
+using imageio_internal::Extension;
+using imageio_internal::IsAcceptedContent;
+using imageio_internal::MB;
+using imageio_internal::ReaderFormatFor;
+
+namespace imageio_internal {
+
+FileBytes::FileBytes(QIODevice* device) : m_file(qobject_cast<QFile*>(device))
+{
+    m_mapped = m_file != nullptr ? m_file->map(0, m_file->size()) : nullptr;
+    if (auto* buffer = qobject_cast<QBuffer*>(device)) {
+        m_data = reinterpret_cast<const uint8_t*>(buffer->data().constData());
+        m_size = std::size_t(buffer->data().size());
+    } else if (m_mapped != nullptr) {
+        m_data = m_mapped;
+        m_size = std::size_t(m_file->size());
+    } else {
+        device->seek(0);
+        m_copy = device->readAll();
+        m_data = reinterpret_cast<const uint8_t*>(m_copy.constData());
+        m_size = std::size_t(m_copy.size());
+    }
+}
+
+FileBytes::~FileBytes()
+{
+    if (m_mapped != nullptr)
+        m_file->unmap(m_mapped);
+}
+
+} // namespace imageio_internal
+
+namespace {
+
+QString LoadError(const QString& name, const QString& reason)
+{
+    return QStringLiteral("Cannot load picture \"%1\": %2.").arg(name, reason);
+}
+
+Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
+{
+    if (format == "png")
+        if (std::optional<Decoded> fast = DecodePngFast(device, copies))
+            return std::move(*fast);
+    if (format == "bmp")
+        if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
+            return std::move(*fast);
+    return DecodeWithQt(device, format, copies);
+}
+
+LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
+{
+    LoadResult result;
+    if (!device->isSequential() && device->size() == 0) {
+        result.error = LoadError(name, QStringLiteral("the file is empty"));
+        return result;
+    }
+
+    const QString extension = Extension(name);
+    QByteArray format;
+    if (extension.isEmpty()) {
+        format = QImageReader::imageFormat(device);
+        if (!IsAcceptedContent(format)) {
+            result.error = LoadError(name, QStringLiteral("the name has no extension and the content is not "
+                                                          "a known picture format"));
+            return result;
+        }
+    } else {
+        format = ReaderFormatFor(extension);
+        if (format.isEmpty()) {
+            result.error = LoadError(name, QStringLiteral("no reader for the extension \".%1\"").arg(extension));
+            return result;
+        }
+    }
+
+    Decoded decoded = Decode(device, format, copies);
+    if (decoded.picture.IsEmpty() && !decoded.final) {
+        // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
+        device->seek(0);
+        const QByteArray content = QImageReader::imageFormat(device);
+        if (IsAcceptedContent(content) && content != format) {
+            decoded = Decode(device, content, copies);
+            format = content;
+        }
+    }
+    if (decoded.picture.IsEmpty()) {
+        result.error = LoadError(name, decoded.reason);
+        return result;
+    }
+    result.picture = std::move(decoded.picture);
+    result.format = format;
+    result.transparencyDropped = decoded.transparencyDropped;
+    result.sixteenBitRounded = decoded.sixteenBitRounded;
+    result.ok = true;
+    return result;
+}
+
+} // namespace
+
+LoadResult LoadPicture(const QString& path, int copies)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("it is a folder"));
+        return result;
+    }
+    if (!info.exists()) {
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("the file does not exist"));
+        return result;
+    }
+    // Without O_NONBLOCK a FIFO would hold the open until some program writes to it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        LoadResult result;
+        result.error = LoadError(
+            path, QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return result;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("it is not a regular file"));
+        return result;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        LoadResult result;
+        result.error = LoadError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        return result;
+    }
+    return LoadFromDevice(&file, path, copies);
+}
+
+LoadResult LoadPictureFromDevice(QIODevice* device, const QString& fileNameForFormat, int copies)
+{
+    return LoadFromDevice(device, fileNameForFormat, copies);
+}
+
+LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileNameForFormat, int copies)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LoadFromDevice(&buffer, fileNameForFormat, copies);
+}
+
+SizeResult ReadPictureSize(const QString& path)
+{
+    SizeResult result;
+    QFile file(path);
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0) {
+        const QString extension = Extension(path);
+        const QByteArray content = QImageReader::imageFormat(&file);
+        const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
+        QSize size;
+        // Only where name and content agree: a misnamed file takes the load's own way to its reader.
+        if (IsAcceptedContent(content) && format == content) {
+            file.seek(0);
+            PngHeader header;
+            if (format == "png") {
+                const QByteArray head = file.read(64);
+                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()),
+                                  &header))
+                    size = QSize(header.width, header.height);
+            } else {
+                QImageReader reader(&file, format);
+                reader.setAutoDetectImageFormat(false);
+                size = reader.size();
+            }
+        }
+        // Far enough below the budget that no reader's own form of the picture could exceed it.
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+        if (size.isValid() && !size.isEmpty() && (limit <= 0 || qint64(size.width()) * size.height() * 8 <= limit)) {
+            result.ok = true;
+            result.width = size.width();
+            result.height = size.height();
+            return result;
+        }
+    }
+    LoadResult loaded = LoadPicture(path);
+    result.ok = loaded.ok;
+    result.width = loaded.picture.Width();
+    result.height = loaded.picture.Height();
+    result.error = loaded.error;
+    return result;
+}

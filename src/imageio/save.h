@@ -1,0 +1,37 @@
+#pragma once
+
+#include "imageio/filenames.h"
+#include "imaging/picture.h"
+
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+struct SaveResult
+{
+    bool ok = false;
+    QString error;
+    bool exists = false; // refused because path existed and was to be kept
+};
+
+// What a save does with a file that is already there.
+enum class ExistingFile { Replace, Keep };
+
+// Reads back a complete saved file before it is synced and takes its name, given as a read-only device at its start;
+// a non-empty answer is why the save fails, and then the name keeps what it held.
+using SaveCheck = std::function<QString(QIODevice* written)>;
+
+// Writes the picture losslessly (PNG: 8-bit RGB without alpha; BMP: 24 bits per pixel) through a save file:
+// an existing file is replaced only by a complete new one and stays untouched on any failure. With Keep, the
+// complete file takes the name only if nothing holds it by then, not even a symbolic link, however late it came.
+// The picture is not read again once check is called, so check may release it.
+[[nodiscard]] SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format,
+                                     ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {});
+
+// The serialising step of SavePicture on its own.
+[[nodiscard]] SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format);
+
+// Saves with whatever writer Qt has for the extension of path (case ignored), through a save file.
+[[nodiscard]] SaveResult SavePictureByExtension(const Picture& picture, const QString& path);

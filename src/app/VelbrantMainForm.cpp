@@ -40,6 +40,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
@@ -821,6 +822,27 @@ KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
     return CalculateDigest(NoPasswordPhrase(QSettings()));
 }
 
+std::vector<KeyMaterial> TVelbrantMainForm::OtherKnownSteganoKeys()
+{
+    std::vector<KeyMaterial> keys{CalculateDigest(NoPasswordPhrase(QSettings()))};
+    if (ui->UsePasswordCheckBox->isChecked())
+        return keys; // the diary's key is the one of this Insert
+    // The default diary's key is left out: an untouched diary shows no password, and looking would compute one.
+    const char separator = LocaleDateSeparator();
+    DiaryModel fresh;
+    fresh.startUp(m_diary.calendar());
+    PasswordResult current = ::CalculatePassword(m_diary.values(), *StateList, separator);
+    PasswordResult untouched = ::CalculatePassword(fresh.values(), fresh.stateLines(), separator);
+    const bool isDefault = current.digest == untouched.digest;
+    SecureWipe(current.digest.data(), current.digest.size());
+    SecureWipe(untouched.digest.data(), untouched.digest.size());
+    if (!isDefault) {
+        CalculatePassword();
+        keys.push_back(PasswordDigest);
+    }
+    return keys;
+}
+
 void TVelbrantMainForm::ShowInView(QLabel* view, QPixmap pixmap)
 {
     // One pixel of the screen per pixel of the picture, also where Qt scales the window to a dense screen: the
@@ -946,16 +968,29 @@ void TVelbrantMainForm::SteganoInsertClick()
     const SteganoMethod method = SelectedMethod();
     BusyCursor busy(m_picture.PixelCount(), InsertPixelsIn100Ms);
     const bool harder = ui->HarderToDetect->isChecked();
-    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator(),
-                                          harder ? &GeneralRandomSource() : nullptr);
+    std::mt19937* steps = nullptr;
+    if (harder) {
+        // From its default seed the first harder Insert of every run would step alike, on every machine.
+        steps = &GeneralRandomSource();
+        steps->seed(ClockSeed());
+    }
+    InsertOutcome outcome = InsertCommand(m_picture, message, flag, method, key, LocaleDecimalSeparator(), steps);
     if (!outcome.ok) {
         busy.Release();
         ShowMessage(this, FromUtf8(outcome.message));
         return;
     }
-    // A message the load would find first, or whose bits would stay behind, would shadow the new one.
+    // A message the load would find first, or whose bits would stay behind, would shadow the new one; an old one
+    // under another key the window knows would stay readable to whoever holds that key.
     const auto n = static_cast<int64_t>(message.size());
-    const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n);
+    std::vector<KeyMaterial> otherKeys = OtherKnownSteganoKeys();
+    std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n, otherKeys);
+    const auto wipeKeys = qScopeGuard([&] {
+        for (KeyMaterial& other : otherKeys)
+            SecureWipe(other.data(), other.size());
+        for (HiddenMessage& old : inTheWay)
+            SecureWipe(old.key.data(), old.key.size());
+    });
     if (!inTheWay.empty()) {
         busy.Release();
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QIODevice;
@@ -140,6 +141,9 @@ private:
     void TakeInState(const StateLines& lines);
     TVC_blockcipher128& SelectedCipher();
     KeyMaterial SteganoKeyMaterial();
+    // The keys besides the current one under which a message of this window may be hidden: the no-password key,
+    // and the diary's whenever the diary is not the default one.
+    std::vector<KeyMaterial> OtherKnownSteganoKeys();
     SteganoMethod SelectedMethod() const;
     void ShowInView(QLabel* view, QPixmap pixmap);
     void MatchViewsToScreen();

@@ -8,13 +8,24 @@
 
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey)
 {
+    return FindHiddenMessages(picture, std::vector<KeyMaterial>{randomXKey});
+}
+
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys)
+{
     std::vector<HiddenMessage> found;
     if (picture.IsEmpty())
         return found;
-    for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
-        const ExtractAttempt attempt = ExtractWithMethod(picture, method, randomXKey, '.');
+    const auto look = [&](SteganoMethod method, const KeyMaterial& key) {
+        const ExtractAttempt attempt = ExtractWithMethod(picture, method, key, '.');
         if (!attempt.text.empty())
-            found.push_back({method, static_cast<int64_t>(attempt.text.size()), attempt.flag});
+            found.push_back({method, static_cast<int64_t>(attempt.text.size()), attempt.flag, key});
+    };
+    look(SteganoMethod::Naive, KeyMaterial{});
+    for (std::size_t k = 0; k < randomXKeys.size(); ++k) {
+        if (std::find(randomXKeys.begin(), randomXKeys.begin() + static_cast<std::ptrdiff_t>(k), randomXKeys[k]) ==
+            randomXKeys.begin() + static_cast<std::ptrdiff_t>(k))
+            look(SteganoMethod::RandomX, randomXKeys[k]);
     }
     return found;
 }
@@ -53,7 +64,7 @@ std::vector<int64_t> UncoveredPixels(const std::vector<HiddenMessage>& old, int3
     std::sort(covered.begin(), covered.end());
     std::vector<int64_t> left;
     for (const HiddenMessage& message : old) {
-        for (int64_t at : FramePixelIndices(width, height, message.method, key, message.bytes)) {
+        for (int64_t at : FramePixelIndices(width, height, message.method, message.key, message.bytes)) {
             if (!std::binary_search(covered.begin(), covered.end(), at))
                 left.push_back(at);
         }
@@ -79,7 +90,15 @@ std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& 
 std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
                                             int64_t n)
 {
-    return MessagesLeftBehind(FindHiddenMessages(picture, key), picture.Width(), picture.Height(), method, key, n);
+    return MessagesInTheWay(picture, method, key, n, {});
+}
+
+std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                            int64_t n, const std::vector<KeyMaterial>& otherKeys)
+{
+    std::vector<KeyMaterial> keys{key};
+    keys.insert(keys.end(), otherKeys.begin(), otherKeys.end());
+    return MessagesLeftBehind(FindHiddenMessages(picture, keys), picture.Width(), picture.Height(), method, key, n);
 }
 
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,

@@ -14,10 +14,17 @@ struct HiddenMessage
     SteganoMethod method = SteganoMethod::Naive;
     int64_t bytes = 0;
     int flag = 0;
+    KeyMaterial key{}; ///< the key a Random X message was found under
 };
 
 /** Every message a load can find in picture: with Naive, and with Random X under randomXKey. */
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey);
+
+/**
+ * As above with Random X under each of randomXKeys in turn, a key given twice tried once: a message hidden under
+ * any key the caller knows, not only under the one it is about to use.
+ */
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys);
 
 /**
  * Word indices of the pixels a frame of n message bytes occupies, in writing order; empty
@@ -29,7 +36,7 @@ std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMet
 /**
  * The messages of found that an insert of n bytes with method and key would leave partly in
  * place: some pixel of their frame is not one of the new frame's. Random X frames are taken
- * under key, the key they were found with.
+ * under their own key, the one they were found with.
  */
 std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& found, int32_t width, int32_t height,
                                               SteganoMethod method, const KeyMaterial& key, int64_t n);
@@ -38,11 +45,15 @@ std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& 
 std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
                                             int64_t n);
 
+/** As above, looking under key and under each of otherKeys. */
+std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                            int64_t n, const std::vector<KeyMaterial>& otherKeys);
+
 /**
- * Gives the pixels of the old frames that the new n-byte frame does not cover random carrier
- * values, as Random clear does: rng reseeded from the clock, one value 0-7 per pixel. The new
- * frame and every other pixel stay as they are. bySteps changes samples by +1 or -1 as Random
- * clear does then, with the same draws and carrier values.
+ * Gives the pixels of the old frames (each under the key it was found with) that the new n-byte
+ * frame does not cover random carrier values, as Random clear does: rng reseeded from the clock, one value 0-7 per
+ * pixel. The new frame and every other pixel stay as they are. bySteps changes samples by +1 or -1 as Random clear does
+ * then, with the same draws and carrier values.
  */
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
                     const KeyMaterial& key, int64_t n, std::mt19937& rng, bool bySteps = false);

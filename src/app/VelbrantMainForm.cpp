@@ -47,6 +47,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -319,11 +320,18 @@ void TVelbrantMainForm::CreatePasswordItems()
         tabOrder[static_cast<std::size_t>(item.page)].emplace_back(item.tabPosition,
                                                                    m_items[static_cast<std::size_t>(i)]);
     }
+    // Tab runs from the phrase through the pages' items and the state controls, then to the password fields.
+    std::vector<QWidget*> chain{ui->CommonPhrase, static_cast<QWidget*>(ui->PasswordNotebook->tabBar())};
     for (auto& order : tabOrder) {
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t k = 1; k < order.size(); ++k)
-            QWidget::setTabOrder(order[k - 1].second, order[k].second);
+        for (const auto& [position, widget] : order)
+            chain.push_back(widget);
     }
+    chain.insert(chain.end(),
+                 {ui->DefaultStateButton, ui->ImportState, ui->ExportStateButton, ui->SaveStateButton,
+                  ui->LoadStateButton, ui->CodesMemo, ui->PasswdEdit, ui->CopyPasswordToClipboard, ui->PasswdHexEdit});
+    for (std::size_t k = 1; k < chain.size(); ++k)
+        QWidget::setTabOrder(chain[k - 1], chain[k]);
 }
 
 void TVelbrantMainForm::CreateShortcuts()
@@ -437,14 +445,19 @@ void TVelbrantMainForm::ConnectHandlers()
 
     connect(ui->OpenFileNameBrowse, &QToolButton::clicked, this,
             [this] { Guard([this] { OpenFileNameBrowseClick(); }); });
+    connect(ui->OpenFileNameEdit, &QLineEdit::returnPressed, this,
+            [this] { Guard([this] { OpenFileNameEditReturnPressed(); }); });
     connect(ui->SteganoInsert, &QPushButton::clicked, this, [this] { Guard([this] { SteganoInsertClick(); }); });
     connect(ui->SteganoExtractButton, &QPushButton::clicked, this,
             [this] { Guard([this] { SteganoExtractButtonClick(); }); });
-    for (QRadioButton* item : {ui->SteganoAlgorithmNaive, ui->SteganoAlgorithmRandomX})
+    for (QRadioButton* item : ui->SteganoAlgorithmSelection->findChildren<QRadioButton*>()) {
         connect(item, &QRadioButton::toggled, this, [this](bool selected) {
+            MakeSelectedMethodTheTabStop();
             if (selected)
                 Guard([this] { SteganoAlgorithmSelectionClick(); });
         });
+    }
+    MakeSelectedMethodTheTabStop();
     connect(ui->ClearToZero, &QPushButton::clicked, this, [this] { Guard([this] { ClearToZeroClick(); }); });
     connect(ui->RandomClearButton, &QPushButton::clicked, this,
             [this] { Guard([this] { RandomClearButtonClick(); }); });
@@ -934,10 +947,12 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
     // The picture is what the user asked for; a found message may send them on to its page.
     ui->MainNotebook->setCurrentWidget(ui->SteganographySheet);
     ui->SteganographyPageControl->setCurrentWidget(ui->OpenImageSheet);
-    busy.Release();
-    RunExtract(true);
     ui->OpenFileNameEdit->setText(fileName);
+    m_picturePath = fileName;
+    const ExtractOutcome found = FindMessage(true);
+    busy.Release();
 
+    // The name, the title and the status bar tell of this picture before a found-message box speaks of it.
     QStringList status{
         tr("Loaded %1: %2, %3")
             .arg(m_pictureName, PictureSummary(m_picture), QString::fromLatin1(loaded.format).toUpper())};
@@ -947,6 +962,18 @@ void TVelbrantMainForm::OpenFileNameEditAcceptFileName(const QString& fileName)
         status << tr("16-bit values rounded to 8");
     status << m_extractStatus;
     ShowStatus(status.join(QStringLiteral("; ")));
+    ShowFoundMessage(found);
+}
+
+void TVelbrantMainForm::OpenFileNameEditReturnPressed()
+{
+    const QString typed = ui->OpenFileNameEdit->text();
+    if (typed.trimmed().isEmpty())
+        return;
+    OpenFileNameEditAcceptFileName(typed);
+    // A name that did not load leaves the field naming the picture that is shown.
+    if (m_picturePath != typed)
+        ui->OpenFileNameEdit->setText(m_picturePath);
 }
 
 void TVelbrantMainForm::SteganoInsertClick()
@@ -1018,13 +1045,23 @@ void TVelbrantMainForm::SteganoExtractButtonClick()
 
 void TVelbrantMainForm::RunExtract(bool quiet)
 {
+    ShowFoundMessage(FindMessage(quiet));
+}
+
+ExtractOutcome TVelbrantMainForm::FindMessage(bool quiet)
+{
     // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
     // found nothing.
-    const ExtractOutcome outcome = ::RunExtract(
+    ExtractOutcome outcome = ::RunExtract(
         m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator());
     m_extractStatus =
         outcome.found ? tr("found a %1 message of %2 bytes").arg(MethodCaption(outcome.method)).arg(outcome.text.size())
                       : tr("no message found");
+    return outcome;
+}
+
+void TVelbrantMainForm::ShowFoundMessage(const ExtractOutcome& outcome)
+{
     for (const std::string& message : outcome.messages)
         ShowMessage(this, FromUtf8(message));
     if (!outcome.found)
@@ -1036,6 +1073,13 @@ void TVelbrantMainForm::RunExtract(bool quiet)
         ReplaceMemoText(ui->OpenText, FromUtf8(outcome.text));
         ui->MainNotebook->setCurrentWidget(ui->OpenTextSheet);
     }
+}
+
+void TVelbrantMainForm::MakeSelectedMethodTheTabStop()
+{
+    // One Tab stop for the group, as radio groups have: the arrow keys choose within it.
+    for (QRadioButton* item : ui->SteganoAlgorithmSelection->findChildren<QRadioButton*>())
+        item->setFocusPolicy(item->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void TVelbrantMainForm::SteganoAlgorithmSelectionClick()

@@ -76,12 +76,18 @@ public:
     // Steganography page
     void OpenFileNameBrowseClick();
     void OpenFileNameEditAcceptFileName(const QString& fileName);
+    // Return in the file-name field loads the picture it names, as the dialog's choice would.
+    void OpenFileNameEditReturnPressed();
     // A picture handed over from outside the window (dropped, or named when the program starts).
     void OpenPictureFromOutside(const QString& fileName);
     void SteganoInsertClick();
     void SteganoExtractButtonClick();
     void RunExtract(bool quiet);
+    // RunExtract's two halves: what is found (and the status text), then its boxes and the page it goes to.
+    ExtractOutcome FindMessage(bool quiet);
+    void ShowFoundMessage(const ExtractOutcome& outcome);
     void SteganoAlgorithmSelectionClick();
+    void MakeSelectedMethodTheTabStop();
     void ClearToZeroClick();
     void RandomClearButtonClick();
     void RedPlaneChange();
@@ -180,6 +186,7 @@ private:
 
     QString m_caption;     // ProgramCaption
     QString m_pictureName; // file name of the loaded picture, for the title
+    QString m_picturePath; // the loaded picture's name as it was asked for
     bool m_unsaved = false;
     bool m_fitViews = false; // the picture views scale to their scroll box; 1:1 otherwise
     QString m_extractStatus; // what the last quiet extraction found, for the status bar

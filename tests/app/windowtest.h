@@ -33,6 +33,8 @@ public:
                     page = notebook->currentWidget()->objectName();
             }
             entries.append({kind, text, page});
+            if (atMessage)
+                atMessage();
             return questionAnswer;
         };
         DialogHooks::fileName = [this](const FileDialogRequest& request) {
@@ -67,6 +69,7 @@ public:
     QString nextFileName;                                // what the next file dialog answers; empty = cancelled
     bool questionAnswer = false;                         // what every Yes/No question answers
     UnsavedChoice unsavedAnswer = UnsavedChoice::Cancel; // what every Save / Discard / Cancel question answers
+    std::function<void()> atMessage;                     // runs while each message or question is up
 
 private:
     TVelbrantMainForm* m_window;

@@ -739,28 +739,28 @@
         <translation>Wohltätigkeit</translation>
     </message>
     <message>
-        <source>Well being</source>
-        <translation>Befinden</translation>
+        <source>&amp;Well being</source>
+        <translation>&amp;Befinden</translation>
     </message>
     <message>
-        <source>Weather</source>
-        <translation>Wetter</translation>
+        <source>Weathe&amp;r</source>
+        <translation>&amp;Wetter</translation>
     </message>
     <message>
-        <source>Park/Forest</source>
-        <translation>Park/Wald</translation>
+        <source>Park/&amp;Forest</source>
+        <translation>P&amp;ark/Wald</translation>
     </message>
     <message>
-        <source>Calendar</source>
-        <translation>Kalender</translation>
+        <source>&amp;Calendar</source>
+        <translation>Kal&amp;ender</translation>
     </message>
     <message>
-        <source>Garden</source>
-        <translation>Garten</translation>
+        <source>&amp;Garden</source>
+        <translation>&amp;Garten</translation>
     </message>
     <message>
-        <source>News</source>
-        <translation>Nachrichten</translation>
+        <source>N&amp;ews</source>
+        <translation>&amp;Nachrichten</translation>
     </message>
 </context>
 <context>
@@ -1214,6 +1214,69 @@
     <message>
         <source>Not enough memory to finish this command.</source>
         <translation>Der Speicher reicht nicht, um diesen Befehl zu Ende zu führen.</translation>
+    </message>
+    <message>
+        <source>&amp;Password</source>
+        <translation>&amp;Passwort</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings</source>
+        <translation>E&amp;instellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Open text</source>
+        <translation>&amp;Klartext</translation>
+    </message>
+    <message>
+        <source>E&amp;ncryption</source>
+        <translation>Verschlüsse&amp;lung</translation>
+    </message>
+    <message>
+        <source>&amp;Steganography</source>
+        <translation>&amp;Steganografie</translation>
+    </message>
+    <message>
+        <source>Open ima&amp;ge</source>
+        <translation>&amp;Geöffnetes Bild</translation>
+    </message>
+    <message>
+        <source>&amp;Method</source>
+        <translation>Ver&amp;fahren</translation>
+    </message>
+    <message>
+        <source>&amp;Use password</source>
+        <translation>Passwort &amp;verwenden</translation>
+    </message>
+    <message>
+        <source>Use &amp;encrypted text</source>
+        <translation>Verschlüsselten &amp;Text verwenden</translation>
+    </message>
+    <message>
+        <source>&amp;Harder to detect</source>
+        <translation>Schwerer zu &amp;entdecken</translation>
+    </message>
+    <message>
+        <source>&amp;Covert image</source>
+        <translation>Ver&amp;decktes Bild</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Übe&amp;r</translation>
+    </message>
+</context>
+<context>
+    <name>UnsavedQuestion</name>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
     </message>
 </context>
 </TS>

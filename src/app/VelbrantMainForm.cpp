@@ -305,7 +305,7 @@ void TVelbrantMainForm::CreatePasswordItems()
     }
     ui->FahrenheitRow->addStretch();
     for (int page = 0; page < kDiaryPageCount; ++page)
-        ui->PasswordNotebook->setTabText(page, DiaryCaption(kDiaryPageCaptions[static_cast<std::size_t>(page)]));
+        ui->PasswordNotebook->setTabText(page, DiaryPageTab(page));
 
     Fahrenheit = findChild<QCheckBox*>(QStringLiteral("Fahrenheit"));
     UseCalendar = findChild<QCheckBox*>(QStringLiteral("UseCalendar"));

@@ -2,8 +2,12 @@
 
 #include "app/coremessages.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <memory>
 
 std::function<bool(MessageKind, const QString&)> DialogHooks::message;
 std::function<QString(const FileDialogRequest&)> DialogHooks::fileName;
@@ -21,14 +25,20 @@ QString DisplayText(const QString& text)
     return shown;
 }
 
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    auto box = std::make_unique<QMessageBox>(icon, QStringLiteral("Velbrant"), DisplayText(text), buttons, parent);
+    // File names may hold "<"; never read them as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setDefaultButton(defaultButton);
+    return box;
+}
+
 int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
            QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QStringLiteral("Velbrant"), DisplayText(text), buttons, parent);
-    // File names may hold "<"; never read them as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultButton);
-    return box.exec();
+    return MakeBox(parent, icon, text, buttons, defaultButton)->exec();
 }
 
 // The core's messages arrive in English; each box shows them in the user's language. True: the box's Yes, or
@@ -60,12 +70,23 @@ bool AskQuestion(QWidget* parent, const QString& english)
                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
+std::unique_ptr<QMessageBox> UnsavedQuestionBox(QWidget* parent, const QString& text)
+{
+    std::unique_ptr<QMessageBox> box =
+        MakeBox(parent, QMessageBox::NoIcon, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                QMessageBox::Save);
+    // Qt's own captions of these three have no Alt letters.
+    box->button(QMessageBox::Save)->setText(QCoreApplication::translate("UnsavedQuestion", "&Save"));
+    box->button(QMessageBox::Discard)->setText(QCoreApplication::translate("UnsavedQuestion", "&Discard"));
+    box->button(QMessageBox::Cancel)->setText(QCoreApplication::translate("UnsavedQuestion", "&Cancel"));
+    return box;
+}
+
 UnsavedChoice AskUnsaved(QWidget* parent, const QString& text)
 {
     if (DialogHooks::unsaved)
         return DialogHooks::unsaved(text);
-    switch (RunBox(parent, QMessageBox::NoIcon, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                   QMessageBox::Save)) {
+    switch (UnsavedQuestionBox(parent, text)->exec()) {
     case QMessageBox::Save:
         return UnsavedChoice::Save;
     case QMessageBox::Discard:

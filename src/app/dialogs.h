@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 enum class MessageKind { Information, Critical, Question };
@@ -49,6 +51,8 @@ bool AskQuestion(QWidget* parent, const QString& text);
 
 // Save / Discard / Cancel about unsaved work, Save the default.
 UnsavedChoice AskUnsaved(QWidget* parent, const QString& text);
+// The box AskUnsaved shows, not yet shown.
+std::unique_ptr<QMessageBox> UnsavedQuestionBox(QWidget* parent, const QString& text);
 
 // SavePicture, or the test's writer; a failed check leaves path as it was.
 [[nodiscard]] SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format,

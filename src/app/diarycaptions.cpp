@@ -118,10 +118,11 @@ const std::vector<const char*> kCaptions = {
     QT_TRANSLATE_NOOP("DiaryCaptions", "charity"),
 };
 
+// The diary pages' tabs, each with its Alt letter; without the "&" they are the table's page captions.
 const std::vector<const char*> kPageCaptions = {
-    QT_TRANSLATE_NOOP("DiaryCaptions", "Well being"),  QT_TRANSLATE_NOOP("DiaryCaptions", "Weather"),
-    QT_TRANSLATE_NOOP("DiaryCaptions", "Park/Forest"), QT_TRANSLATE_NOOP("DiaryCaptions", "Calendar"),
-    QT_TRANSLATE_NOOP("DiaryCaptions", "Garden"),      QT_TRANSLATE_NOOP("DiaryCaptions", "News"),
+    QT_TRANSLATE_NOOP("DiaryCaptions", "&Well being"),  QT_TRANSLATE_NOOP("DiaryCaptions", "Weathe&r"),
+    QT_TRANSLATE_NOOP("DiaryCaptions", "Park/&Forest"), QT_TRANSLATE_NOOP("DiaryCaptions", "&Calendar"),
+    QT_TRANSLATE_NOOP("DiaryCaptions", "&Garden"),      QT_TRANSLATE_NOOP("DiaryCaptions", "N&ews"),
 };
 
 } // namespace
@@ -139,4 +140,9 @@ const std::vector<const char*>& TranslatablePageCaptions()
 QString DiaryCaption(const char* english)
 {
     return QCoreApplication::translate(kDiaryCaptionContext, english);
+}
+
+QString DiaryPageTab(int page)
+{
+    return QCoreApplication::translate(kDiaryCaptionContext, kPageCaptions.at(static_cast<std::size_t>(page)));
 }

@@ -9,7 +9,9 @@
 inline constexpr const char kDiaryCaptionContext[] = "DiaryCaptions";
 
 QString DiaryCaption(const char* english);
+// The tab of diary page 0-5 in the user's language, with its Alt letter.
+QString DiaryPageTab(int page);
 
-// The English captions as lupdate sees them: the check boxes' and the six diary pages'.
+// The English captions as lupdate sees them: the check boxes' and the six diary pages' (with their Alt letters).
 const std::vector<const char*>& TranslatableItemCaptions();
 const std::vector<const char*>& TranslatablePageCaptions();

@@ -115,7 +115,7 @@ private slots:
         {
             Window w;
             QVERIFY(!w.harder->isChecked());
-            QCOMPARE(w.harder->text(), QStringLiteral("Harder to detect"));
+            QCOMPARE(w.harder->text(), QStringLiteral("&Harder to detect"));
             QCOMPARE(w.harder->parentWidget()->objectName(), QStringLiteral("TextOptionsGroup"));
             w.harder->click();
             QCOMPARE(QSettings().value(QString::fromLatin1(kHarderKey)).toBool(), true);

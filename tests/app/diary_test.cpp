@@ -84,15 +84,15 @@ private slots:
         QStringList mainTabs;
         for (int i = 0; i < main->count(); ++i)
             mainTabs << main->tabText(i);
-        QCOMPARE(mainTabs, (QStringList{"Password", "Open text", "Encryption", "Steganography", "About"}));
+        QCOMPARE(mainTabs, (QStringList{"&Password", "&Open text", "E&ncryption", "&Steganography", "&About"}));
         QCOMPARE(main->currentWidget()->objectName(), QStringLiteral("PasswordSheet"));
 
         auto* inner = Child<QTabWidget>(&window, "PasswordNotebook");
         QStringList innerTabs;
         for (int i = 0; i < inner->count(); ++i)
             innerTabs << inner->tabText(i);
-        QCOMPARE(innerTabs,
-                 (QStringList{"Well being", "Weather", "Park/Forest", "Calendar", "Garden", "News", "Settings"}));
+        QCOMPARE(innerTabs, (QStringList{"&Well being", "Weathe&r", "Park/&Forest", "&Calendar", "&Garden", "N&ews",
+                                         "Se&ttings"}));
         QCOMPARE(inner->currentWidget()->objectName(), QStringLiteral("WellBeingSheet"));
         QCOMPARE(Child<QTabWidget>(&window, "SteganographyPageControl")->currentWidget()->objectName(),
                  QStringLiteral("SteganoSheet"));

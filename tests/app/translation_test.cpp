@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -351,6 +353,41 @@ QStringList MnemonicClashes(TVelbrantMainForm& window)
     return clashes;
 }
 
+// The page tabs, the Method page's check boxes and the buttons of the unsaved-work question that have no Alt letter,
+// and the question's letters that two of its buttons share.
+QStringList MissingOrSharedMnemonics(TVelbrantMainForm& window)
+{
+    QStringList wrong;
+    for (const QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (Mnemonic(tabs->tabText(i)).isNull())
+                wrong << tabs->objectName() + QLatin1Char('/') + tabs->tabText(i);
+        }
+    }
+    for (const QCheckBox* box : Child<QWidget>(&window, "SteganoSheet")->findChildren<QCheckBox*>()) {
+        if (Mnemonic(box->text()).isNull())
+            wrong << box->objectName() + QStringLiteral(": ") + box->text();
+    }
+    const std::unique_ptr<QMessageBox> question = UnsavedQuestionBox(&window, QStringLiteral("unsaved?"));
+    QMap<QChar, QStringList> owners;
+    const QList<QAbstractButton*> buttons = question->buttons();
+    for (const QAbstractButton* button : buttons) {
+        const QChar key = Mnemonic(button->text());
+        if (key.isNull())
+            wrong << QStringLiteral("question: ") + button->text();
+        else
+            owners[key] << button->text();
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+        if (it.value().size() > 1)
+            wrong << QStringLiteral("question: Alt+") + it.key() + QStringLiteral(" for ") +
+                         it.value().join(QStringLiteral(", "));
+    }
+    if (buttons.size() != 3)
+        wrong << QStringLiteral("question: %1 buttons").arg(buttons.size());
+    return wrong;
+}
+
 // Texts that are the same in German: names, units, figures and words German took over as they are.
 bool SameInGerman(const QString& text)
 {
@@ -444,7 +481,7 @@ private slots:
         for (const char* caption : TranslatableItemCaptions())
             listed << QString::fromUtf8(caption);
         for (const char* caption : TranslatablePageCaptions())
-            listedPages << QString::fromUtf8(caption);
+            listedPages << QString::fromUtf8(caption).remove(QLatin1Char('&'));
         QCOMPARE(listed, table);
         QCOMPARE(listedPages, pages);
     }
@@ -529,7 +566,7 @@ private slots:
         TVelbrantMainForm window;
         // Proof that the window speaks German, so that the equalities below mean something.
         QCOMPARE(Child<QCheckBox>(&window, "Terrific")->text(), QStringLiteral("Mir geht es großartig"));
-        QCOMPARE(Child<QTabWidget>(&window, "PasswordNotebook")->tabText(0), QStringLiteral("Befinden"));
+        QCOMPARE(Child<QTabWidget>(&window, "PasswordNotebook")->tabText(0), QStringLiteral("&Befinden"));
         EnterDiary(window);
         const DiaryResult inGerman = Results(window);
         QCOMPARE(inGerman.password.size(), 32);
@@ -666,6 +703,25 @@ private slots:
         QVERIFY(german.loaded());
         TVelbrantMainForm window;
         QCOMPARE(Child<QPushButton>(&window, "SteganoInsert")->text(), QStringLiteral("Ein&betten"));
+        const QStringList clashes = MnemonicClashes(window);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // A keyboard user reaches every page, the Method page's options and the question's answers by an Alt letter.
+    void pagesOptionsAndTheUnsavedQuestionHaveAltLettersInEitherLanguage()
+    {
+        DialogRecorder dialogs;
+        {
+            TVelbrantMainForm window;
+            const QStringList wrong = MissingOrSharedMnemonics(window);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        }
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        QCOMPARE(Child<QCheckBox>(&window, "UsePasswordCheckBox")->text(), QStringLiteral("Passwort &verwenden"));
+        const QStringList wrong = MissingOrSharedMnemonics(window);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         const QStringList clashes = MnemonicClashes(window);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }

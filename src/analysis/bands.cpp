@@ -2,9 +2,11 @@
 
 #include "analysis/samplepairs.h"
 #include "analysis/weightedstego.h"
+#include "imaging/workerthreads.h"
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <thread>
 
 namespace {
@@ -125,19 +127,24 @@ std::vector<Band> SumBands(const uint32_t* words, int32_t width, int32_t height,
     const int64_t pixels = int64_t{width} * height;
     const int workers = ThreadsFor(threads, pixels, count);
     std::atomic<int> next{0};
+    std::atomic<bool> outOfMemory{false};
+    // Nothing is allocated on the way out: a thread that runs short of memory only stops every thread's next band.
     auto work = [&] {
-        for (int k = next++; k < count; k = next++)
-            AnalyseBand(words, width, height, bands[static_cast<std::size_t>(k)]);
+        try {
+            for (int k = next++; k < count; k = next++)
+                AnalyseBand(words, width, height, bands[static_cast<std::size_t>(k)]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            next = count;
+        }
     };
-    if (workers == 1) {
+    {
+        // Whatever number of helpers start, the calling thread takes the bands they leave.
+        ThreadGroup helpers;
+        helpers.Start(workers - 1, [&](int) { work(); });
         work();
-    } else {
-        std::vector<std::thread> pool;
-        for (int t = 1; t < workers; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& thread : pool)
-            thread.join();
     }
+    if (outOfMemory)
+        throw std::bad_alloc();
     return bands;
 }

@@ -18,6 +18,6 @@ struct Band
 /**
  * The picture cut into count bands of rows (count at most height), each summed on its own, on
  * up to threads threads (0: one per core for large pictures). The bands do not depend on the
- * number of threads.
+ * number of threads. Throws std::bad_alloc, on the calling thread, when memory runs short.
  */
 std::vector<Band> SumBands(const uint32_t* words, int32_t width, int32_t height, int count, int threads);

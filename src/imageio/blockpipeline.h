@@ -1,12 +1,13 @@
 #pragma once
 
+#include "imaging/workerthreads.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 // Files of at least this size go through a second thread: below it the thread costs more than it saves.
@@ -28,34 +29,33 @@ template <class Fill, class Use>
     bool failed = false;
     std::exception_ptr thrown;
     std::thread worker;
-    try {
-        worker = std::thread([&] {
-            for (int32_t k = 0; k < count; ++k) {
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return failed || k - used < 2; });
-                    if (failed)
-                        return;
-                }
-                bool ok = false;
-                try {
-                    ok = fill(k, buffer(k));
-                } catch (...) {
-                    thrown = std::current_exception();
-                }
-                {
-                    const std::lock_guard lock(mutex);
-                    if (ok)
-                        filled = k + 1;
-                    else
-                        failed = true;
-                }
-                changed.notify_all();
-                if (!ok)
+    const bool started = TryStartThread(worker, [&] {
+        for (int32_t k = 0; k < count; ++k) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return failed || k - used < 2; });
+                if (failed)
                     return;
             }
-        });
-    } catch (const std::system_error&) {
+            bool ok = false;
+            try {
+                ok = fill(k, buffer(k));
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex);
+                if (ok)
+                    filled = k + 1;
+                else
+                    failed = true;
+            }
+            changed.notify_all();
+            if (!ok)
+                return;
+        }
+    });
+    if (!started) {
         for (int32_t k = 0; k < count; ++k)
             if (!fill(k, buffer(k)) || !use(k, buffer(k)))
                 return false;

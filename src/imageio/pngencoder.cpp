@@ -3,6 +3,7 @@
 #include "imageio/pngchunks.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngfilter.h"
+#include "imaging/workerthreads.h"
 
 #include <sched.h>
 
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -192,26 +192,19 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
     uint32_t adler = 1;
     // Declared before the workers, so that they outlive them.
     std::vector<std::unique_ptr<BandEncoder>> encoders;
-    std::vector<std::thread> workers;
+    const auto runWorker = [&](int t) {
+        for (int k = queue.Take(); k >= 0; k = queue.Take())
+            encodeBand(*encoders[std::size_t(t)], k);
+    };
+    ThreadGroup workers;
     try {
         // Made here, so that running short of memory fails the save instead of a worker.
         for (int t = 0; t < threads; ++t)
             encoders.push_back(std::make_unique<BandEncoder>(width));
-        if (threads > 1) {
-            try {
-                for (const std::unique_ptr<BandEncoder>& owned : encoders) {
-                    BandEncoder* encoder = owned.get();
-                    workers.emplace_back([&queue, &encodeBand, encoder] {
-                        for (int k = queue.Take(); k >= 0; k = queue.Take())
-                            encodeBand(*encoder, k);
-                    });
-                }
-            } catch (const std::system_error&) {
-                // Fewer threads than asked for: those running do all the work, or this one alone.
-            }
-        }
+        // Fewer threads than asked for: those running do all the work, or this one alone.
+        const int running = threads > 1 ? workers.Start(threads, runWorker) : 0;
         for (int k = 0; k < bandCount; ++k) {
-            if (workers.empty()) {
+            if (running == 0) {
                 if (queue.Take() != k) {
                     failure = "the bands came out of order";
                     break;
@@ -236,8 +229,7 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
         failure = EncodeFailure(e);
     }
     queue.Stop();
-    for (std::thread& worker : workers)
-        worker.join();
+    workers.Join();
     if (!failure.empty())
         return fail(failure);
 

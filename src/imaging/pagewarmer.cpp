@@ -1,8 +1,9 @@
 #include "imaging/pagewarmer.h"
 
+#include "imaging/workerthreads.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -45,12 +46,7 @@ bool PageWarmer::Start(std::vector<Range> ranges)
 {
     Stop();
     m_stop.store(false);
-    try {
-        m_thread = std::thread([this, ranges = std::move(ranges)] { Warm(ranges, m_stop); });
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+    return TryStartThread(m_thread, [this, ranges = std::move(ranges)] { Warm(ranges, m_stop); });
 }
 
 void PageWarmer::Stop()

@@ -1,5 +1,7 @@
 #include "analysis/detectability.h"
 
+#include "support/childprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,31 @@ TEST(Detectability, TheFiguresDoNotDependOnTheThreads)
         EXPECT_EQ(many.weightedStego, one.weightedStego);
         EXPECT_EQ(many.samplePairs, one.samplePairs);
         EXPECT_EQ(many.sequentialSpan, one.sequentialSpan);
+    }
+}
+
+// The window analyses after every Insert: a thread that cannot start must cost speed, never the unsaved picture.
+TEST(Detectability, WhereThreadsCannotStartTheFiguresComeAllTheSame)
+{
+    Words p = PhotoLike(700, 333, 11);
+    ReplaceLowBits(p, 0.3, 12);
+    const Detectability one = p.Analyse(1);
+    for (const NamedLimits& c : ThreadStartLimits()) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = RunInChild(
+            [&] {
+                std::string wrong;
+                for (int threads : {2, 8}) {
+                    const Detectability many = p.Analyse(threads);
+                    if (many.weightedStego != one.weightedStego || many.samplePairs != one.samplePairs ||
+                        many.sequentialSpan != one.sequentialSpan || many.verdict != one.verdict)
+                        wrong += std::to_string(threads) + " threads differ; ";
+                }
+                return wrong;
+            },
+            true, c.limits);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "");
     }
 }
 

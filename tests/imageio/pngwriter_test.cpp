@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "imageio/imageio.h"
 #include "imageio/pngwriter.h"
 #include "stegano/commands.h"
@@ -426,6 +427,20 @@ TEST(PngWriter, RefusingSinkStopsEveryThread)
         EXPECT_NE(error, "");
         ASSERT_LE(seen.size(), whole.size());
         EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
+    }
+}
+
+TEST(PngWriter, WhereThreadsCannotStartTheFileIsTheSame)
+{
+    const Picture picture = MakePicture(Kind::Noise, 300, 200);
+    const std::vector<uint8_t> whole = Encoded(picture, 1, 2);
+    // Eight compressors of about 0.7 MB each are made before any thread starts.
+    for (const NamedLimits& c : ThreadStartLimits(rlim_t{6} << 20)) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run =
+            RunInChild([&] { return Encoded(picture, 8, 2) == whole ? "same" : "another file"; }, true, c.limits);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "same");
     }
 }
 

@@ -46,7 +46,8 @@ public:
     {
     }
 
-    uint32_t Get()
+    // Inlined into the codec's loops, with the walks' Next.
+    [[gnu::always_inline]] uint32_t Get()
     {
         if (m_long.has_value()) {
             const int32_t bits = m_long->NextCarrierBits();

@@ -56,7 +56,18 @@ CarrierBitsWalk::CarrierBitsWalk(const uint32_t* words, int32_t width, int32_t h
     const auto pixels = static_cast<std::size_t>(PixelsOf(width, height));
     m_table.reset(static_cast<uint8_t*>(AllocateTable(pixels)));
     uint8_t* table = m_table.get();
-    for (std::size_t i = 0; i < pixels; ++i)
+    // Eight words a step in vector registers: the plain loop is not vectorised at -O2.
+    using Words8 = uint32_t __attribute__((vector_size(32)));
+    using Bytes8 = uint8_t __attribute__((vector_size(8)));
+    std::size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        Words8 w;
+        std::memcpy(&w, words + i, sizeof w);
+        const Words8 c = ((w >> 16) & 1u) | ((w >> 7) & 2u) | ((w << 2) & 4u);
+        const Bytes8 b = __builtin_convertvector(c, Bytes8);
+        std::memcpy(table + i, &b, sizeof b);
+    }
+    for (; i < pixels; ++i)
         table[i] = static_cast<uint8_t>(ReadCarrierBits(words[i]));
     if (m_draws.Empty()) {
         m_exhausted = true;

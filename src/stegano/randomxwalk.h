@@ -203,14 +203,14 @@ public:
     CarrierBitsWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key);
 
     /** As KeyedWalk::Next. */
-    int64_t Next()
+    [[gnu::always_inline]] int64_t Next()
     {
         const int64_t taken = Take();
         return taken < 0 ? -1 : taken >> 3;
     }
 
     /** The carrier bits of the next unused position, as ReadCarrierBits gives them, or -1 where Next gives -1. */
-    int32_t NextCarrierBits()
+    [[gnu::always_inline]] int32_t NextCarrierBits()
     {
         const int64_t taken = Take();
         return taken < 0 ? -1 : static_cast<int32_t>(taken & kBits);
@@ -223,7 +223,7 @@ private:
     static constexpr uint8_t kBits = 0x07;
 
     // The next unused position's index times 8 plus its carrier bits, or -1.
-    int64_t Take()
+    [[gnu::always_inline]] int64_t Take()
     {
         // A batch of repeats only finds nothing.
         while (m_at == m_found) {

@@ -69,7 +69,8 @@ public:
 
     void WillRead(int64_t count)
     {
-        // A walk on the words misses the cache at about every draw; the table costs one pass over the words.
+        // The table costs a pass over the words and fresh pages; the walk on the words pays more for every draw as
+        // its repeats grow. Measured on 12 and 24 megapixels, the table wins from about a ninth of the pixels on.
         if (m_exhausted || count * kLongFrom < static_cast<int64_t>(m_picture.PixelCount()))
             return;
         m_long.emplace(m_picture.Words().data(), m_picture.Width(), m_picture.Height(), m_key);
@@ -78,7 +79,7 @@ public:
     }
 
 private:
-    static constexpr int64_t kLongFrom = 64;
+    static constexpr int64_t kLongFrom = 9;
 
     const Picture& m_picture;
     const KeyMaterial& m_key;

@@ -97,8 +97,19 @@ protected:
             return kExitFailed;
 
         const auto n = static_cast<int64_t>(message.size());
-        // Read before Insert writes into the picture itself: the tool holds no second copy of a large photo.
+        if (const std::string refusal = InsertRefusal(*picture, n, method); !refusal.empty()) {
+            ReportAbout(io, ShownName(image), refusal);
+            return kExitFailed;
+        }
+        // Looked for before Insert writes into the picture itself (the tool holds no second copy of a large photo),
+        // and a picture refused for it costs no insert.
         const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
+        if (!inTheWay.empty() && !options.flag("--replace")) {
+            ReportAbout(io, ShownName(image),
+                        "already holds a hidden message (" + HiddenMessageList(inTheWay) +
+                            "); pass --replace to remove it first");
+            return kExitFailed;
+        }
         std::mt19937* steps = nullptr;
         if (options.flag("--harder")) {
             // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
@@ -112,15 +123,8 @@ protected:
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
-        if (!inTheWay.empty()) {
-            if (!options.flag("--replace")) {
-                ReportAbout(io, ShownName(image),
-                            "already holds a hidden message (" + HiddenMessageList(inTheWay) +
-                                "); pass --replace to remove it first");
-                return kExitFailed;
-            }
+        if (!inTheWay.empty())
             RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
-        }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
         const auto problemIn = [&](const LoadResult& readBack) {

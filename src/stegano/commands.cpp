@@ -5,11 +5,15 @@
 
 #include "imaging/wordkernels.h"
 
+#include <atomic>
+
 namespace {
 
 const char* const kLoadFirst = "Please load an image first.";
 const char* const kEmpty = "Message is empty. There is nothing to insert into an image.";
 const char* const kNothingFound = "Image does not contain any message or a password is required.";
+
+std::atomic<uint64_t> g_framesBegun{0};
 
 // Random X clears the marks of its copy first and last: the copy is made without them.
 constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
@@ -52,6 +56,25 @@ int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
     return largest < 0 ? 0 : (largest > kLongestFrameMessage ? kLongestFrameMessage : largest);
 }
 
+std::string InsertRefusal(const Picture& picture, int64_t n, SteganoMethod method)
+{
+    if (picture.IsEmpty())
+        return kLoadFirst;
+    if (n == 0)
+        return kEmpty;
+    const int32_t cap = CapacityFor(picture, method);
+    if (cap == 0)
+        return kLoadFirst;
+    if (n + kInsertRoom >= int64_t{cap} || n > kLongestFrameMessage)
+        return TooBig(n, picture, method);
+    return {};
+}
+
+uint64_t InsertFramesBegun()
+{
+    return g_framesBegun.load(std::memory_order_relaxed);
+}
+
 namespace {
 
 // own is picture itself when the caller gives it up: the message is then written into it instead of a copy.
@@ -59,25 +82,13 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
                      const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
 {
     InsertOutcome outcome;
-    if (picture.IsEmpty()) {
-        outcome.message = kLoadFirst;
-        return outcome;
-    }
     // The checks depend only on the size, so a refused message costs no copy.
     const auto n = static_cast<int64_t>(message.size());
-    if (n == 0) {
-        outcome.message = kEmpty;
+    outcome.message = InsertRefusal(picture, n, method);
+    if (!outcome.message.empty())
         return outcome;
-    }
     const int32_t cap = CapacityFor(picture, method);
-    if (cap == 0) {
-        outcome.message = kLoadFirst;
-        return outcome;
-    }
-    if (n + kInsertRoom >= int64_t{cap} || n > kLongestFrameMessage) {
-        outcome.message = TooBig(n, picture, method);
-        return outcome;
-    }
+    g_framesBegun.fetch_add(1, std::memory_order_relaxed);
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);

@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -26,6 +27,15 @@ struct InsertOutcome
     Picture picture;     ///< the picture with the message, when ok
     std::string message; ///< the message box text, success included
 };
+
+/**
+ * Why Insert would refuse a message of n bytes before writing anything, in the words of its message box; "" when it
+ * goes ahead. These checks depend only on the picture's size.
+ */
+std::string InsertRefusal(const Picture& picture, int64_t n, SteganoMethod method);
+
+/** How many frames Insert has begun to write in this process: what a caller did before it can be told apart. */
+uint64_t InsertFramesBegun();
 
 /**
  * Hides message with flag (0 plain text, 1 encrypted) in a copy of picture. Checks in the order

@@ -1,4 +1,5 @@
-// insert refuses a picture that already holds a message unless --replace, and refuses non-cipher text with --encrypted.
+// insert refuses a picture that already holds a message unless --replace, before it inserts anything, and refuses
+// non-cipher text with --encrypted.
 #include "cli/command.h"
 #include "clitest.h"
 #include "crypto/VCsha512.h"
@@ -63,8 +64,10 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
         ASSERT_EQ(insert(c.oldMethod, "photo.png", "old.png", c.oldText).rc, 0);
         const bool inTheWay = *c.named != '\0';
 
+        const uint64_t framesBefore = InsertFramesBegun();
         const CliRun refused = insert(c.newMethod, "old.png", "new.png", c.newText);
         if (inTheWay) {
+            EXPECT_EQ(InsertFramesBegun(), framesBefore) << "refused only after an insert";
             EXPECT_EQ(refused.rc, 1);
             EXPECT_TRUE(OneLine(refused.err)) << refused.err;
             EXPECT_NE(refused.err.find(std::string("already holds a hidden message ") + c.named), std::string::npos)
@@ -76,8 +79,10 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
             fs::remove(path("new.png"));
         }
 
+        const uint64_t framesBeforeReplacing = InsertFramesBegun();
         const CliRun replaced = insert(c.newMethod, "old.png", "new.png", c.newText, true);
         ASSERT_EQ(replaced.rc, 0) << replaced.err;
+        EXPECT_EQ(InsertFramesBegun(), framesBeforeReplacing + 1);
         const CliRun found = Cli({"extract", path("new.png")});
         EXPECT_EQ(found.rc, 0);
         EXPECT_EQ(found.out, c.newText);
@@ -87,6 +92,20 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
         for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
             EXPECT_NE(ExtractWithMethod(loaded.picture, method, CalculateDigest("meadows"), '.').text, c.oldText);
     }
+}
+
+// The size comes first, as it did when the look for an old message followed the insert: a message too big for the
+// picture is refused as too big, whatever the picture holds.
+TEST_F(ReplaceCli, AMessageTooBigIsRefusedAsTooBigBeforeTheOldMessage)
+{
+    ASSERT_EQ(insert("naive", "photo.png", "old.png", "old naive words").rc, 0);
+    const uint64_t framesBefore = InsertFramesBegun();
+    const CliRun refused = insert("randomx", "old.png", "new.png", std::string(4000, 'x'));
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_EQ(refused.err, "velbrant-cli: " + path("old.png") +
+                               ": Message is too big to fit into an image: 4000 bytes, at most 3352 with Random X.\n");
+    EXPECT_EQ(InsertFramesBegun(), framesBefore);
+    EXPECT_FALSE(fs::exists(path("new.png")));
 }
 
 TEST_F(ReplaceCli, EncryptedRefusesTextThatIsNoCipherText)

@@ -1,5 +1,7 @@
 #include "cli/clio.h"
 
+#include "files/openread.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,23 +30,6 @@ BoundedRead Failed(std::string reason)
 {
     return {std::nullopt, std::move(reason)};
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 constexpr std::size_t kChunk = std::size_t{1} << 16;
 
@@ -101,15 +86,13 @@ BoundedRead ReadBounded(const std::string& path, std::istream& in, std::size_t m
         }
         return {std::move(bytes), {}};
     }
-    // O_NONBLOCK: opening a FIFO would otherwise wait, without end, for a program to open it for writing.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return Failed(std::strerror(errno));
-    struct stat info = {};
-    if (::fstat(fd.get(), &info) != 0)
-        return Failed(std::strerror(errno));
-    if (S_ISDIR(info.st_mode))
+    const OpenedForReading opened = OpenForReading(path);
+    if (opened.error != 0)
+        return Failed(std::strerror(opened.error));
+    if (opened.isFolder())
         return Failed("is a folder, not a file");
+    const FileDescriptor& fd = opened.fd;
+    const struct stat& info = opened.status;
     std::string first;
     if (S_ISFIFO(info.st_mode) && !IsAnonymousPipe(fd.get())) {
         // A named FIFO reads as ended while no program holds it open for writing; a writer that has not written

@@ -6,6 +6,7 @@
 #include "cli/stegoptions.h"
 #include "crypto/base64.h"
 #include "crypto/message.h"
+#include "files/utf8.h"
 #include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"

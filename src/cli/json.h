@@ -6,9 +6,6 @@
 /** A JSON string literal, quotes included; bytes that are not UTF-8 become U+FFFD. */
 std::string JsonString(std::string_view text);
 
-/** True when text is UTF-8 without NUL bytes, so that it can stand in JSON as text. */
-bool IsUtf8Text(std::string_view text);
-
 /** A number with enough digits that a reader gets the very double back; null when it is not finite. */
 std::string JsonNumber(double value);
 

@@ -1,5 +1,6 @@
 #include "imageio/load.h"
 
+#include "files/openread.h"
 #include "imageio/imageio_internal.h"
 #include "imageio/pngreader.h"
 
@@ -8,14 +9,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using imageio_internal::DecodeBmpFast;
 using imageio_internal::Decoded;
@@ -133,28 +129,27 @@ LoadResult LoadPicture(const QString& path, int copies)
         result.error = LoadError(path, QStringLiteral("the file does not exist"));
         return result;
     }
-    // Without O_NONBLOCK a FIFO would hold the open until some program writes to it.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    // A FIFO opens without waiting and is refused as not a regular file.
+    OpenedForReading opened = OpenForReading(QFile::encodeName(path).toStdString());
+    if (opened.openFailed) {
         LoadResult result;
         result.error = LoadError(
-            path, QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            path,
+            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error))));
         return result;
     }
-    struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    if (!opened.isRegular()) {
         LoadResult result;
         result.error = LoadError(path, QStringLiteral("it is not a regular file"));
         return result;
     }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         LoadResult result;
         result.error = LoadError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
         return result;
     }
+    opened.fd.release(); // the file closes it now
     return LoadFromDevice(&file, path, copies);
 }
 

@@ -1,5 +1,8 @@
 #include "password/statefile.h"
 
+#include "files/openread.h"
+#include "files/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -11,52 +14,6 @@
 #include <unistd.h>
 
 namespace {
-// Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUtf8Text(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b0 = static_cast<unsigned char>(s[i]);
-        if (b0 == 0)
-            return false;
-        if (b0 < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char lo = 0x80;
-        unsigned char hi = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            length = 2;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            if (b0 == 0xE0)
-                lo = 0xA0;
-            else if (b0 == 0xED)
-                hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            if (b0 == 0xF0)
-                lo = 0x90;
-            else if (b0 == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > s.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            const unsigned char kLo = k == 1 ? lo : 0x80;
-            const unsigned char kHi = k == 1 ? hi : 0xBF;
-            if (b < kLo || b > kHi)
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 std::string fileSubject(const std::string& name)
 {
     return "The state file \"" + name + "\"";
@@ -68,23 +25,6 @@ StateTextResult failure(const std::string& subject, const std::string& reason)
     result.error = subject + " " + reason;
     return result;
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string_view Trimmed(std::string_view s)
 {
@@ -117,7 +57,7 @@ StateTextResult ParseStateText(std::string_view bytes, const std::string& subjec
 {
     if (bytes.size() > kMaxStateFileBytes)
         return failure(subject, "is larger than 1 MiB.");
-    if (!isUtf8Text(bytes))
+    if (!IsUtf8Text(bytes))
         return failure(subject, "is not UTF-8 text.");
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
@@ -136,22 +76,17 @@ StateTextResult ParseStateText(std::string_view bytes, const std::string& subjec
 
 StateTextResult ReadStateFile(const std::string& path)
 {
-    // O_NONBLOCK keeps a FIFO from hanging the open; it is refused below as not a regular file.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return failure(fileSubject(path), "does not exist.");
-        if (error == EACCES)
-            return failure(fileSubject(path), "cannot be read: permission denied.");
-        return failure(fileSubject(path), cannotRead(error));
-    }
-    struct stat info = {};
-    if (::fstat(fd.get(), &info) != 0)
-        return failure(fileSubject(path), cannotRead(errno));
-    if (S_ISDIR(info.st_mode))
+    // A FIFO opens without waiting and is refused below as not a regular file.
+    const OpenedForReading opened = OpenForReading(path);
+    if (opened.openFailed && opened.error == ENOENT)
+        return failure(fileSubject(path), "does not exist.");
+    if (opened.openFailed && opened.error == EACCES)
+        return failure(fileSubject(path), "cannot be read: permission denied.");
+    if (opened.error != 0)
+        return failure(fileSubject(path), cannotRead(opened.error));
+    if (opened.isFolder())
         return failure(fileSubject(path), "is a folder, not a file.");
-    if (!S_ISREG(info.st_mode))
+    if (!opened.isRegular())
         return failure(fileSubject(path), "is not a regular file.");
 
     std::string bytes;
@@ -159,7 +94,7 @@ StateTextResult ReadStateFile(const std::string& path)
     bytes.resize(limit);
     std::size_t have = 0;
     while (have < limit) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + have, limit - have);
+        const ssize_t n = ::read(opened.fd.get(), bytes.data() + have, limit - have);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -20,6 +20,9 @@ cases=(
     'imageio|#include <libdeflate.h>|pass'
     'imageio|#include "imageio/imageio_internal.h"|pass'
     'analysis|#include "imaging/picture.h"|pass'
+    'password|#include "files/openread.h"|pass'
+    'imageio|#include "files/openread.h"|pass'
+    'cli|#include "files/utf8.h"|pass'
     'imaging|#include "stegano/stegano.h"|fail'
     'crypto|#include "password/diary.h"|fail'
     'stegano|#include "crypto/VCsha512.h"|fail'
@@ -36,18 +39,21 @@ cases=(
     'newmodule|#include <vector>|fail'
     'cli|#include "imageio/imageio_internal.h"|fail'
     'app|#include "imageio/imageio_internal.h"|fail'
+    'stegano|#include "files/utf8.h"|fail'
+    'files|#include "crypto/VCsha512.h"|fail'
+    'files|#include <QString>|fail'
 )
 
 failures=0
 for row in "${cases[@]}"; do
     IFS='|' read -r module line expected <<<"$row"
     rm -rf "$work/src"
-    for m in crypto password imaging analysis stegano imageio cli app; do
+    for m in files crypto password imaging analysis stegano imageio cli app; do
         mkdir -p "$work/src/$m"
     done
     touch "$work/src/imaging/picture.h" "$work/src/crypto/VCsha512.h" "$work/src/stegano/stegano.h" \
         "$work/src/password/diary.h" "$work/src/app/dialogs.h" "$work/src/imageio/imageio.h" \
-        "$work/src/imageio/imageio_internal.h"
+        "$work/src/imageio/imageio_internal.h" "$work/src/files/openread.h" "$work/src/files/utf8.h"
     mkdir -p "$work/src/$module"
     printf '%s\n' "$line" >"$work/src/$module/probe.cpp"
     if "$python" "$check" "$@" "$work" >"$work/out" 2>&1; then got=pass; else got=fail; fi

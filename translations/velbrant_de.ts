@@ -208,12 +208,32 @@
         <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
     </message>
     <message>
-        <source>A detector would suspect a hidden message (about %1 % of the samples)</source>
-        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte)</translation>
+        <source>A detector would suspect a hidden message (about %1 % of the samples by weighted stego, %2 % by sample pairs)</source>
+        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte nach der gewichteten Stego-Schätzung, %2 % nach den Wertepaaren)</translation>
     </message>
     <message>
         <source>Looks like an untouched picture</source>
         <translation>Das Bild wirkt unberührt</translation>
+    </message>
+    <message>
+        <source>Cannot judge this picture: %1</source>
+        <translation>Dieses Bild lässt sich nicht beurteilen: %1</translation>
+    </message>
+    <message>
+        <source>too small</source>
+        <translation>zu klein</translation>
+    </message>
+    <message>
+        <source>too few grey levels, as in a palette or 1-bit picture</source>
+        <translation>zu wenige Graustufen, wie in einem Paletten- oder 1-Bit-Bild</translation>
+    </message>
+    <message>
+        <source>no structure for the predictor</source>
+        <translation>keine Struktur für die Vorhersage</translation>
+    </message>
+    <message>
+        <source>A trained detector would be right about %1 % of the time</source>
+        <translation>Ein trainierter Detektor läge in etwa %1 % der Fälle richtig</translation>
     </message>
     <message>
         <source>No picture loaded</source>

@@ -66,7 +66,7 @@ struct Row
     std::vector<double> spaError;
     std::vector<double> spaOverClean;
     std::vector<double> span;
-    int verdicts[3] = {};
+    int verdicts[4] = {};
 };
 
 } // namespace
@@ -165,15 +165,15 @@ int main(int argc, char* argv[])
 
     std::printf("| hiding | share of pixels | WS median | WS median abs. error | WS median above clean | "
                 "SPA median | SPA median abs. error | SPA median above clean | chi-square span median | "
-                "verdicts untouched / suspected / sequential |\n");
+                "verdicts untouched / suspected / sequential / cannot judge |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (int steps = 0; steps < 2; ++steps) {
         for (std::size_t s = 0; s < std::size(kShares); ++s) {
             const Row& row = rows[steps][s];
-            std::printf("| %s | %d %% | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d / %d / %d |\n",
+            std::printf("| %s | %d %% | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %d / %d / %d / %d |\n",
                         steps != 0 ? "+-1" : "lowest bit", kShares[s], Median(row.ws), Median(row.wsError),
                         Median(row.wsOverClean), Median(row.spa), Median(row.spaError), Median(row.spaOverClean),
-                        Median(row.span), row.verdicts[0], row.verdicts[1], row.verdicts[2]);
+                        Median(row.span), row.verdicts[0], row.verdicts[1], row.verdicts[2], row.verdicts[3]);
         }
     }
     std::printf("\nTiles without a message that the verdict does not call untouched: %zu\n", cleanSuspected.size());

@@ -80,9 +80,11 @@ void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& ban
                 SamplePairs(values, values + 1, width - 1, c, band.sums);
             if (below)
                 SamplePairs(values, rows.Bytes(y + 1, c), width, c, band.sums);
-            if (y > 0 && below && width > 2)
-                WeightedStegoRow(rows.Floats(y - 1, c), rows.Floats(y, c), rows.Floats(y + 1, c), values, width,
-                                 band.sums.wsResidual[c], band.sums.wsWeight[c]);
+            if (y > 0 && below && width > 2) {
+                WeightedStegoRowSums into{band.sums.wsResidual[c], band.sums.wsWeight[c], band.sums.wsUsed[c],
+                                          band.sums.wsSquaredError[c]};
+                WeightedStegoRow(rows.Floats(y - 1, c), rows.Floats(y, c), rows.Floats(y + 1, c), values, width, into);
+            }
             uint32_t* histogram = counts.data() + 1024 * c;
             int32_t x = 0;
             for (; x + 4 <= width; x += 4) {

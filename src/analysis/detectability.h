@@ -9,7 +9,18 @@
 // red 16-23; the top byte is ignored), rows back to back.
 
 /** What the estimates say, in the words the user reads. */
-enum class Verdict { Untouched = 0, Suspected = 1, Sequential = 2 };
+enum class Verdict { Untouched = 0, Suspected = 1, Sequential = 2, CannotJudge = 3 };
+
+/** Why the estimators cannot speak of a picture: their assumptions do not hold for it. */
+enum class Unjudgeable {
+    No = 0,
+    /** Too few inner samples for an estimate that means anything. */
+    TooSmall,
+    /** Every channel takes only a few pairs of values, as a palette or a 1-bit picture does. */
+    FewLevels,
+    /** The neighbours do not predict a sample (noise), or nearly every sample is at 0 or 255. */
+    NoStructure,
+};
 
 /** Channel order in every array: red, green, blue. */
 struct Detectability
@@ -25,9 +36,19 @@ struct Detectability
      */
     double sequentialSpan = 0.0;
     Verdict verdict = Verdict::Untouched;
-    /** The share the verdict speaks of, from the weighted-stego estimates. */
+    /** Set with Verdict::CannotJudge. */
+    Unjudgeable unjudgeable = Unjudgeable::No;
+    /** The share the verdict speaks of, from the weighted-stego estimates, in 0..1. */
     double suspectedShare = 0.0;
+    /** The same share from the sample pair estimates, in 0..1: weighted stego overstates small payloads. */
+    double samplePairShare = 0.0;
 };
+
+/** An estimate as a share to show: estimates past 0 or 1 are noise, not shares. */
+double ShownShare(double estimate);
+
+/** Why the picture cannot be judged, in a few words ("too small"), or "" when it can. */
+std::string UnjudgeableReason(Unjudgeable reason);
 
 /**
  * All estimates in one pass over the rows; threads 0 uses one per core for large pictures.
@@ -35,11 +56,21 @@ struct Detectability
  */
 Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height, int threads = 0);
 
-/** The verdict as one sentence, e.g. "A detector would suspect a hidden message (about 30 % of the samples)". */
+/**
+ * The verdict as one sentence, e.g. "A detector would suspect a hidden message (about 30 % of
+ * the samples by weighted stego, 24 % by sample pairs)".
+ */
 std::string VerdictSentence(const Detectability& result);
 
 /**
- * The figures in two lines, shares with three decimals, then the verdict on a line of its own:
+ * What a trained detector makes of a message hidden by +1 or -1 steps ("Harder to detect") that
+ * takes this share of the largest Random X message: "A trained detector would be right about
+ * 85 % of the time", from the detector bench (bench/steganalysis).
+ */
+std::string TrainedDetectorSentence(double shareOfLargest);
+
+/**
+ * The figures in two lines, shares with three decimals in 0..1, then the verdict on a line of its own:
  * "weighted stego R 0.012 G 0.010 B 0.008\nsample pairs R ..., chi-square span 0.000\n" + sentence.
  */
 std::string DetectabilitySummary(const Detectability& result);

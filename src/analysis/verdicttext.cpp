@@ -1,14 +1,63 @@
 #include "analysis/detectability.h"
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+
+namespace {
+
+struct MeasuredError
+{
+    double share; // of the largest Random X message
+    double error; // P_E of the best trained detector
+};
+
+// bench/steganalysis: Random X "Harder to detect" against colour SPAM, the better of its two
+// detectors at every payload; median P_E over ten splits of 281 photo tiles by photograph. No
+// message is a coin toss.
+constexpr MeasuredError kHarderToDetect[] = {
+    {0.0, 0.5}, {0.01, 0.269}, {0.02, 0.208}, {0.05, 0.106}, {0.10, 0.057}, {0.30, 0.037},
+};
+
+double HarderToDetectError(double share)
+{
+    if (!(share > 0.0))
+        return kHarderToDetect[0].error;
+    for (std::size_t k = 1; k < std::size(kHarderToDetect); ++k) {
+        const MeasuredError& low = kHarderToDetect[k - 1];
+        const MeasuredError& high = kHarderToDetect[k];
+        if (share <= high.share)
+            return low.error + (high.error - low.error) * (share - low.share) / (high.share - low.share);
+    }
+    // Longer messages were not measured; the detectors only do better on them.
+    return std::end(kHarderToDetect)[-1].error;
+}
+
+} // namespace
+
+std::string UnjudgeableReason(Unjudgeable reason)
+{
+    switch (reason) {
+    case Unjudgeable::TooSmall:
+        return "too small";
+    case Unjudgeable::FewLevels:
+        return "too few grey levels, as in a palette or 1-bit picture";
+    case Unjudgeable::NoStructure:
+        return "no structure for the predictor";
+    case Unjudgeable::No:
+        break;
+    }
+    return "";
+}
 
 std::string DetectabilitySummary(const Detectability& result)
 {
     char text[160];
     std::snprintf(text, sizeof text,
                   "weighted stego R %.3f G %.3f B %.3f\nsample pairs R %.3f G %.3f B %.3f, chi-square span %.3f\n",
-                  result.weightedStego[0], result.weightedStego[1], result.weightedStego[2], result.samplePairs[0],
-                  result.samplePairs[1], result.samplePairs[2], result.sequentialSpan);
+                  ShownShare(result.weightedStego[0]), ShownShare(result.weightedStego[1]),
+                  ShownShare(result.weightedStego[2]), ShownShare(result.samplePairs[0]),
+                  ShownShare(result.samplePairs[1]), ShownShare(result.samplePairs[2]), result.sequentialSpan);
     return text + VerdictSentence(result);
 }
 
@@ -18,13 +67,25 @@ std::string VerdictSentence(const Detectability& result)
     case Verdict::Sequential:
         return "A hidden message starting at the top is plain to see";
     case Verdict::Suspected: {
-        char text[96];
-        std::snprintf(text, sizeof text, "A detector would suspect a hidden message (about %.0f %% of the samples)",
-                      100.0 * result.suspectedShare);
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "A detector would suspect a hidden message (about %.0f %% of the samples by weighted stego, "
+                      "%.0f %% by sample pairs)",
+                      100.0 * result.suspectedShare, 100.0 * result.samplePairShare);
         return text;
     }
+    case Verdict::CannotJudge:
+        return "Cannot judge this picture: " + UnjudgeableReason(result.unjudgeable);
     case Verdict::Untouched:
         break;
     }
     return "Looks like an untouched picture";
+}
+
+std::string TrainedDetectorSentence(double shareOfLargest)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "A trained detector would be right about %.0f %% of the time",
+                  100.0 * (1.0 - HarderToDetectError(shareOfLargest)));
+    return text;
 }

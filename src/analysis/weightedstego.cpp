@@ -30,12 +30,16 @@ constexpr int kLanes = 8;
 } // namespace
 
 VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, const float* down, const uint8_t* values,
-                                          int32_t width, double& residual, double& weight)
+                                          int32_t width, WeightedStegoRowSums& sums)
 {
     alignas(32) float termResidual[kBlock];
     alignas(32) float termWeight[kBlock];
+    alignas(32) float termUsed[kBlock];
+    alignas(32) float termSquared[kBlock];
     float laneResidual[kLanes] = {};
     float laneWeight[kLanes] = {};
+    float laneUsed[kLanes] = {};
+    float laneSquared[kLanes] = {};
     for (int32_t from = 1; from + 1 < width; from += kBlock) {
         const int32_t count = std::min(kBlock, width - 1 - from);
         for (int32_t i = 0; i < count; ++i) {
@@ -51,24 +55,40 @@ VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, con
             predicted = predicted > 255.0f ? 255.0f : predicted;
             const float mean = 0.25f * direct;
             const float variance = 0.25f * (n * n + s * s + west * west + east * east) - mean * mean;
-            const float weightHere = 1.0f / (kWeightModeration + variance);
+            // A sample at 0 or 255, or one predicted from such a sample, leaves the estimate: the
+            // clipped cover there is no smooth surface, and its bit was not replaced at random.
+            const float low = std::min(
+                std::min(std::min(n, s), std::min(west, east)),
+                std::min(std::min(std::min(up[x - 1], up[x + 1]), std::min(down[x - 1], down[x + 1])), row[x]));
+            const float high = std::max(
+                std::max(std::max(n, s), std::max(west, east)),
+                std::max(std::max(std::max(up[x - 1], up[x + 1]), std::max(down[x - 1], down[x + 1])), row[x]));
+            const float used = (low > 0.0f && high < 255.0f) ? 1.0f : 0.0f;
+            const float weightHere = used / (kWeightModeration + variance);
             // +1 for an odd value, whose lowest-bit twin lies below it; -1 for an even one.
             const float parity = static_cast<float>((values[x] & 1u) * 2u) - 1.0f;
-            termResidual[i] = weightHere * parity * (row[x] - predicted);
+            const float error = row[x] - predicted;
+            termResidual[i] = weightHere * parity * error;
             termWeight[i] = weightHere;
+            termUsed[i] = used;
+            termSquared[i] = used * error * error;
         }
         for (int32_t i = count; i < kBlock; ++i)
-            termResidual[i] = termWeight[i] = 0.0f;
+            termResidual[i] = termWeight[i] = termUsed[i] = termSquared[i] = 0.0f;
         for (int32_t i = 0; i < kBlock; i += kLanes) {
             for (int j = 0; j < kLanes; ++j) {
                 laneResidual[j] += termResidual[i + j];
                 laneWeight[j] += termWeight[i + j];
+                laneUsed[j] += termUsed[i + j];
+                laneSquared[j] += termSquared[i + j];
             }
         }
     }
     for (int j = 0; j < kLanes; ++j) {
-        residual += laneResidual[j];
-        weight += laneWeight[j];
+        sums.residual += laneResidual[j];
+        sums.weight += laneWeight[j];
+        sums.used += laneUsed[j];
+        sums.squaredError += laneSquared[j];
     }
 }
 

@@ -15,6 +15,7 @@
 #include "password/localeseparators.h"
 #include "password/statefile.h"
 #include "settings/settings.h"
+#include "stegano/commands.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
@@ -1034,8 +1035,17 @@ void TVelbrantMainForm::SteganoInsertClick()
     busy.Release();
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(MethodCaption(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
-    ShowMessage(this, TranslateCoreMessage(outcome.message) + QLatin1Char('\r') +
-                          TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.'));
+    QString verdict = TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.');
+    if (harder) {
+        // The detectors of lowest-bit replacement do not see +1 or -1 steps; a trained one does, and
+        // "untouched" would promise what it cannot.
+        const int64_t largest = LargestMessage(m_picture.Width(), m_picture.Height(), SteganoMethod::RandomX);
+        const QString trained =
+            TranslateCoreMessage(TrainedDetectorSentence(largest > 0 ? static_cast<double>(n) / largest : 1.0)) +
+            QLatin1Char('.');
+        verdict = seen.verdict == Verdict::Untouched ? trained : verdict + QLatin1Char('\r') + trained;
+    }
+    ShowMessage(this, TranslateCoreMessage(outcome.message) + QLatin1Char('\r') + verdict);
 }
 
 void TVelbrantMainForm::SteganoExtractButtonClick()

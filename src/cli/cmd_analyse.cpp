@@ -28,10 +28,14 @@ std::string JsonLine(const std::string& image, const Detectability& d)
     json.text("image", image);
     JsonObject spa;
     for (std::size_t c = 0; c < 3; ++c) {
-        json.number(kChannels[c], d.weightedStego[c]);
-        spa.number(kChannels[c], d.samplePairs[c]);
+        json.number(kChannels[c], ShownShare(d.weightedStego[c]));
+        spa.number(kChannels[c], ShownShare(d.samplePairs[c]));
     }
     json.raw("spa", spa.str()).number("sequential", d.sequentialSpan).text("verdict", VerdictSentence(d));
+    if (d.verdict == Verdict::CannotJudge)
+        json.text("cannot_judge", UnjudgeableReason(d.unjudgeable));
+    else
+        json.raw("cannot_judge", "null");
     return json.str() + '\n';
 }
 
@@ -40,9 +44,9 @@ std::string TextLines(const std::string& prefix, const Detectability& d)
 {
     std::string text;
     for (std::size_t c = 0; c < 3; ++c)
-        text += prefix + "weighted stego " + kChannels[c] + ": " + Share(d.weightedStego[c]) + '\n';
+        text += prefix + "weighted stego " + kChannels[c] + ": " + Share(ShownShare(d.weightedStego[c])) + '\n';
     for (std::size_t c = 0; c < 3; ++c)
-        text += prefix + "sample pairs " + kChannels[c] + ": " + Share(d.samplePairs[c]) + '\n';
+        text += prefix + "sample pairs " + kChannels[c] + ": " + Share(ShownShare(d.samplePairs[c])) + '\n';
     text += prefix + "chi-square span from the top: " + Share(d.sequentialSpan) + '\n';
     return text + prefix + VerdictSentence(d) + '\n';
 }
@@ -59,11 +63,13 @@ public:
                "Runs the detectors of lowest-bit hiding on IMAGE, as the Covert image page shows them: per colour\n"
                "channel the weighted-stego and the sample pair estimates of the share of samples whose lowest bit\n"
                "was replaced, the share of the picture from its top over which the chi-square attack finds the\n"
-               "pairs of values evened (a message in reading order), and a verdict. With several pictures every\n"
+               "pairs of values evened (a message in reading order), and a verdict. Estimates are shown in 0..1.\n"
+               "Where the detectors' assumptions fail (too small, too few grey levels, no structure for the\n"
+               "predictor) the verdict says it cannot judge the picture, and why. With several pictures every\n"
                "line starts with the picture's name and \": \". IMAGE \"-\" reads the picture from standard input.\n"
                "  --json   one JSON object per picture and line instead: \"image\", \"red\", \"green\", \"blue\"\n"
                "           (weighted stego), \"spa\" (the three sample pair estimates by channel), \"sequential\"\n"
-               "           (the chi-square span) and \"verdict\"\n"
+               "           (the chi-square span), \"verdict\" and \"cannot_judge\" (the reason, or null)\n"
                "Exit status: 0 analysed every picture, 1 one could not be read, 2 wrong usage.\n";
     }
 

@@ -28,14 +28,14 @@ uint32_t Pack(int r, int g, int b)
 
 // Smooth shapes with a little sensor noise, as a photograph's samples are: neighbours predict
 // a sample to within a few steps, and its lowest bit is noise.
-Words PhotoLike(int32_t width, int32_t height, unsigned seed)
+Words PhotoLike(int32_t width, int32_t height, unsigned seed, double contrast = 60)
 {
     std::mt19937 random(seed);
     std::normal_distribution<double> noise(0.0, 1.5);
     Words p{width, height, std::vector<uint32_t>(static_cast<std::size_t>(width) * height)};
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            const double base = 120 + 60 * std::sin(x / 23.0) * std::cos(y / 31.0) + 0.2 * x - 0.1 * y;
+            const double base = 120 + contrast * std::sin(x / 23.0) * std::cos(y / 31.0) + 0.2 * x - 0.1 * y;
             p.words[static_cast<std::size_t>(y) * width + x] =
                 Pack(static_cast<int>(std::lround(base + noise(random))),
                      static_cast<int>(std::lround(base * 0.8 + 20 + noise(random))),
@@ -64,7 +64,8 @@ TEST(Detectability, AFlatPictureShowsNothing)
 {
     for (uint32_t fill : {0x00000000u, 0x00808080u, 0x00FFFFFFu, 0x00123457u}) {
         SCOPED_TRACE(fill);
-        const Words flat{40, 30, std::vector<uint32_t>(40 * 30, fill)};
+        // Large enough to judge; a smaller one is too small (TinyAndEmptyPicturesCannotBeJudged).
+        const Words flat{80, 60, std::vector<uint32_t>(80 * 60, fill)};
         const Detectability d = flat.Analyse();
         for (std::size_t c = 0; c < 3; ++c) {
             EXPECT_EQ(d.weightedStego[c], 0.0);
@@ -92,6 +93,8 @@ TEST(Detectability, BothEstimatorsFindTheShareOfReplacedLowBits)
             EXPECT_NEAR(d.weightedStego[channel], c.share, 0.04) << "channel " << channel;
             EXPECT_NEAR(d.samplePairs[channel], c.share, 0.04) << "channel " << channel;
         }
+        EXPECT_NEAR(d.suspectedShare, c.share, 0.04);
+        EXPECT_NEAR(d.samplePairShare, c.share, 0.04);
         // Scattered over the whole picture: suspected, but not as a message at the top, even
         // where the smooth histogram of this picture lets the chi-square attack pass every row.
         EXPECT_EQ(d.verdict, c.share > 0.07 ? Verdict::Suspected : Verdict::Untouched);
@@ -199,12 +202,12 @@ TEST(Detectability, WhereThreadsCannotStartTheFiguresComeAllTheSame)
     }
 }
 
-TEST(Detectability, TinyAndEmptyPicturesGiveZeros)
+TEST(Detectability, TinyAndEmptyPicturesCannotBeJudged)
 {
     const struct
     {
         int32_t width, height;
-    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {1, 7}, {3, 3}};
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {1, 7}, {3, 3}, {40, 30}, {66, 65}, {4000, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         std::vector<uint32_t> words(static_cast<std::size_t>(c.width) * c.height + 1, 0x00A1B2C3u);
@@ -213,42 +216,166 @@ TEST(Detectability, TinyAndEmptyPicturesGiveZeros)
             EXPECT_TRUE(std::isfinite(d.weightedStego[channel]));
             EXPECT_TRUE(std::isfinite(d.samplePairs[channel]));
         }
-        EXPECT_EQ(d.verdict, Verdict::Untouched);
+        EXPECT_EQ(d.verdict, Verdict::CannotJudge);
+        EXPECT_EQ(d.unjudgeable, Unjudgeable::TooSmall);
+        EXPECT_EQ(VerdictSentence(d), "Cannot judge this picture: too small");
+    }
+    // The least that is judged: 64 x 64 inner samples.
+    const Words flat{66, 66, std::vector<uint32_t>(66 * 66, 0x00A1B2C3u)};
+    EXPECT_EQ(flat.Analyse().verdict, Verdict::Untouched);
+}
+
+// Pictures the estimators' assumptions do not fit gave shares far outside 0..1 and verdicts of a
+// message: a 1-bit picture, a palette of a few far-apart colours, noise. Photographs with few
+// levels, or with black and white areas, stay judged.
+TEST(Detectability, PicturesTheDetectorsDoNotFitCannotBeJudged)
+{
+    std::mt19937 random(31);
+    auto make = [](int32_t width, int32_t height, auto&& pixel) {
+        Words p{width, height, std::vector<uint32_t>(static_cast<std::size_t>(width) * height)};
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                p.words[static_cast<std::size_t>(y) * width + x] = pixel(x, y);
+        return p;
+    };
+    // Black shapes and strokes on white, as a scanned page is.
+    const Words oneBit = make(300, 200, [](int32_t x, int32_t y) {
+        const bool ink = (x - 200) * (x - 200) + (y - 100) * (y - 100) < 3600 || (y % 20 < 3 && x % 50 < 40);
+        return ink ? 0u : 0x00FFFFFFu;
+    });
+    const uint32_t palette[] = {0x00000000u, 0x00C81E28u, 0x001EB43Cu, 0x00FAFAFAu};
+    const Words fourColours = make(300, 200, [&](int32_t x, int32_t y) {
+        const int index = y % 7 == 0 ? 3 : (x > 150 && y > 50 && y < 150) ? 2 : x > 100 ? 1 : 0;
+        return palette[index];
+    });
+    const Words uniformNoise = make(400, 300, [&](int32_t, int32_t) { return random() & 0x00FFFFFFu; });
+    const Words tinyNoise = make(3, 3, [&](int32_t, int32_t) { return random() & 0x00FFFFFFu; });
+    std::normal_distribution<double> grain(0.0, 1.0);
+    // Fog: ten grey levels next to one another.
+    const Words fog = make(300, 200, [&](int32_t x, int32_t y) {
+        const int v = static_cast<int>(std::lround(125 + 4 * std::sin(x / 40.0) + y / 100.0 + grain(random)));
+        return Pack(v, v, v);
+    });
+    // A photo whose highlights and shadows are clipped to 255 and 0.
+    const Words clipped = PhotoLike(300, 200, 32, 200);
+    const struct
+    {
+        const char* name;
+        const Words& picture;
+        Verdict verdict;
+        Unjudgeable reason;
+    } cases[] = {
+        {"1-bit black and white", oneBit, Verdict::CannotJudge, Unjudgeable::FewLevels},
+        {"four far-apart colours", fourColours, Verdict::CannotJudge, Unjudgeable::FewLevels},
+        {"uniform noise", uniformNoise, Verdict::CannotJudge, Unjudgeable::NoStructure},
+        {"3 x 3 noise", tinyNoise, Verdict::CannotJudge, Unjudgeable::TooSmall},
+        {"fog", fog, Verdict::Untouched, Unjudgeable::No},
+        {"clipped photo", clipped, Verdict::Untouched, Unjudgeable::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Detectability d = c.picture.Analyse();
+        EXPECT_EQ(d.verdict, c.verdict);
+        EXPECT_EQ(d.unjudgeable, c.reason);
+        EXPECT_EQ(
+            VerdictSentence(d).rfind(c.verdict == Verdict::CannotJudge ? "Cannot judge this picture: " : "Looks", 0),
+            0u)
+            << VerdictSentence(d);
+        EXPECT_GE(d.suspectedShare, 0.0);
+        EXPECT_LE(d.suspectedShare, 1.0);
+        EXPECT_GE(d.samplePairShare, 0.0);
+        EXPECT_LE(d.samplePairShare, 1.0);
     }
 }
 
-TEST(VerdictSentence, NamesTheShare)
+// Samples at 0 or 255, and those predicted from them, are no smooth surface: left in, a clipped
+// cover looked replaced. The estimate over the rest still finds replaced bits.
+TEST(Detectability, ClippedSamplesLeaveTheWeightedStegoEstimate)
+{
+    for (double share : {0.0, 0.1, 0.3}) {
+        SCOPED_TRACE(share);
+        // Highlights and shadows clipped to 255 and 0 over about half the picture.
+        Words p = PhotoLike(320, 240, 41, 200);
+        ReplaceLowBits(p, share, 42);
+        const Detectability d = p.Analyse();
+        for (std::size_t channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(d.weightedStego[channel], share, 0.04) << "channel " << channel;
+    }
+}
+
+TEST(VerdictSentence, NamesTheSharesAndWhyAPictureCannotBeJudged)
 {
     const struct
     {
         Verdict verdict;
         double share;
+        double pairShare;
+        Unjudgeable reason;
         const char* sentence;
     } cases[] = {
-        {Verdict::Untouched, 0.01, "Looks like an untouched picture"},
-        {Verdict::Suspected, 0.304, "A detector would suspect a hidden message (about 30 % of the samples)"},
-        {Verdict::Suspected, 0.056, "A detector would suspect a hidden message (about 6 % of the samples)"},
-        {Verdict::Suspected, 1.0, "A detector would suspect a hidden message (about 100 % of the samples)"},
-        {Verdict::Sequential, 0.5, "A hidden message starting at the top is plain to see"},
+        {Verdict::Untouched, 0.01, 0.0, Unjudgeable::No, "Looks like an untouched picture"},
+        {Verdict::Suspected, 0.304, 0.24, Unjudgeable::No,
+         "A detector would suspect a hidden message (about 30 % of the samples by weighted stego, 24 % by sample "
+         "pairs)"},
+        {Verdict::Suspected, 0.056, 0.041, Unjudgeable::No,
+         "A detector would suspect a hidden message (about 6 % of the samples by weighted stego, 4 % by sample pairs)"},
+        {Verdict::Suspected, 1.0, 1.0, Unjudgeable::No,
+         "A detector would suspect a hidden message (about 100 % of the samples by weighted stego, 100 % by sample "
+         "pairs)"},
+        {Verdict::Sequential, 0.5, 0.5, Unjudgeable::No, "A hidden message starting at the top is plain to see"},
+        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::TooSmall, "Cannot judge this picture: too small"},
+        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::FewLevels,
+         "Cannot judge this picture: too few grey levels, as in a palette or 1-bit picture"},
+        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::NoStructure,
+         "Cannot judge this picture: no structure for the predictor"},
     };
     for (const auto& c : cases) {
         Detectability d;
         d.verdict = c.verdict;
         d.suspectedShare = c.share;
+        d.samplePairShare = c.pairShare;
+        d.unjudgeable = c.reason;
         EXPECT_EQ(VerdictSentence(d), c.sentence);
     }
 }
 
-TEST(DetectabilitySummary, ShowsEveryFigureWithThreeDecimalsAndTheVerdict)
+TEST(DetectabilitySummary, ShowsEveryFigureWithThreeDecimalsInZeroToOneAndTheVerdict)
 {
     Detectability d;
-    d.weightedStego = {0.3124, -0.0006, 1.0};
-    d.samplePairs = {0.29951, 0.0, 0.5556};
+    d.weightedStego = {0.3124, -0.25, 1.7};
+    d.samplePairs = {0.29951, -28.5, 0.5556};
     d.sequentialSpan = 0.25;
     d.verdict = Verdict::Sequential;
-    EXPECT_EQ(DetectabilitySummary(d), "weighted stego R 0.312 G -0.001 B 1.000\n"
+    EXPECT_EQ(DetectabilitySummary(d), "weighted stego R 0.312 G 0.000 B 1.000\n"
                                        "sample pairs R 0.300 G 0.000 B 0.556, chi-square span 0.250\n"
                                        "A hidden message starting at the top is plain to see");
+}
+
+int TrainedPercent(double share)
+{
+    const std::string sentence = TrainedDetectorSentence(share);
+    const std::string head = "A trained detector would be right about ";
+    EXPECT_EQ(sentence.rfind(head, 0), 0u) << sentence;
+    EXPECT_EQ(sentence.substr(sentence.size() - 14), " % of the time") << sentence;
+    return std::stoi(sentence.substr(head.size()));
+}
+
+// The figures are the detector bench's; what is checked is how a length between them is read.
+TEST(TrainedDetectorSentence, GrowsWithTheLengthFromACoinToss)
+{
+    EXPECT_EQ(TrainedPercent(0.0), 50);
+    EXPECT_EQ(TrainedPercent(std::nan("")), 50);
+    int previous = 50;
+    for (double share = 0.0; share <= 1.0; share += 0.0025) {
+        SCOPED_TRACE(share);
+        const int percent = TrainedPercent(share);
+        EXPECT_GE(percent, previous);
+        EXPECT_LE(percent, 100);
+        previous = percent;
+    }
+    EXPECT_GT(TrainedPercent(0.01), 50);
+    EXPECT_LT(TrainedPercent(0.05), TrainedPercent(0.1));
+    EXPECT_EQ(TrainedPercent(0.3), TrainedPercent(2.0));
 }
 
 // Degrees of freedom 1 and 2 have closed forms: erfc(sqrt(x/2)) and exp(-x/2); the others are

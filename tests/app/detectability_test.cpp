@@ -160,7 +160,11 @@ private slots:
         QVERIFY(found.found);
         QVERIFY(found.text == text);
         QCOMPARE(w.dialogs.texts().size(), 1);
-        QVERIFY2(w.dialogs.texts()[0].endsWith(QStringLiteral("\r%1.").arg(QLatin1String(kUntouched))),
+        // The detectors of lowest-bit replacement see nothing; the box says what a trained one
+        // would, not that the picture looks untouched. 4000 bytes are over 30 % of Random X's room.
+        QVERIFY2(!w.dialogs.texts()[0].contains(QLatin1String(kUntouched)), qPrintable(w.dialogs.texts()[0]));
+        QVERIFY2(w.dialogs.texts()[0].endsWith(
+                     QStringLiteral("\rA trained detector would be right about 96 % of the time.")),
                  qPrintable(w.dialogs.texts()[0]));
     }
 

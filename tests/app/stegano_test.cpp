@@ -291,8 +291,10 @@ private slots:
         p.click("SteganoAlgorithmNaive");
         p.openText->setPlainText(QStringLiteral("Hello"));
         p.click("SteganoInsert");
-        QCOMPARE(p.dialogs.texts(), QStringList{"Message has been successfully inserted.\rMessage occupies " +
-                                                Local("0.33") + "% of an image.\rLooks like an untouched picture."});
+        QCOMPARE(p.dialogs.texts(),
+                 QStringList{"Message has been successfully inserted.\rMessage occupies " + Local("0.33") +
+                             "% of an image.\rCannot judge this picture: no structure for the "
+                             "predictor."});
         QVERIFY(p.window.OpenImagePicture() != Noise(100, 100, 2));
         QCOMPARE(Shown(Child<QLabel>(&p.window, "OpenImage")), p.window.OpenImagePicture());
         QCOMPARE(p.page(), QStringLiteral("SteganographySheet"));

@@ -115,8 +115,16 @@ QStringList CoreMessages()
         Detectability seen;
         seen.verdict = verdict;
         seen.suspectedShare = 0.42;
+        seen.samplePairShare = 0.31;
         addLines(DetectabilitySummary(seen));
     }
+    for (const Unjudgeable reason : {Unjudgeable::TooSmall, Unjudgeable::FewLevels, Unjudgeable::NoStructure}) {
+        Detectability seen;
+        seen.verdict = Verdict::CannotJudge;
+        seen.unjudgeable = reason;
+        addLines(DetectabilitySummary(seen));
+    }
+    add(TrainedDetectorSentence(0.05));
     for (const int64_t n : {0, 1, 6, 5000}) {
         for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
             addLines(DescribeCapacity(0, 0, n, method, '.').text);

@@ -103,7 +103,9 @@ TEST_F(AnalyseCli, JsonHoldsEveryEstimateAndTheVerdict)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QJsonObject o = analyseJson(path(c.file));
-        EXPECT_EQ(o.keys(), (QStringList{"blue", "green", "image", "red", "sequential", "spa", "verdict"}));
+        EXPECT_EQ(o.keys(),
+                  (QStringList{"blue", "cannot_judge", "green", "image", "red", "sequential", "spa", "verdict"}));
+        EXPECT_TRUE(o.value("cannot_judge").isNull());
         EXPECT_EQ(o.value("image").toString().toStdString(), path(c.file));
         const QJsonObject spa = o.value("spa").toObject();
         EXPECT_EQ(spa.keys(), (QStringList{"blue", "green", "red"}));
@@ -164,6 +166,49 @@ TEST_F(AnalyseCli, TextShowsEachFigureWithThreeDecimals)
     char red[32];
     std::snprintf(red, sizeof red, "%.3f", o.value("red").toDouble());
     EXPECT_EQ(all[0], std::string("weighted stego red: ") + red);
+}
+
+// Estimates outside 0..1 are no shares, and on these pictures the detectors' figures mean nothing.
+TEST_F(AnalyseCli, PicturesItCannotJudgeSayWhyInTextAndJson)
+{
+    std::mt19937 random(14);
+    auto save = [&](const std::string& name, int32_t width, int32_t height, auto&& pixel) {
+        Picture p(width, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                p.At(x, y) = pixel(x, y);
+        EXPECT_TRUE(SavePicture(p, QString::fromStdString(path(name)), ImageFormat::Png).ok);
+        return path(name);
+    };
+    const struct
+    {
+        std::string file;
+        const char* reason;
+    } cases[] = {
+        {save("noise3.png", 3, 3, [&](int32_t, int32_t) { return random() & 0xFFFFFFu; }), "too small"},
+        {save("ink.png", 300, 200, [](int32_t x, int32_t y) { return (x / 7 + y / 5) % 3 == 0 ? 0u : 0xFFFFFFu; }),
+         "too few grey levels, as in a palette or 1-bit picture"},
+        {save("noise.png", 300, 200, [&](int32_t, int32_t) { return random() & 0xFFFFFFu; }),
+         "no structure for the predictor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string verdict = std::string("Cannot judge this picture: ") + c.reason;
+        const QJsonObject o = analyseJson(c.file);
+        EXPECT_EQ(o.value("cannot_judge").toString().toStdString(), c.reason);
+        EXPECT_EQ(o.value("verdict").toString().toStdString(), verdict);
+        const QJsonObject spa = o.value("spa").toObject();
+        for (const char* channel : {"red", "green", "blue"}) {
+            EXPECT_GE(o.value(channel).toDouble(-1), 0.0) << channel;
+            EXPECT_LE(o.value(channel).toDouble(2), 1.0) << channel;
+            EXPECT_GE(spa.value(channel).toDouble(-1), 0.0) << channel;
+            EXPECT_LE(spa.value(channel).toDouble(2), 1.0) << channel;
+        }
+        const CliRun run = Cli({"analyse", c.file});
+        EXPECT_EQ(run.rc, 0) << run.err;
+        EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1), verdict + '\n');
+        EXPECT_EQ(run.out.find(": -"), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(AnalyseCli, BadInputSaysWhy)

@@ -27,6 +27,7 @@ public:
             for (int c = 0; c < 3; ++c) {
                 m_bytes[slot][c].resize(m_width);
                 m_floats[slot][c].resize(m_width);
+                m_clipped[slot][c].resize(m_width);
             }
         }
     }
@@ -48,10 +49,12 @@ public:
             float* to = m_floats[slot][c].data();
             for (std::size_t x = 0; x < m_width; ++x)
                 to[x] = static_cast<float>(from[x]);
+            ClippedNearby(from, static_cast<int32_t>(m_width), m_clipped[slot][c].data());
         }
     }
     const uint8_t* Bytes(int32_t y, int c) const { return m_bytes[Slot(y)][c].data(); }
     const float* Floats(int32_t y, int c) const { return m_floats[Slot(y)][c].data(); }
+    const float* Clipped(int32_t y, int c) const { return m_clipped[Slot(y)][c].data(); }
 
 private:
     static int Slot(int32_t y) { return static_cast<int>(y % 3); }
@@ -59,6 +62,7 @@ private:
     std::size_t m_width;
     std::vector<uint8_t> m_bytes[3][3];
     std::vector<float> m_floats[3][3];
+    std::vector<float> m_clipped[3][3];
 };
 
 void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& band)
@@ -83,7 +87,10 @@ void AnalyseBand(const uint32_t* words, int32_t width, int32_t height, Band& ban
             if (y > 0 && below && width > 2) {
                 WeightedStegoRowSums into{band.sums.wsResidual[c], band.sums.wsWeight[c], band.sums.wsUsed[c],
                                           band.sums.wsSquaredError[c]};
-                WeightedStegoRow(rows.Floats(y - 1, c), rows.Floats(y, c), rows.Floats(y + 1, c), values, width, into);
+                const WeightedStegoRows around{
+                    rows.Floats(y - 1, c),  rows.Floats(y, c),  rows.Floats(y + 1, c), values,
+                    rows.Clipped(y - 1, c), rows.Clipped(y, c), rows.Clipped(y + 1, c)};
+                WeightedStegoRow(around, width, into);
             }
             uint32_t* histogram = counts.data() + 1024 * c;
             int32_t x = 0;

@@ -29,9 +29,12 @@ constexpr int kLanes = 8;
 
 } // namespace
 
-VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, const float* down, const uint8_t* values,
-                                          int32_t width, WeightedStegoRowSums& sums)
+VELBRANT_ROW_KERNEL void WeightedStegoRow(const WeightedStegoRows& rows, int32_t width, WeightedStegoRowSums& sums)
 {
+    const float* up = rows.up;
+    const float* row = rows.row;
+    const float* down = rows.down;
+    const uint8_t* values = rows.values;
     alignas(32) float termResidual[kBlock];
     alignas(32) float termWeight[kBlock];
     alignas(32) float termUsed[kBlock];
@@ -57,13 +60,7 @@ VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, con
             const float variance = 0.25f * (n * n + s * s + west * west + east * east) - mean * mean;
             // A sample at 0 or 255, or one predicted from such a sample, leaves the estimate: the
             // clipped cover there is no smooth surface, and its bit was not replaced at random.
-            const float low = std::min(
-                std::min(std::min(n, s), std::min(west, east)),
-                std::min(std::min(std::min(up[x - 1], up[x + 1]), std::min(down[x - 1], down[x + 1])), row[x]));
-            const float high = std::max(
-                std::max(std::max(n, s), std::max(west, east)),
-                std::max(std::max(std::max(up[x - 1], up[x + 1]), std::max(down[x - 1], down[x + 1])), row[x]));
-            const float used = (low > 0.0f && high < 255.0f) ? 1.0f : 0.0f;
+            const float used = 1.0f - std::max(std::max(rows.clippedUp[x], rows.clippedRow[x]), rows.clippedDown[x]);
             const float weightHere = used / (kWeightModeration + variance);
             // +1 for an odd value, whose lowest-bit twin lies below it; -1 for an even one.
             const float parity = static_cast<float>((values[x] & 1u) * 2u) - 1.0f;
@@ -90,6 +87,18 @@ VELBRANT_ROW_KERNEL void WeightedStegoRow(const float* up, const float* row, con
         sums.used += laneUsed[j];
         sums.squaredError += laneSquared[j];
     }
+}
+
+VELBRANT_ROW_KERNEL void ClippedNearby(const uint8_t* values, int32_t width, float* to)
+{
+    if (width <= 0)
+        return;
+    auto clipped = [values](int32_t x) { return static_cast<uint8_t>(values[x] - 1u) >= 254u; };
+    to[0] = static_cast<float>(clipped(0) || (width > 1 && clipped(1)));
+    for (int32_t x = 1; x + 1 < width; ++x)
+        to[x] = static_cast<float>(clipped(x - 1) | clipped(x) | clipped(x + 1));
+    if (width > 1)
+        to[width - 1] = static_cast<float>(clipped(width - 2) || clipped(width - 1));
 }
 
 double WeightedStegoEstimate(const Sums& sums, int channel)

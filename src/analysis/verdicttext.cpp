@@ -74,8 +74,17 @@ std::string VerdictSentence(const Detectability& result)
                       100.0 * result.suspectedShare, 100.0 * result.samplePairShare);
         return text;
     }
-    case Verdict::CannotJudge:
-        return "Cannot judge this picture: " + UnjudgeableReason(result.unjudgeable);
+    case Verdict::CannotJudge: {
+        // One literal each: a sentence joined at run time from two would reach the binary in pieces.
+        static const char* const kSentences[] = {
+            "Cannot judge this picture",
+            "Cannot judge this picture: too small",
+            "Cannot judge this picture: too few grey levels, as in a palette or 1-bit picture",
+            "Cannot judge this picture: no structure for the predictor",
+        };
+        const auto reason = static_cast<std::size_t>(result.unjudgeable);
+        return reason < std::size(kSentences) ? kSentences[reason] : kSentences[0];
+    }
     case Verdict::Untouched:
         break;
     }

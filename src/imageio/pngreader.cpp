@@ -1,45 +1,29 @@
 #include "imageio/pngreader.h"
 
+#include "imageio/pngunfilter.h"
 #include "imaging/pagewarmer.h"
 
 #include <libdeflate.h>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#include <tmmintrin.h>
-#endif
-
 namespace {
-
-// Pixel bytes are moved as little-endian words.
-static_assert(std::endian::native == std::endian::little);
 
 // ISO/IEC 15948 (PNG) §5.2.
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Loads of four bytes may run up to three past a row's end; the buffers carry this much slack.
-constexpr std::size_t kSlack = 16;
+constexpr std::size_t kSlack = kUnfilterSlack;
 // Below this a thread to fault in the picture's pages costs more than it saves.
 constexpr uint64_t kWarmFrom = uint64_t{8} << 20;
 
 uint32_t BigEndian32(const uint8_t* p)
 {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 constexpr uint32_t ChunkType(const char (&name)[5])
@@ -113,254 +97,6 @@ bool Handled(const PngHeader& h)
     }
 }
 
-// §9.2: the predictors work on bytes modulo 256; a, b and c are the bytes left, above and above-left.
-uint8_t Paeth(int a, int b, int c)
-{
-    const int pa = std::abs(b - c);
-    const int pb = std::abs(a - c);
-    const int pc = std::abs(a + b - 2 * c);
-    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
-}
-
-void UnfilterScalar(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
-{
-    switch (filter) {
-    case 1:
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-        break;
-    case 3:
-        for (std::size_t i = 0; i < bpp && i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
-        break;
-    case 4:
-        for (std::size_t i = 0; i < bpp && i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-        for (std::size_t i = bpp; i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
-        break;
-    default:
-        break;
-    }
-}
-
-#if defined(__SSE2__)
-// Sub, Average and Paeth depend on the pixel just decoded, so a pixel is the unit: its 3 or 4 bytes side by side in
-// 16-bit lanes, one pixel after the other. Paeth's choice is made branch-free on all lanes at once.
-__m128i LoadPixel(const uint8_t* p)
-{
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Load32(p))), _mm_setzero_si128());
-}
-
-template <std::size_t Bpp> void StorePixel(uint8_t* p, __m128i pixel)
-{
-    const auto v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, pixel)));
-    std::memcpy(p, &v, Bpp);
-}
-
-__m128i Absolute16(__m128i x)
-{
-    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
-}
-
-__m128i Select(__m128i mask, __m128i yes, __m128i no)
-{
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
-// Paeth's choice between a (left), b (above) and c (above left), per 16-bit lane: a on a tie, then b.
-[[gnu::always_inline]] inline __m128i PaethPredictor(__m128i a, __m128i b, __m128i c)
-{
-    const __m128i towardsA = _mm_sub_epi16(b, c);
-    const __m128i towardsB = _mm_sub_epi16(a, c);
-    const __m128i pa = Absolute16(towardsA);
-    const __m128i pb = Absolute16(towardsB);
-    const __m128i pc = Absolute16(_mm_add_epi16(towardsA, towardsB));
-    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    return Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
-}
-
-template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const uint8_t* prior, std::size_t n)
-{
-    const __m128i low = _mm_set1_epi16(0xFF);
-    __m128i a = _mm_setzero_si128();
-    __m128i c = _mm_setzero_si128();
-    for (std::size_t i = 0; i < n; i += Bpp) {
-        const __m128i x = LoadPixel(row + i);
-        const __m128i b = LoadPixel(prior + i);
-        __m128i predicted;
-        if (filter == 1) {
-            predicted = a;
-        } else if (filter == 3) {
-            predicted = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-        } else {
-            predicted = PaethPredictor(a, b, c);
-            c = b;
-        }
-        a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
-        StorePixel<Bpp>(row + i, a);
-    }
-}
-
-#endif
-
-// row holds n filtered bytes, prior the row above already unfiltered (zeros above the first row); both have slack.
-void Unfilter(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
-{
-    if (filter == 0)
-        return;
-    if (filter == 2) {
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        for (; i + 16 <= n; i += 16) {
-            const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
-                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
-        }
-#endif
-        for (; i < n; ++i)
-            row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-        return;
-    }
-#if defined(__SSE2__)
-    if (bpp == 3)
-        return UnfilterPixels<3>(filter, row, prior, n);
-    if (bpp == 4)
-        return UnfilterPixels<4>(filter, row, prior, n);
-#endif
-    UnfilterScalar(filter, row, prior, n, bpp);
-}
-
-// Red, green and blue bytes in file order become a word with red in bits 16-23 and blue in 0-7.
-uint32_t RgbWord(const uint8_t* p)
-{
-    return __builtin_bswap32(Load32(p)) >> 8;
-}
-
-#if defined(__SSE2__)
-// Four pixels of 3 or 4 bytes a shuffle: red, green and blue into a word each, its top byte zero.
-__attribute__((target("ssse3"))) void ColourWordsSsse3(const uint8_t* src, uint32_t* out, std::size_t width,
-                                                       std::size_t bpp)
-{
-    const __m128i order = bpp == 3 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
-                                   : _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
-    std::size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + bpp * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(pixels, order));
-    }
-    for (; x < width; ++x)
-        out[x] = RgbWord(src + bpp * x);
-}
-
-// The filters pair each byte with its like in the pixel before and the pixel above, so they work as well on words in
-// the picture's order: the row above is read back from the picture and no byte row is kept. Alpha is in no other
-// channel's prediction and is left out; the top byte stays 0 throughout. A block is four pixels, state the last word.
-template <int Filter>
-__attribute__((target("ssse3"), always_inline)) inline __m128i UnfilterColourBlock(__m128i x, const uint32_t* above,
-                                                                                   __m128i& left, __m128i& aboveLeft)
-{
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
-    if constexpr (Filter == 0) {
-        left = x;
-    } else if constexpr (Filter == 2) {
-        left = _mm_add_epi8(x, b);
-    } else if constexpr (Filter == 1) {
-        __m128i sum = _mm_add_epi8(x, _mm_slli_si128(x, 4));
-        sum = _mm_add_epi8(sum, _mm_slli_si128(sum, 8));
-        left = _mm_add_epi8(sum, _mm_shuffle_epi32(left, 0xFF));
-    } else if constexpr (Filter == 3) {
-        // floor((a + b) / 2) is ~avg(~a, ~b) with avg rounding up, so the complement of each new pixel is
-        // avg(~a, ~b) - x: two steps a pixel on the chain from one to the next. left holds ~a in its low word.
-        const __m128i ones = _mm_set1_epi8(-1);
-        const __m128i notB = _mm_xor_si128(b, ones);
-        const __m128i notBs[4] = {notB, _mm_srli_si128(notB, 4), _mm_srli_si128(notB, 8), _mm_srli_si128(notB, 12)};
-        const __m128i xs[4] = {x, _mm_srli_si128(x, 4), _mm_srli_si128(x, 8), _mm_srli_si128(x, 12)};
-        __m128i notA = left;
-        __m128i pixels[4];
-        for (int i = 0; i < 4; ++i) {
-            notA = _mm_sub_epi8(_mm_avg_epu8(notA, notBs[i]), xs[i]);
-            pixels[i] = notA;
-        }
-        left = notA;
-        aboveLeft = b;
-        return _mm_xor_si128(
-            _mm_unpacklo_epi64(_mm_unpacklo_epi32(pixels[0], pixels[1]), _mm_unpacklo_epi32(pixels[2], pixels[3])),
-            ones);
-    } else {
-        // Paeth: one pixel after the other in 16-bit lanes, the pixel in the low four.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i low = _mm_set1_epi16(0xFF);
-        const __m128i xs[2] = {_mm_unpacklo_epi8(x, zero), _mm_unpackhi_epi8(x, zero)};
-        const __m128i bs[2] = {_mm_unpacklo_epi8(b, zero), _mm_unpackhi_epi8(b, zero)};
-        __m128i a = _mm_unpacklo_epi8(_mm_shuffle_epi32(left, 0xFF), zero);
-        __m128i c = _mm_unpacklo_epi8(_mm_shuffle_epi32(aboveLeft, 0xFF), zero);
-        __m128i pixels[4];
-        for (int i = 0; i < 4; ++i) {
-            const __m128i xi = (i % 2) == 0 ? xs[i / 2] : _mm_srli_si128(xs[i / 2], 8);
-            const __m128i bi = (i % 2) == 0 ? bs[i / 2] : _mm_srli_si128(bs[i / 2], 8);
-            const __m128i predicted = PaethPredictor(a, bi, c);
-            c = bi;
-            a = _mm_and_si128(_mm_add_epi16(xi, predicted), low);
-            pixels[i] = a;
-        }
-        left = _mm_packus_epi16(_mm_unpacklo_epi64(pixels[0], pixels[1]), _mm_unpacklo_epi64(pixels[2], pixels[3]));
-    }
-    aboveLeft = b;
-    return left;
-}
-
-template <int Filter>
-__attribute__((target("ssse3"))) void UnfilterColourRow(const uint8_t* src, const uint32_t* above, uint32_t* out,
-                                                        std::size_t width, std::size_t bpp)
-{
-    const __m128i order = bpp == 3 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
-                                   : _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
-    // Nothing left of the first pixel: zero, or its complement for Average.
-    __m128i left = Filter == 3 ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-    __m128i aboveLeft = _mm_setzero_si128();
-    std::size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + bpp * x));
-        const __m128i words = UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), above + x, left, aboveLeft);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
-    }
-    if (x == width)
-        return;
-    // The last one to three pixels go through the same block, padded.
-    alignas(16) uint8_t lastBytes[16] = {};
-    alignas(16) uint32_t lastAbove[4] = {};
-    alignas(16) uint32_t lastWords[4];
-    std::memcpy(lastBytes, src + bpp * x, bpp * (width - x));
-    std::memcpy(lastAbove, above + x, 4 * (width - x));
-    const __m128i pixels = _mm_load_si128(reinterpret_cast<const __m128i*>(lastBytes));
-    _mm_store_si128(reinterpret_cast<__m128i*>(lastWords),
-                    UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), lastAbove, left, aboveLeft));
-    std::memcpy(out + x, lastWords, 4 * (width - x));
-}
-
-void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t width,
-                         std::size_t bpp)
-{
-    switch (filter) {
-    case 0:
-        return UnfilterColourRow<0>(src, above, out, width, bpp);
-    case 1:
-        return UnfilterColourRow<1>(src, above, out, width, bpp);
-    case 2:
-        return UnfilterColourRow<2>(src, above, out, width, bpp);
-    case 3:
-        return UnfilterColourRow<3>(src, above, out, width, bpp);
-    default:
-        return UnfilterColourRow<4>(src, above, out, width, bpp);
-    }
-}
-
-const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
-#endif
-
 // One row of unfiltered bytes into words; a palette or grey scale goes through table. Returns the OR of the words,
 // whose top byte shows an index beyond the palette.
 uint32_t ToWords(const PngHeader& h, const uint8_t* src, uint32_t* out, const std::array<uint32_t, 256>& table)
@@ -369,25 +105,10 @@ uint32_t ToWords(const PngHeader& h, const uint8_t* src, uint32_t* out, const st
     uint32_t seen = 0;
     switch (h.colourType) {
     case 2:
-    case 6:
-#if defined(__SSE2__)
-        if (kHasSsse3) {
-            ColourWordsSsse3(src, out, width, h.colourType == 2 ? 3 : 4);
-            return 0;
-        }
-#endif
-        break;
-    default:
-        break;
-    }
-    switch (h.colourType) {
-    case 2:
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = RgbWord(src + 3 * x);
+        ColourWordRow(src, out, width, 3);
         return 0;
     case 6:
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = RgbWord(src + 4 * x);
+        ColourWordRow(src, out, width, 4);
         return 0;
     case 4:
         for (std::size_t x = 0; x < width; ++x)
@@ -599,11 +320,7 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
         uint8_t* current = rows.data() + rowBytes + kSlack;
         const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
         uint32_t seen = 0;
-#if defined(__SSE2__)
-        const bool colourWords = kHasSsse3 && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6);
-#else
-        constexpr bool colourWords = false;
-#endif
+        const bool colourWords = HasColourWordRows() && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6);
         // 8-bit RGB and RGBA rows go straight into words, the row above read back from the picture.
         const std::vector<uint32_t> zeros(colourWords ? std::size_t(h.width) : 0, 0);
         const uint32_t* above = zeros.data();
@@ -615,14 +332,12 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
             std::memcpy(current, line + 1, rowBytes);
             uint32_t* words = result.picture.ScanLine(y);
-#if defined(__SSE2__)
             if (colourWords) {
-                UnfilterColourWords(filter, current, above, words, std::size_t(h.width), bpp);
+                UnfilterColourWordRow(filter, current, above, words, std::size_t(h.width), bpp);
                 above = words;
                 continue;
             }
-#endif
-            Unfilter(filter, current, prior, rowBytes, bpp);
+            UnfilterRow(filter, current, prior, rowBytes, bpp);
             seen |= ToWords(h, current, words, table);
             std::swap(prior, current);
         }

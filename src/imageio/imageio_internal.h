@@ -61,9 +61,9 @@ Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies);
 // the file as well.
 std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies);
 
-// Most PNG files are read by our own reader, straight from the file's bytes into the working words; nullopt leaves the
-// file to Qt's reader.
-std::optional<Decoded> DecodePngFast(QIODevice* device, int copies);
+// Every file with a PNG signature is read by our own reader, straight from the file's bytes into the working words,
+// and what it refuses is refused; nullopt for any other content.
+std::optional<Decoded> DecodePng(QIODevice* device, int copies);
 
 // A whole file's bytes for our own readers: the file mapped, a buffer's own data, or else read.
 class FileBytes

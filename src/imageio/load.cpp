@@ -15,12 +15,13 @@
 
 using imageio_internal::DecodeBmpFast;
 using imageio_internal::Decoded;
-using imageio_internal::DecodePngFast;
+using imageio_internal::DecodePng;
 using imageio_internal::DecodeWithQt;
 using imageio_internal::Extension;
 using imageio_internal::IsAcceptedContent;
 using imageio_internal::MB;
 using imageio_internal::ReaderFormatFor;
+using imageio_internal::Refused;
 
 namespace imageio_internal {
 
@@ -58,9 +59,12 @@ QString LoadError(const QString& name, const QString& reason)
 
 Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
 {
-    if (format == "png")
-        if (std::optional<Decoded> fast = DecodePngFast(device, copies))
-            return std::move(*fast);
+    // Qt's PNG reader is never asked: it loads some valid files wrong (16-bit colour keys) and passes damage over.
+    if (format == "png") {
+        if (std::optional<Decoded> png = DecodePng(device, copies))
+            return std::move(*png);
+        return Refused(QStringLiteral("the file is truncated or damaged"), false); // perhaps another format's
+    }
     if (format == "bmp")
         if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
             return std::move(*fast);
@@ -92,6 +96,9 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
         }
     }
 
+    // Whatever the name says, a PNG signature is read by our PNG reader alone.
+    if (device->peek(8) == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        format = "png";
     Decoded decoded = Decode(device, format, copies);
     if (decoded.picture.IsEmpty() && !decoded.final) {
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.

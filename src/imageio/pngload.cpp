@@ -4,12 +4,13 @@
 
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 namespace imageio_internal {
 
-std::optional<Decoded> DecodePngFast(QIODevice* device, int copies)
+std::optional<Decoded> DecodePng(QIODevice* device, int copies)
 {
     const FileBytes file(device);
     const uint8_t* bytes = file.data();
@@ -26,23 +27,21 @@ std::optional<Decoded> DecodePngFast(QIODevice* device, int copies)
     switch (read.status) {
     case PngReadStatus::Decoded: {
         Decoded decoded{std::move(read.picture), {}, false};
-        // Grey with alpha and RGBA: the alpha channel is what the working form leaves out.
-        decoded.transparencyDropped = read.header.colourType == 4 || read.header.colourType == 6;
+        decoded.transparencyDropped = read.transparency;
+        decoded.sixteenBitRounded = read.header.bitDepth == 16;
         return decoded;
     }
+    case PngReadStatus::NotPng:
+        return std::nullopt;
     case PngReadStatus::Damaged:
-        // Qt's reader names what it finds wrong; what only our stricter checks catch is refused all the same.
-        if (Decoded qt = DecodeWithQt(device, "png", copies); qt.picture.IsEmpty())
-            return qt;
-        return Refused(QStringLiteral("the file is truncated or damaged"), true);
+        break;
     case PngReadStatus::TooBig:
-        return Refused(PictureBudgetRefusal(pixels, 0, copies), true);
+        return Refused(
+            PictureBudgetRefusal(pixels, qint64(std::min<uint64_t>(read.readerBytes, INT64_MAX / 2)), copies), true);
     case PngReadStatus::OutOfMemory:
         return Refused(NoMemory(pixels), true);
-    case PngReadStatus::NotHandled:
-        break;
     }
-    return std::nullopt;
+    return Refused(QStringLiteral("the file is truncated or damaged"), true);
 }
 
 } // namespace imageio_internal

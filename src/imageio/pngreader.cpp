@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -20,6 +19,8 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kSlack = kUnfilterSlack;
 // Below this a thread to fault in the picture's pages costs more than it saves.
 constexpr uint64_t kWarmFrom = uint64_t{8} << 20;
+// Marks a palette index without a colour in the table of colours.
+constexpr uint32_t kNoColour = 0xFF000000u;
 
 uint32_t BigEndian32(const uint8_t* p)
 {
@@ -43,6 +44,11 @@ bool IsLetter(uint8_t c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool HasSignature(const uint8_t* data, std::size_t size)
+{
+    return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
 struct Chunk
 {
     uint32_t type = 0;
@@ -50,95 +56,386 @@ struct Chunk
     uint32_t length = 0;
 };
 
-enum class Step { Ok, End, Damaged };
-
 // The chunk at pos, its length, type and CRC checked (§5.3); pos then points past it.
-Step NextChunk(const uint8_t* file, std::size_t size, std::size_t& pos, Chunk& chunk)
+bool NextChunk(const uint8_t* file, std::size_t size, std::size_t& pos, Chunk& chunk)
 {
     if (size - pos < 12)
-        return Step::Damaged;
+        return false;
     const uint32_t length = BigEndian32(file + pos);
     if (length > 0x7FFFFFFFu || size - pos - 12 < length)
-        return Step::Damaged;
+        return false;
     const uint8_t* type = file + pos + 4;
     if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3]))
-        return Step::Damaged;
+        return false;
     const uint32_t crc = libdeflate_crc32(0, type, std::size_t{length} + 4);
     if (crc != BigEndian32(type + 4 + length))
-        return Step::Damaged;
+        return false;
     chunk.type = BigEndian32(type);
     chunk.data = type + 4;
     chunk.length = length;
     pos += std::size_t{length} + 12;
-    return Step::Ok;
+    return true;
 }
 
-int BitsPerPixel(const PngHeader& h)
+int Channels(int colourType)
 {
     static constexpr int channels[] = {1, 0, 3, 1, 2, 0, 4};
-    return h.colourType <= 6 ? channels[h.colourType] * h.bitDepth : 0;
+    return colourType >= 0 && colourType <= 6 ? channels[colourType] : 0;
 }
 
-// The combinations decoded here; the others, valid or not, are another reader's to judge.
-bool Handled(const PngHeader& h)
+// §11.2.2: the bit depths each colour type allows, and interlace methods 0 and 1.
+bool ValidHeader(const PngHeader& h)
 {
-    if (h.interlace != 0)
+    if (h.interlace > 1)
         return false;
     switch (h.colourType) {
     case 0:
+        return h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8 || h.bitDepth == 16;
     case 3:
         return h.bitDepth == 1 || h.bitDepth == 2 || h.bitDepth == 4 || h.bitDepth == 8;
     case 2:
     case 4:
     case 6:
-        return h.bitDepth == 8;
+        return h.bitDepth == 8 || h.bitDepth == 16;
     default:
         return false;
     }
 }
 
-// One row of unfiltered bytes into words; a palette or grey scale goes through table. Returns the OR of the words,
-// whose top byte shows an index beyond the palette.
-uint32_t ToWords(const PngHeader& h, const uint8_t* src, uint32_t* out, const std::array<uint32_t, 256>& table)
+// A pass of the image data: every dx-th pixel from x0 in every dy-th row from y0 (§8.2).
+struct Pass
 {
-    const auto width = static_cast<std::size_t>(h.width);
-    uint32_t seen = 0;
+    int32_t x0, y0, dx, dy;
+
+    int32_t Columns(int32_t width) const { return width > x0 ? (width - x0 + dx - 1) / dx : 0; }
+    int32_t Rows(int32_t height) const { return height > y0 ? (height - y0 + dy - 1) / dy : 0; }
+};
+
+constexpr Pass kWholePicture[1] = {{0, 0, 1, 1}};
+constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+std::pair<const Pass*, const Pass*> PassesOf(const PngHeader& h)
+{
+    if (h.interlace == 1)
+        return {std::begin(kAdam7), std::end(kAdam7)};
+    return {std::begin(kWholePicture), std::end(kWholePicture)};
+}
+
+// Sizes that may not fit in 64 bits with no budget to stop them first stay at the largest value instead.
+uint64_t Add(uint64_t a, uint64_t b)
+{
+    uint64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? UINT64_MAX : sum;
+}
+
+uint64_t Multiply(uint64_t a, uint64_t b)
+{
+    uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+uint64_t RowBytes(const PngHeader& h, uint64_t columns)
+{
+    return (columns * uint64_t(Channels(h.colourType) * h.bitDepth) + 7) / 8;
+}
+
+// Phase 1, the chunks: what they tell beside the header, every CRC checked, before anything is allocated for the
+// pixels.
+struct Chunks
+{
+    std::vector<Chunk> idat;
+    std::size_t compressedBytes = 0;
+    std::array<uint32_t, 256> table{}; // the colour of each palette index or grey level below 16 bits
+    bool transparency = false;
+};
+
+// A tRNS chunk gives transparency that the working form drops; only whether it gives any is kept. One that breaks
+// the format's rules for it is ignored, as decoders do.
+bool GivesTransparency(const PngHeader& h, const Chunk& trns, int paletteEntries)
+{
     switch (h.colourType) {
+    case 0:
+        return trns.length == 2;
     case 2:
-        ColourWordRow(src, out, width, 3);
-        return 0;
-    case 6:
-        ColourWordRow(src, out, width, 4);
-        return 0;
-    case 4:
-        for (std::size_t x = 0; x < width; ++x)
-            out[x] = src[2 * x] * 0x010101u;
-        return 0;
+        return trns.length == 6;
+    case 3:
+        return std::any_of(trns.data,
+                           trns.data + std::min<uint32_t>(trns.length, uint32_t(std::max(paletteEntries, 0))),
+                           [](uint8_t alpha) { return alpha != 255; });
     default:
-        break;
+        return false;
     }
-    if (h.bitDepth == 8) {
-        for (std::size_t x = 0; x < width; ++x)
-            seen |= out[x] = table[src[x]];
-        return seen;
+}
+
+bool ReadChunks(const uint8_t* data, std::size_t size, const PngHeader& h, Chunks& out)
+{
+    int paletteEntries = -1;
+    bool idatEnded = false;
+    std::size_t pos = 8 + 25;
+    for (;;) {
+        Chunk chunk;
+        if (!NextChunk(data, size, pos, chunk))
+            return false;
+        if (chunk.type == kIEND)
+            break;
+        if (chunk.type == kIDAT) {
+            if (idatEnded)
+                return false; // §5.6: the IDAT chunks follow each other
+            out.idat.push_back(chunk);
+            out.compressedBytes += chunk.length;
+            continue;
+        }
+        if (!out.idat.empty())
+            idatEnded = true;
+        if (chunk.type == kPLTE) {
+            if (paletteEntries >= 0 || !out.idat.empty() || h.colourType == 0 || h.colourType == 4 ||
+                chunk.length % 3 != 0 || chunk.length == 0 || chunk.length > 3 * 256)
+                return false;
+            // Entries beyond what the bit depth can index are never used.
+            paletteEntries = static_cast<int>(chunk.length / 3);
+            for (int i = 0; i < paletteEntries; ++i) {
+                const uint8_t* rgb = chunk.data + 3 * i;
+                out.table[static_cast<std::size_t>(i)] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+            }
+        } else if (chunk.type == kTRNS) {
+            if (out.idat.empty() && (h.colourType != 3 || paletteEntries >= 0))
+                out.transparency = out.transparency || GivesTransparency(h, chunk, paletteEntries);
+        } else if (chunk.type == kIHDR || (chunk.data[-4] & 0x20) == 0) {
+            return false; // a second header, or a critical chunk a decoder must not pass over (§5.4)
+        }
     }
-    const int depth = h.bitDepth;
-    const unsigned mask = (1u << depth) - 1;
-    const int perByte = 8 / depth;
-    std::size_t x = 0;
-    for (; x + perByte <= width; x += perByte) {
-        const unsigned byte = src[x / perByte];
-        for (int k = 0; k < perByte; ++k)
-            seen |= out[x + k] = table[(byte >> (8 - depth * (k + 1))) & mask];
+    // No image data at all is no zlib stream either.
+    if (out.compressedBytes == 0)
+        return false;
+    if (h.colourType == 3) {
+        if (paletteEntries < 0)
+            return false;
+        for (int i = paletteEntries; i < 256; ++i)
+            out.table[static_cast<std::size_t>(i)] = kNoColour;
+    } else if (h.colourType == 0 && h.bitDepth <= 8) {
+        const unsigned top = (1u << h.bitDepth) - 1;
+        for (unsigned i = 0; i <= top; ++i)
+            out.table[i] = (i * 255u / top) * 0x010101u;
     }
-    for (int k = 0; x < width; ++x, ++k)
-        seen |= out[x] = table[(src[x / perByte] >> (8 - depth * (k + 1))) & mask];
-    return seen;
+    out.transparency = out.transparency || h.colourType == 4 || h.colourType == 6;
+    return true;
+}
+
+// Phase 2, the buffers: where the inflated rows go and what the decode takes beside the picture.
+struct Buffers
+{
+    uint64_t rawBytes = 0; // the filtered rows of every pass with their filter bytes
+    uint64_t rowBytes = 0; // the longest row
+    bool rawInPicture = false;
+    uint64_t readerBytes = 0;
+};
+
+Buffers PlanBuffers(const PngHeader& h, const Chunks& chunks)
+{
+    Buffers plan;
+    const auto [first, last] = PassesOf(h);
+    for (const Pass* pass = first; pass != last; ++pass) {
+        const int32_t columns = pass->Columns(h.width);
+        const int32_t rows = pass->Rows(h.height);
+        if (columns > 0 && rows > 0)
+            plan.rawBytes = Add(plan.rawBytes, Multiply(RowBytes(h, uint64_t(columns)) + 1, uint64_t(rows)));
+    }
+    plan.rowBytes = RowBytes(h, uint64_t(h.width));
+    // The inflated rows of a picture not interlaced go to the tail of its own words when they fit there with room
+    // to spare: each row's words then end before the next row's bytes begin, and no second picture-sized buffer is
+    // taken. An interlaced picture's passes write rows all over it.
+    const uint64_t pictureBytes = uint64_t(h.width) * uint64_t(h.height) * 4;
+    const uint64_t rawStride = plan.rowBytes + 1;
+    const uint64_t wordsStride = 4 * uint64_t(h.width);
+    plan.rawInPicture = h.interlace == 0 && pictureBytes >= kSlack && plan.rawBytes <= pictureBytes - kSlack &&
+                        wordsStride >= rawStride &&
+                        (uint64_t(h.height) - 1) * (wordsStride - rawStride) <= pictureBytes - plan.rawBytes - kSlack;
+    const uint64_t joinBytes = chunks.idat.size() > 1 ? chunks.compressedBytes : 0;
+    // Two rows being unfiltered, and a row of words: zeros above the first row, or one row of a pass.
+    plan.readerBytes = Add(Add(plan.rawInPicture ? 0 : Add(plan.rawBytes, kSlack), joinBytes),
+                           2 * (plan.rowBytes + kSlack) + wordsStride + kSlack);
+    return plan;
 }
 
 struct DecompressorDeleter
 {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+enum class Outcome { Done, Damaged, OutOfMemory };
+
+// Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold.
+Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* raw, uint64_t rawBytes)
+{
+    const uint8_t* compressed = chunks.idat.front().data;
+    if (chunks.idat.size() > 1) {
+        uint8_t* to = joined;
+        for (const Chunk& chunk : chunks.idat) {
+            std::memcpy(to, chunk.data, chunk.length);
+            to += chunk.length;
+        }
+        compressed = joined;
+    }
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+    if (!inflater)
+        return Outcome::OutOfMemory;
+    std::size_t usedIn = 0;
+    std::size_t producedOut = 0;
+    const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater.get(), compressed, chunks.compressedBytes,
+                                                                     raw, std::size_t(rawBytes), &usedIn, &producedOut);
+    if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != chunks.compressedBytes)
+        return Outcome::Damaged;
+    return Outcome::Done;
+}
+
+// §13.12: a 16-bit sample to the nearest 8-bit one, v * 255 / 65535 rounded.
+uint32_t Sample8(const uint8_t* p)
+{
+    const uint32_t v = (uint32_t{p[0]} << 8) | p[1];
+    return (v * 255 + 32767) / 65535;
+}
+
+uint32_t Rgb16Word(const uint8_t* p)
+{
+    return (Sample8(p) << 16) | (Sample8(p + 2) << 8) | Sample8(p + 4);
+}
+
+// Phase 5, expand: one row of unfiltered samples into words, the colours as stored and alpha left out. Returns the
+// OR of the words, whose top byte shows a palette index without a colour.
+uint32_t Expand(const PngHeader& h, const std::array<uint32_t, 256>& table, const uint8_t* src, uint32_t* out,
+                std::size_t columns)
+{
+    if (h.bitDepth == 16) {
+        const std::size_t step = 2 * std::size_t(Channels(h.colourType));
+        if (h.colourType == 2 || h.colourType == 6) {
+            for (std::size_t x = 0; x < columns; ++x)
+                out[x] = Rgb16Word(src + step * x);
+        } else {
+            for (std::size_t x = 0; x < columns; ++x)
+                out[x] = Sample8(src + step * x) * 0x010101u;
+        }
+        return 0;
+    }
+    switch (h.colourType) {
+    case 2:
+        ColourWordRow(src, out, columns, 3);
+        return 0;
+    case 6:
+        ColourWordRow(src, out, columns, 4);
+        return 0;
+    case 4:
+        for (std::size_t x = 0; x < columns; ++x)
+            out[x] = src[2 * x] * 0x010101u;
+        return 0;
+    default:
+        break;
+    }
+    uint32_t seen = 0;
+    if (h.bitDepth == 8) {
+        for (std::size_t x = 0; x < columns; ++x)
+            seen |= out[x] = table[src[x]];
+        return seen;
+    }
+    const int depth = h.bitDepth;
+    const unsigned mask = (1u << depth) - 1;
+    const std::size_t perByte = std::size_t(8 / depth);
+    std::size_t x = 0;
+    for (; x + perByte <= columns; x += perByte) {
+        const unsigned byte = src[x / perByte];
+        for (std::size_t k = 0; k < perByte; ++k)
+            seen |= out[x + k] = table[(byte >> (8 - depth * int(k + 1))) & mask];
+    }
+    for (int k = 0; x < columns; ++x, ++k)
+        seen |= out[x] = table[(src[x / perByte] >> (8 - depth * (k + 1))) & mask];
+    return seen;
+}
+
+// Phase 4, unfilter, with phase 5 for each row: the passes' rows in turn, each from the row above in its pass.
+class RowDecoder
+{
+public:
+    RowDecoder(const PngHeader& h, const Chunks& chunks, const Buffers& plan, Picture& picture)
+        : m_h(h), m_chunks(chunks), m_picture(picture),
+          m_bpp(std::max<std::size_t>(1, Channels(h.colourType) * h.bitDepth / 8)),
+          m_rows(2 * (plan.rowBytes + kSlack), 0), m_words(std::size_t(h.width) + kSlack / 4, 0),
+          m_rowSpace(plan.rowBytes + kSlack)
+    {
+    }
+
+    bool Run(const uint8_t* raw)
+    {
+        const auto [first, last] = PassesOf(m_h);
+        for (const Pass* pass = first; pass != last; ++pass) {
+            const int32_t columns = pass->Columns(m_h.width);
+            const int32_t rows = pass->Rows(m_h.height);
+            if (columns == 0 || rows == 0)
+                continue; // an empty pass has no rows at all, not even their filter bytes
+            const std::size_t rowBytes = std::size_t(RowBytes(m_h, uint64_t(columns)));
+            const bool whole = m_h.interlace == 0;
+            const bool ok =
+                whole && m_h.bitDepth == 8 && (m_h.colourType == 2 || m_h.colourType == 6) && HasColourWordRows()
+                    ? ColourRows(raw, rowBytes)
+                    : Rows(*pass, columns, rows, raw, rowBytes);
+            if (!ok)
+                return false;
+            raw += (rowBytes + 1) * std::size_t(rows);
+        }
+        return (m_seen & kNoColour) == 0; // an index beyond the palette (§11.2.3)
+    }
+
+private:
+    // 8-bit RGB and RGBA rows go straight into words, the row above read back from the picture.
+    bool ColourRows(const uint8_t* raw, std::size_t rowBytes)
+    {
+        uint8_t* current = m_rows.data();
+        const uint32_t* above = m_words.data(); // zeros
+        for (int32_t y = 0; y < m_h.height; ++y) {
+            const uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
+            if (line[0] > 4)
+                return false;
+            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
+            std::memcpy(current, line + 1, rowBytes);
+            uint32_t* words = m_picture.ScanLine(y);
+            UnfilterColourWordRow(line[0], current, above, words, std::size_t(m_h.width), m_bpp);
+            above = words;
+        }
+        return true;
+    }
+
+    bool Rows(const Pass& pass, int32_t columns, int32_t rows, const uint8_t* raw, std::size_t rowBytes)
+    {
+        uint8_t* prior = m_rows.data();
+        uint8_t* current = m_rows.data() + m_rowSpace;
+        std::memset(prior, 0, m_rowSpace); // above a pass's first row
+        const bool whole = pass.dx == 1;
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint8_t* line = raw + std::size_t(r) * (rowBytes + 1);
+            if (line[0] > 4)
+                return false;
+            std::memcpy(current, line + 1, rowBytes);
+            UnfilterRow(line[0], current, prior, rowBytes, m_bpp);
+            uint32_t* picture = m_picture.ScanLine(pass.y0 + r * pass.dy);
+            if (whole) {
+                m_seen |= Expand(m_h, m_chunks.table, current, picture, std::size_t(columns));
+            } else {
+                m_seen |= Expand(m_h, m_chunks.table, current, m_words.data(), std::size_t(columns));
+                for (int32_t i = 0; i < columns; ++i)
+                    picture[pass.x0 + i * pass.dx] = m_words[std::size_t(i)];
+            }
+            std::swap(prior, current);
+        }
+        return true;
+    }
+
+    const PngHeader& m_h;
+    const Chunks& m_chunks;
+    Picture& m_picture;
+    const std::size_t m_bpp;
+    std::vector<uint8_t> m_rows;   // the row being unfiltered and the one above it
+    std::vector<uint32_t> m_words; // zeros above the first row of words, or a pass's row before it is spread
+    const std::size_t m_rowSpace;
+    uint32_t m_seen = 0;
 };
 
 PngReadResult WithStatus(PngReadResult& result, PngReadStatus status)
@@ -148,15 +445,25 @@ PngReadResult WithStatus(PngReadResult& result, PngReadStatus status)
     return std::move(result);
 }
 
+// The signature, a whole header that the format allows, and every chunk to IEND.
+PngReadStatus ReadHead(const uint8_t* data, std::size_t size, PngHeader& h)
+{
+    if (!HasSignature(data, size))
+        return PngReadStatus::NotPng;
+    if (!ReadPngHeader(data, size, &h) || !ValidHeader(h))
+        return PngReadStatus::Damaged;
+    return PngReadStatus::Decoded;
+}
+
 } // namespace
 
 bool ReadPngHeader(const uint8_t* data, std::size_t size, PngHeader* header)
 {
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
+    if (!HasSignature(data, size))
         return false;
     std::size_t pos = 8;
     Chunk chunk;
-    if (NextChunk(data, size, pos, chunk) != Step::Ok || chunk.type != kIHDR || chunk.length != 13)
+    if (!NextChunk(data, size, pos, chunk) || chunk.type != kIHDR || chunk.length != 13)
         return false;
     const uint32_t width = BigEndian32(chunk.data);
     const uint32_t height = BigEndian32(chunk.data + 4);
@@ -172,120 +479,58 @@ bool ReadPngHeader(const uint8_t* data, std::size_t size, PngHeader* header)
     return true;
 }
 
+PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* header)
+{
+    if (const PngReadStatus head = ReadHead(data, size, *header); head != PngReadStatus::Decoded)
+        return head;
+    Chunks chunks;
+    return ReadChunks(data, size, *header, chunks) ? PngReadStatus::Decoded : PngReadStatus::Damaged;
+}
+
 PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
 {
     PngReadResult result;
     PngHeader& h = result.header;
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0)
-        return result;
-    if (!ReadPngHeader(data, size, &h)) {
-        // A signature followed by a cut or corrupted header is a damaged PNG; a well-formed but odd one is not ours.
-        std::size_t pos = 8;
-        Chunk chunk;
-        if (NextChunk(data, size, pos, chunk) != Step::Ok)
-            return WithStatus(result, PngReadStatus::Damaged);
-        return result;
-    }
-    if (!Handled(h))
-        return result;
-
-    const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
-    const uint64_t rowBytes = (uint64_t(h.width) * uint64_t(BitsPerPixel(h)) + 7) / 8;
-    const uint64_t rawBytes = (rowBytes + 1) * uint64_t(h.height);
-    if (pixels * 4 > budgetBytes)
+    if (const PngReadStatus head = ReadHead(data, size, h); head != PngReadStatus::Decoded)
+        return WithStatus(result, head);
+    const uint64_t pictureBytes = uint64_t(h.width) * uint64_t(h.height) * 4;
+    if (pictureBytes > budgetBytes)
         return WithStatus(result, PngReadStatus::TooBig);
 
-    // The chunks up to IEND, every CRC checked, before anything is allocated for the pixels.
-    std::vector<Chunk> idat;
-    std::size_t compressedBytes = 0;
-    std::array<uint32_t, 256> table{};
-    int paletteEntries = -1;
-    bool idatEnded = false;
-    std::size_t pos = 8 + 25;
-    for (;;) {
-        Chunk chunk;
-        if (NextChunk(data, size, pos, chunk) != Step::Ok)
-            return WithStatus(result, PngReadStatus::Damaged);
-        if (chunk.type == kIEND)
-            break;
-        if (chunk.type == kIDAT) {
-            if (idatEnded)
-                return result;
-            idat.push_back(chunk);
-            compressedBytes += chunk.length;
-            continue;
-        }
-        if (!idat.empty())
-            idatEnded = true;
-        if (chunk.type == kPLTE) {
-            if (paletteEntries >= 0 || !idat.empty() || h.colourType == 0 || h.colourType == 4 ||
-                chunk.length % 3 != 0 || chunk.length == 0 || chunk.length > 3 * 256)
-                return result;
-            paletteEntries = static_cast<int>(chunk.length / 3);
-            if (h.colourType == 3 && paletteEntries > (1 << h.bitDepth))
-                return result;
-            for (int i = 0; i < paletteEntries; ++i) {
-                const uint8_t* rgb = chunk.data + 3 * i;
-                table[static_cast<std::size_t>(i)] = (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-            }
-        } else if (chunk.type == kTRNS) {
-            // Qt keeps a palette's colours under its transparency; colour keys it handles its own way.
-            if (h.colourType != 3 || paletteEntries < 0 || !idat.empty())
-                return result;
-        } else if (chunk.type == kIHDR || (chunk.data[-4] & 0x20) == 0) {
-            return result; // a second header or a critical chunk this reader does not know
-        }
-    }
-    if (idat.empty())
+    Chunks chunks;
+    if (!ReadChunks(data, size, h, chunks))
         return WithStatus(result, PngReadStatus::Damaged);
-    if (h.colourType == 3) {
-        if (paletteEntries < 0)
-            return result;
-        // Marked, so that an index beyond the palette sends the file to another reader.
-        for (int i = paletteEntries; i < 256; ++i)
-            table[static_cast<std::size_t>(i)] = 0xFF000000u;
-    } else if (h.colourType == 0) {
-        const unsigned top = (1u << h.bitDepth) - 1;
-        for (unsigned i = 0; i <= top; ++i)
-            table[i] = (i * 255u / top) * 0x010101u;
-    }
-    // The inflated rows go to the tail of the picture's own words when they fit there with room to spare: each row's
-    // words then end before the next row's bytes begin, and no second picture-sized buffer is taken.
-    const uint64_t pictureBytes = pixels * 4;
-    const uint64_t rawStride = rowBytes + 1;
-    const bool rawInPicture =
-        rawBytes + kSlack <= pictureBytes &&
-        (uint64_t(h.height) - 1) * (4 * uint64_t(h.width) - std::min(rawStride, 4 * uint64_t(h.width))) <=
-            pictureBytes - rawBytes - kSlack &&
-        4 * uint64_t(h.width) >= rawStride;
-    const uint64_t joinBytes = idat.size() > 1 ? compressedBytes : 0;
-    if (pictureBytes + (rawInPicture ? 0 : rawBytes + kSlack) + joinBytes + 3 * (rowBytes + kSlack) > budgetBytes)
-        return result;
+    result.transparency = chunks.transparency;
+    const Buffers plan = PlanBuffers(h, chunks);
+    result.readerBytes = plan.readerBytes;
+    if (plan.readerBytes > budgetBytes - pictureBytes)
+        return WithStatus(result, PngReadStatus::TooBig);
 
     try {
         // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
         PixelWords joined;
-        if (idat.size() > 1)
-            joined.resize((compressedBytes + 3) / 4);
+        if (chunks.idat.size() > 1)
+            joined.resize((chunks.compressedBytes + 3) / 4);
 
-        // Unset at first: the rows fill every word below, and a failure before that discards the picture.
+        // Unset at first: the rows of every pass together fill every word, and a failure discards the picture.
         result.picture = Picture::ForDecoding(h.width, h.height);
         PixelWords separate;
         uint8_t* raw = nullptr;
-        if (rawInPicture) {
-            raw = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + (pictureBytes - rawBytes - kSlack);
+        if (plan.rawInPicture) {
+            raw = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + (pictureBytes - plan.rawBytes - kSlack);
         } else {
-            separate.resize((rawBytes + kSlack + 3) / 4);
+            separate.resize(std::size_t((plan.rawBytes + kSlack + 3) / 4));
             raw = reinterpret_cast<uint8_t*>(separate.data());
         }
         // The kernel zeroes the fresh pages on another core while this one works: the joined data's from the end, to
-        // meet the copy below halfway, then the inflated rows' pages in the order they fill, then the rest.
+        // meet the copy halfway, then the inflated rows' pages in the order they fill, then the rest.
         PageWarmer warmer;
         if (pictureBytes >= kWarmFrom) {
             auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data());
-            const std::size_t rest = rawInPicture ? std::size_t(pictureBytes - rawBytes - kSlack) : pictureBytes;
+            const std::size_t rest =
+                plan.rawInPicture ? std::size_t(pictureBytes - plan.rawBytes - kSlack) : std::size_t(pictureBytes);
             warmer.Start({{joined.data(), joined.size() * 4, true},
-                          {raw, std::size_t(rawBytes + kSlack), false},
+                          {raw, std::size_t(plan.rawBytes + kSlack), false},
                           {words, rest, false}});
         }
         // The warmer is done with the picture before a failure frees it.
@@ -293,56 +538,18 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             warmer.Stop();
             return WithStatus(result, status);
         };
-        std::memset(raw + rawBytes, 0, kSlack);
-        const uint8_t* compressed = idat.front().data;
-        if (idat.size() > 1) {
-            auto* to = reinterpret_cast<uint8_t*>(joined.data());
-            for (const Chunk& chunk : idat) {
-                std::memcpy(to, chunk.data, chunk.length);
-                to += chunk.length;
-            }
-            compressed = reinterpret_cast<const uint8_t*>(joined.data());
-        }
-        const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
-        if (!inflater)
-            return refuse(PngReadStatus::OutOfMemory);
-        std::size_t usedIn = 0;
-        std::size_t producedOut = 0;
-        const libdeflate_result inflated = libdeflate_zlib_decompress_ex(inflater.get(), compressed, compressedBytes,
-                                                                         raw, rawBytes, &usedIn, &producedOut);
-        // Exactly the image data the header promises, from exactly the data the IDAT chunks hold.
-        if (inflated != LIBDEFLATE_SUCCESS || producedOut != rawBytes || usedIn != compressedBytes)
+        std::memset(raw + plan.rawBytes, 0, kSlack);
+        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), raw, plan.rawBytes)) {
+        case Outcome::Done:
+            break;
+        case Outcome::Damaged:
             return refuse(PngReadStatus::Damaged);
-
-        // Rows are unfiltered in two small buffers of their own, the one above kept for the next row.
-        std::vector<uint8_t> rows(2 * (rowBytes + kSlack), 0);
-        uint8_t* prior = rows.data();
-        uint8_t* current = rows.data() + rowBytes + kSlack;
-        const std::size_t bpp = std::max(1, BitsPerPixel(h) / 8);
-        uint32_t seen = 0;
-        const bool colourWords = HasColourWordRows() && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6);
-        // 8-bit RGB and RGBA rows go straight into words, the row above read back from the picture.
-        const std::vector<uint32_t> zeros(colourWords ? std::size_t(h.width) : 0, 0);
-        const uint32_t* above = zeros.data();
-        for (int32_t y = 0; y < h.height; ++y) {
-            const uint8_t* line = raw + std::size_t(y) * rawStride;
-            const int filter = line[0];
-            if (filter > 4)
-                return refuse(PngReadStatus::Damaged);
-            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
-            std::memcpy(current, line + 1, rowBytes);
-            uint32_t* words = result.picture.ScanLine(y);
-            if (colourWords) {
-                UnfilterColourWordRow(filter, current, above, words, std::size_t(h.width), bpp);
-                above = words;
-                continue;
-            }
-            UnfilterRow(filter, current, prior, rowBytes, bpp);
-            seen |= ToWords(h, current, words, table);
-            std::swap(prior, current);
+        case Outcome::OutOfMemory:
+            return refuse(PngReadStatus::OutOfMemory);
         }
-        if ((seen & 0xFF000000u) != 0)
-            return refuse(PngReadStatus::NotHandled);
+        RowDecoder rows(h, chunks, plan, result.picture);
+        if (!rows.Run(raw))
+            return refuse(PngReadStatus::Damaged);
     } catch (const std::bad_alloc&) {
         return WithStatus(result, PngReadStatus::OutOfMemory);
     }

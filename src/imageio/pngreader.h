@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The PNG files this reader decodes itself: not interlaced, 8-bit grey, grey and alpha, RGB and RGBA, and grey or
-// paletted at 1, 2, 4 or 8 bits. The rest (16-bit, interlaced, colour-keyed transparency, palettes that do not
-// cover every index, critical chunks it does not know) it leaves to another reader.
+// Every PNG file the format allows: grey at 1, 2, 4, 8 and 16 bits, RGB, grey and alpha and RGBA at 8 and 16,
+// palettes at 1, 2, 4 and 8, each plain or Adam7-interlaced, with or without transparency.
 
 struct PngHeader
 {
@@ -20,24 +19,30 @@ struct PngHeader
 
 enum class PngReadStatus {
     Decoded,     // picture holds the working words
-    NotHandled,  // not a file this reader decodes: another reader decides
-    Damaged,     // a PNG with a wrong CRC, length, order or amount of data, or cut short
-    TooBig,      // the working picture alone would exceed the budget
+    NotPng,      // no PNG signature: another reader decides
+    Damaged,     // a PNG that breaks the format: a wrong CRC, length, order, field or amount of data, or cut short
+    TooBig,      // the working picture with the reader's own buffers would exceed the budget
     OutOfMemory, // the budget allowed it but the system did not
 };
 
 struct PngReadResult
 {
-    PngReadStatus status = PngReadStatus::NotHandled;
-    PngHeader header; // valid from TooBig on as well
-    Picture picture;  // empty unless Decoded
+    PngReadStatus status = PngReadStatus::NotPng;
+    PngHeader header;          // valid from TooBig on as well
+    Picture picture;           // empty unless Decoded
+    bool transparency = false; // an alpha channel, a colour key or a palette entry that is not opaque: all dropped
+    uint64_t readerBytes = 0;  // what the reader takes beside the picture; set from TooBig on
 };
 
 // The signature and the IHDR chunk, CRC included; false when they are not those of a PNG file.
 [[nodiscard]] bool ReadPngHeader(const uint8_t* data, std::size_t size, PngHeader* header);
 
-// Decodes a whole file held in memory into the working form: opaque 8-bit red, green and blue, top byte 0, the
-// same words as Qt's reader gives. Every chunk's length and CRC, the zlib stream with its checksum and the exact
-// amount of image data are checked before a picture is returned. budgetBytes bounds what the decode allocates:
-// TooBig when the working picture alone needs more, NotHandled when only its own buffers would not fit.
+// The header and every chunk up to IEND, their lengths, CRCs, order and the fields of the critical ones checked as
+// ReadPng checks them, without the image data being inflated: Decoded when they are whole, else why not.
+[[nodiscard]] PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* header);
+
+// Decodes a whole file held in memory into the working form: opaque 8-bit red, green and blue, top byte 0; every
+// colour as stored, whatever its transparency, 16-bit samples rounded to the nearest 8-bit value (v / 257). Every
+// chunk, the zlib stream with its checksum, the exact amount of image data and every palette index are checked
+// before a picture is returned. budgetBytes bounds what the decode allocates, its own buffers included (TooBig).
 [[nodiscard]] PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes);

@@ -140,8 +140,7 @@ private slots:
         QVERIFY(rgb.open(QIODevice::ReadOnly));
         const QByteArray truncated = rgb.readAll();
         QTest::newRow("empty") << "empty.png" << QByteArray() << "the file is empty.";
-        QTest::newRow("truncated") << "truncated.png" << truncated
-                                   << "the PNG reader says \"Unable to read image data\".";
+        QTest::newRow("truncated") << "truncated.png" << truncated << "the file is truncated or damaged.";
         QTest::newRow("text") << "notes.txt" << QByteArray("milk, eggs") << "no reader for the extension \".txt\".";
         QTest::newRow("missing") << "missing.png" << QByteArray("-") << "the file does not exist.";
         QTest::newRow("folder") << "folder.png" << QByteArray("/") << "it is a folder.";

@@ -60,6 +60,25 @@ def png(width, height, bit_depth, colour_type, raw_rows, extra_chunks=b""):
             + png_chunk(b"IEND", b""))
 
 
+# ISO/IEC 15948 §8.2: the seven passes of Adam7 as (first column, first row, column step, row step).
+ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+
+
+def png_adam7(bit_depth, colour_type, pixels, extra_chunks=b""):
+    """pixels: rows of each pixel's bytes (8 or 16 bits a sample); unfiltered rows of each pass in turn."""
+    width, height = len(pixels[0]), len(pixels)
+    raw = b""
+    for x0, y0, dx, dy in ADAM7:
+        columns = range(x0, width, dx)
+        if not columns:
+            continue
+        for y in range(y0, height, dy):
+            raw += b"\x00" + b"".join(pixels[y][x] for x in columns)
+    ihdr = struct.pack(">IIBBBBB", width, height, bit_depth, colour_type, 0, 0, 1)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", ihdr) + extra_chunks + png_chunk(b"IDAT", zlib.compress(raw, 9))
+            + png_chunk(b"IEND", b""))
+
+
 def png_rgb8(rows):
     return png(len(rows[0]), len(rows), 8, 2, [bytes(c for px in row for c in px) for row in rows])
 
@@ -72,6 +91,14 @@ def make_pngs():
     plte = png_chunk(b"PLTE", bytes(c for rgb in PALETTE for c in rgb))
     trns = png_chunk(b"tRNS", bytes([0x00, 0x40]))  # indices 0 and 1 partly transparent
     write("palette.png", png(4, 2, 8, 3, [bytes(row) for row in PALETTE_INDICES], plte + trns))
+    # Colour keys: each marks a colour that occurs, whose pixels keep it all the same.
+    grey_key = png_chunk(b"tRNS", struct.pack(">H", 0x7F))
+    write("grey-trns.png", png(4, 2, 8, 0, [bytes(row) for row in GREY_4x2], grey_key))
+    rgb16_rows = [[struct.pack(">HHH", *px) for px in row] for row in RGB16_2x2]
+    rgb16_key = png_chunk(b"tRNS", struct.pack(">HHH", *RGB16_2x2[0][1]))
+    write("rgb16-trns.png", png(2, 2, 16, 2, [b"".join(row) for row in rgb16_rows], rgb16_key))
+    write("rgb16-trns-interlaced.png", png_adam7(16, 2, rgb16_rows, rgb16_key))
+    write("rgb-interlaced.png", png_adam7(8, 2, [[bytes(px) for px in row] for row in RGB_3x2]))
     rgb = png_rgb8(RGB_3x2)
     write("rgb.png", rgb)
     write("png-named.jpg", rgb)

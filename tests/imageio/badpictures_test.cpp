@@ -169,9 +169,8 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
 
     const BadPicture rows[] = {
         {"empty file", "empty.png", bytes({}), false, "the file is empty."},
-        {"PNG cut in the middle of its pixel data", "cut.png", bytes(bigPng.left(bigPng.size() / 2)), false,
-         "the PNG reader says \""},
-        {"PNG cut inside its header", "header.png", bytes(png.left(20)), false, "the PNG reader says \""},
+        {"PNG cut in the middle of its pixel data", "cut.png", bytes(bigPng.left(bigPng.size() / 2)), false, truncated},
+        {"PNG cut inside its header", "header.png", bytes(png.left(20)), false, truncated},
         {"JPEG cut in the middle of its scan", "cut.jpg", fixture("cut-scan.jpg"), false, truncated},
         {"JPEG cut before its first scan", "header.jpg", bytes(jpeg.left(jpeg.indexOf("\xFF\xDA"))), false, truncated},
         // Qt's BMP and GIF readers report success for these, the missing rows left as whatever memory held.
@@ -186,8 +185,7 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         {"FIFO with a picture name", "pipe.png",
          [](const QString& path) { return mkfifo(path.toLocal8Bit().constData(), 0644) == 0; }, false,
          "it is not a regular file."},
-        {"text behind a picture name", "notes.png", bytes("shopping list: milk, eggs\n"), false,
-         "the PNG reader says \""},
+        {"text behind a picture name", "notes.png", bytes("shopping list: milk, eggs\n"), false, truncated},
         {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
         {"JPEG behind a PNG name", "misnamed.png", bytes(jpeg), false, {}},
         {"unknown extension, PNG inside", "picture.xyz", bytes(png), false, "no reader for the extension \".xyz\"."},
@@ -302,10 +300,12 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
         QByteArray bytes;
         const char* reason; // nullptr: loads
     } rows[] = {
+        // The PNG figures are the picture and the reader's own buffers: a grey file's rows inflate into the
+        // picture's tail, 16-bit RGB ones into a buffer of their own.
         {"grey-16384.png", ZeroPng(16384, 16384, 8, 0),
-         "it is too big: 16384 x 16384 pixels need 1280 MB, more than the 1024 MB a picture may take."},
+         "it is too big: 16384 x 16384 pixels need 1025 MB, more than the 1024 MB a picture may take."},
         {"rgb16-11000.png", ZeroPng(11000, 11000, 16, 2),
-         "it is too big: 11000 x 11000 pixels need 1385 MB, more than the 1024 MB a picture may take."},
+         "it is too big: 11000 x 11000 pixels need 1155 MB, more than the 1024 MB a picture may take."},
         {"header-16000.jpg", bigJpeg, "the file is truncated or damaged."},
         {"icon.ico", IconAround(ZeroPng(12000, 12000, 8, 2)),
          "it is too big: 12000 x 12000 pixels need 1099 MB, more than the 1024 MB a picture may take."},

@@ -46,6 +46,10 @@ const ExactCase ExactCases[] = {
     {"palette.png", 4, Palette4x2}, // its two transparent entries keep their colours
     // 16-bit samples round to the nearest 8-bit value: 0x12FF -> 0x13, 0x00FF -> 0x01, not truncated.
     {"rgb16.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
+    {"rgb16-trns.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}}, // the second pixel's colour is the key
+    {"rgb16-trns-interlaced.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
+    {"grey-trns.png", 4, Grey4x2}, // 0x7F is the key
+    {"rgb-interlaced.png", 3, Rgb3x2},
     {"alpha.png", 3, {0x123456, 0xFF0081, 0x01FE7F}}, // alpha 0x00, 0x80, 0xFF: dropped, not blended
     {"alpha16.png", 2, {0x1300FF, 0x807F80}},         // alpha 0x0000, 0x8000
     {"rgb.webp", 3, Rgb3x2},                          // lossless WebP
@@ -81,9 +85,20 @@ TEST(Load, SaysWhatTheWorkingFormDropped)
         bool transparency;
         bool sixteenBit;
     } cases[] = {
-        {"rgb.png", "png", false, false},       {"alpha.png", "png", true, false},   {"alpha16.png", "png", true, true},
-        {"rgb16.png", "png", false, true},      {"grey8.png", "png", false, false},  {"rgb.webp", "webp", false, false},
-        {"png-named.jpg", "png", false, false}, {"photo.jpg", "jpeg", false, false}, {"rgb24.bmp", "bmp", false, false},
+        {"rgb.png", "png", false, false},
+        {"alpha.png", "png", true, false},
+        {"alpha16.png", "png", true, true},
+        {"rgb16.png", "png", false, true},
+        {"grey8.png", "png", false, false},
+        {"rgb.webp", "webp", false, false},
+        {"png-named.jpg", "png", false, false},
+        {"photo.jpg", "jpeg", false, false},
+        {"rgb24.bmp", "bmp", false, false},
+        // A colour key or a palette's transparency is transparency too.
+        {"grey-trns.png", "png", true, false},
+        {"rgb16-trns.png", "png", true, true},
+        {"palette.png", "png", true, false},
+        {"rgb-interlaced.png", "png", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -204,7 +219,7 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
     ASSERT_TRUE(WriteBytes(temp.filePath("fixtures.py"), png));
 
     const BadCase cases[] = {
-        {"truncated", DataPath("truncated.png"), {}, true, "the PNG reader says"},
+        {"truncated", DataPath("truncated.png"), {}, true, "the file is truncated or damaged"},
         {"empty", DataPath("empty.png"), {}, true, "the file is empty"},
         {"folder", temp.path(), {}, true, "it is a folder"},
         {"folder with a picture name", temp.filePath("folder.png"), {}, true, "it is a folder"},
@@ -214,7 +229,8 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
         {"PNG behind unknown extension", QStringLiteral("picture.xyz"), png, false,
          "no reader for the extension \".xyz\""},
         {"no extension, no picture", QStringLiteral("notes"), QByteArray("just some text\n"), false, "no extension"},
-        {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false, "the PNG reader says"},
+        {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false,
+         "the file is truncated or damaged"},
         {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "the file is empty"},
         {"header of 20000 x 20000",
          DataPath("too-big-20000x20000.png"),

@@ -1,5 +1,6 @@
-// Our PNG reader beside Qt's: the same words for every colour type, bit depth, row filter and odd size; damaged
-// files refused; the files it leaves to Qt still loading as before.
+// Our PNG reader beside Qt's: the same words for every colour type, bit depth, row filter and odd size where Qt's
+// are right; damaged files refused, never passed to another reader. tests/imageio/libpng/ holds it to libpng over
+// every kind of file.
 
 #include "childprocess.h"
 #include "imageio/imageio.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -309,7 +309,7 @@ TEST(PngReader, PaletteUnderTransparencyKeepsItsColours)
     }
 }
 
-TEST(PngReader, EveryFixtureReadsAsQtReadsItOrIsLeftToQt)
+TEST(PngReader, EveryFixtureReadsAsQtReadsItUnlessColourKeyed)
 {
     const QStringList names = QDir(DataPath("")).entryList({QStringLiteral("*.png")}, QDir::Files);
     ASSERT_FALSE(names.isEmpty());
@@ -322,12 +322,12 @@ TEST(PngReader, EveryFixtureReadsAsQtReadsItOrIsLeftToQt)
         const QImage qt = reader.read();
         switch (read.status) {
         case PngReadStatus::Decoded:
-            EXPECT_EQ(read.picture, FromQImage(qt));
+            // Qt's reader loads a colour key's pixels wrong: those files have their words in the load tests.
+            if (!read.transparency || read.header.colourType == 3 || read.header.colourType >= 4) {
+                EXPECT_EQ(read.picture, FromQImage(qt));
+            }
             break;
-        case PngReadStatus::NotHandled:
-            EXPECT_TRUE(qt.isNull() || read.header.bitDepth == 16 || read.header.interlace != 0)
-                << read.header.bitDepth;
-            break;
+        case PngReadStatus::NotPng:
         case PngReadStatus::Damaged:
         case PngReadStatus::TooBig:
             EXPECT_TRUE(qt.isNull());
@@ -336,61 +336,6 @@ TEST(PngReader, EveryFixtureReadsAsQtReadsItOrIsLeftToQt)
             ADD_FAILURE();
             break;
         }
-    }
-}
-
-namespace {
-
-// Interlaced or 16-bit, through libpng: files our reader leaves to Qt's.
-Bytes LibpngFile(int32_t width, int32_t height, int bitDepth, int interlace)
-{
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t length) {
-            auto* target = static_cast<Bytes*>(png_get_io_ptr(p));
-            target->insert(target->end(), data, data + length);
-        },
-        nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bitDepth,
-                 PNG_COLOR_TYPE_RGB, interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(bitDepth / 8);
-    std::vector<Bytes> rows(static_cast<std::size_t>(height), Bytes(rowBytes));
-    std::vector<png_bytep> pointers;
-    std::mt19937 random(7);
-    for (Bytes& row : rows) {
-        for (uint8_t& b : row)
-            b = static_cast<uint8_t>(random());
-        pointers.push_back(row.data());
-    }
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-} // namespace
-
-TEST(PngReader, InterlacedAnd16BitFilesFallBackToQtWithQtsWords)
-{
-    struct Row
-    {
-        const char* what;
-        int bitDepth, interlace;
-    };
-    const Row rows[] = {{"interlaced", 8, PNG_INTERLACE_ADAM7},
-                        {"16-bit", 16, PNG_INTERLACE_NONE},
-                        {"16-bit interlaced", 16, PNG_INTERLACE_ADAM7}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const Bytes file = LibpngFile(37, 11, row.bitDepth, row.interlace);
-        EXPECT_EQ(Read(file).status, PngReadStatus::NotHandled);
-        const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("fallback.png"));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
-        EXPECT_EQ(loaded.picture, QtWords(file));
     }
 }
 
@@ -426,6 +371,32 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
     const Bytes badAncillaryCrc = Assemble(withText, compressed, 100000);
     Bytes noEnd = good;
     noEnd.resize(noEnd.size() - 12);
+    Bytes emptyIdat = built.header;
+    PutChunk(emptyIdat, "IDAT", {});
+    PutChunk(emptyIdat, "IDAT", {});
+    PutChunk(emptyIdat, "IEND", {});
+    Bytes idatApart = built.header;
+    const std::size_t half = compressed.size() / 2;
+    PutChunk(idatApart, "IDAT", Bytes(compressed.begin(), compressed.begin() + std::ptrdiff_t(half)));
+    PutChunk(idatApart, "tEXt", Bytes{'a', 0, 'b'});
+    PutChunk(idatApart, "IDAT", Bytes(compressed.begin() + std::ptrdiff_t(half), compressed.end()));
+    PutChunk(idatApart, "IEND", {});
+    // A chunk before the image data, or header fields (byte at, value; a second pair for the colour type) with
+    // the header's CRC made right again.
+    auto withChunk = [&](const char* type, const Bytes& data) {
+        Bytes header = built.header;
+        PutChunk(header, type, data);
+        return Assemble(header, compressed, 100000);
+    };
+    auto withHeader = [&](std::size_t at, uint8_t value, std::size_t at2, uint8_t value2) {
+        Bytes file = good;
+        file[at] = value;
+        file[at2] = value2;
+        const uint32_t crc = libdeflate_crc32(0, file.data() + 12, 17);
+        for (int k = 0; k < 4; ++k)
+            file[29 + std::size_t(k)] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+        return file;
+    };
 
     struct Row
     {
@@ -445,6 +416,13 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
         {"no IEND", noEnd},
         {"an IHDR cut short", Bytes(good.begin(), good.begin() + 20)},
         {"no IDAT", Assemble(built.header, {}, 1)},
+        {"every IDAT empty", emptyIdat},
+        {"IDAT chunks apart", idatApart},
+        {"a second IHDR", withChunk("IHDR", Bytes(good.begin() + 16, good.begin() + 29))},
+        {"an unknown critical chunk", withChunk("ABCD", Bytes{1, 2, 3})},
+        {"bit depth 16 for a palette", withHeader(24, 16, 25, 3)},
+        {"colour type 5", withHeader(25, 5, 25, 5)},
+        {"interlace method 2", withHeader(28, 2, 28, 2)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -454,12 +432,11 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
         const LoadResult loaded = LoadPictureFromBytes(AsQt(row.file), QStringLiteral("damaged.png"));
         EXPECT_FALSE(loaded.ok);
         EXPECT_TRUE(loaded.picture.IsEmpty());
-        EXPECT_TRUE(loaded.error.startsWith(QStringLiteral("Cannot load picture \"damaged.png\": ")))
-            << loaded.error.toStdString();
+        EXPECT_EQ(loaded.error.toStdString(), "Cannot load picture \"damaged.png\": the file is truncated or damaged.");
     }
 }
 
-TEST(PngReader, PalettesThatDoNotCoverTheirIndicesGoToQt)
+TEST(PngReader, PalettesThatDoNotCoverTheirIndicesAreRefused)
 {
     PngShape shape;
     shape.colourType = 3;
@@ -471,19 +448,38 @@ TEST(PngReader, PalettesThatDoNotCoverTheirIndicesGoToQt)
     Bytes header(built.header.begin(), built.header.begin() + 33);
     PutChunk(header, "PLTE", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     const Bytes file = Assemble(header, Zlib(built.raw), 1000);
-    EXPECT_EQ(Read(file).status, PngReadStatus::NotHandled);
+    EXPECT_EQ(Read(file).status, PngReadStatus::Damaged);
+    const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("short.png"));
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.error.toStdString(), "Cannot load picture \"short.png\": the file is truncated or damaged.");
+
+    // The same palette for indices that stay below 4 is whole.
+    for (std::size_t i = 0; i < built.raw.size(); ++i)
+        if (i % (built.rowBytes + 1) != 0)
+            built.raw[i] = 0; // filter None on the first row, then nothing but index 0 in every filter
+    const PngReadResult covered = Read(Assemble(header, Zlib(built.raw), 1000));
+    ASSERT_EQ(covered.status, PngReadStatus::Decoded);
+    EXPECT_EQ(covered.picture.At(0, 0), 0x010203u);
 }
 
-TEST(PngReader, BudgetRefusesTheWordsAndLeavesTheBuffersToQt)
+TEST(PngReader, BudgetCountsTheWordsAndTheReadersOwnBuffers)
 {
-    PngShape shape;
-    shape.width = 64;
-    shape.height = 64;
-    const Bytes file = BuildPng(shape);
-    const uint64_t words = 64 * 64 * 4;
-    EXPECT_EQ(Read(file, words - 1).status, PngReadStatus::TooBig);
-    EXPECT_EQ(Read(file, words).status, PngReadStatus::NotHandled);
-    EXPECT_EQ(Read(file, 4 * words).status, PngReadStatus::Decoded);
+    for (const int colourType : {2, 0}) {
+        SCOPED_TRACE(colourType);
+        PngShape shape;
+        shape.colourType = colourType;
+        shape.width = 64;
+        shape.height = 64;
+        shape.idatSize = 100; // joined before they are inflated
+        const Bytes file = BuildPng(shape);
+        const uint64_t words = 64 * 64 * 4;
+        EXPECT_EQ(Read(file, words - 1).status, PngReadStatus::TooBig);
+        const PngReadResult buffers = Read(file, words);
+        EXPECT_EQ(buffers.status, PngReadStatus::TooBig);
+        ASSERT_GT(buffers.readerBytes, 0u);
+        EXPECT_EQ(Read(file, words + buffers.readerBytes - 1).status, PngReadStatus::TooBig);
+        EXPECT_EQ(Read(file, words + buffers.readerBytes).status, PngReadStatus::Decoded);
+    }
 
     const QByteArray bomb = ReadBytes(DataPath("too-big-20000x20000.png"));
     const PngReadResult read =

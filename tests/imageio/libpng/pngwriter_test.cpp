@@ -1,8 +1,8 @@
-#include "childprocess.h"
+#include "imageio/childprocess.h"
 #include "imageio/imageio.h"
 #include "imageio/pngwriter.h"
+#include "imageio/support.h"
 #include "stegano/commands.h"
-#include "support.h"
 
 #include <QBuffer>
 #include <QImage>

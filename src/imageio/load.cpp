@@ -18,6 +18,7 @@ using imageio_internal::Decoded;
 using imageio_internal::DecodePng;
 using imageio_internal::DecodeWithQt;
 using imageio_internal::Extension;
+using imageio_internal::FileBytes;
 using imageio_internal::IsAcceptedContent;
 using imageio_internal::MB;
 using imageio_internal::ReaderFormatFor;
@@ -187,9 +188,10 @@ SizeResult ReadPictureSize(const QString& path)
             file.seek(0);
             PngHeader header;
             if (format == "png") {
-                const QByteArray head = file.read(64);
-                if (ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()),
-                                  &header))
+                // Every chunk is walked as the load walks it, so that a file the load refuses as damaged is refused
+                // here too; only the image data is not inflated.
+                const FileBytes bytes(&file);
+                if (CheckPngChunks(bytes.data(), bytes.size(), &header) == PngReadStatus::Decoded)
                     size = QSize(header.width, header.height);
             } else {
                 QImageReader reader(&file, format);

@@ -346,15 +346,31 @@ TEST_F(SteganoCli, NoPasswordKeyFollowsTheWindowsSetting)
 
 TEST_F(SteganoCli, CapacityComesFromTheHeaderWithoutDecodingThePixels)
 {
-    // The PNG cut short after its header: its pixels cannot be loaded, its size can still be read.
     const std::string png = path("photo.png");
-    fs::resize_file(png, fs::file_size(png) / 2);
-    ASSERT_FALSE(LoadPicture(QString::fromStdString(png)).ok);
-    const CliRun cut = Cli({"capacity", png});
-    EXPECT_EQ(cut.rc, 0) << cut.err;
     const std::string figures = "naive: 3333 bytes, largest message 3325 bytes\n"
                                 "randomx: 2333 bytes, largest message 2325 bytes\n";
-    EXPECT_EQ(cut.out, figures);
+    EXPECT_EQ(Cli({"capacity", png}).out, figures);
+    // A PNG's chunks are walked as the load walks them: one the load refuses as cut or damaged is refused here with
+    // the load's words, a wrong CRC on a chunk the picture does not need included.
+    const std::string whole = read(png);
+    std::string badText = whole;
+    const std::size_t idat = badText.find("IDAT") - 4;
+    badText.insert(idat, std::string("\0\0\0\3tEXta\0b\0\0\0\0", 15)); // its CRC 0, not the right one
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut.png", whole.substr(0, whole.size() / 2)},
+        {"text-crc.png", badText},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        const std::string file = write(name, bytes);
+        const std::string reason = "the file is truncated or damaged";
+        EXPECT_EQ(LoadPicture(QString::fromStdString(file)).error.toStdString(),
+                  "Cannot load picture \"" + file + "\": " + reason + ".");
+        const CliRun refused = Cli({"capacity", file});
+        EXPECT_EQ(refused.rc, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, Said(file, reason));
+    }
 
     const std::string bmp = path("photo.bmp");
     ASSERT_TRUE(SavePicture(photo, QString::fromStdString(bmp), ImageFormat::Bmp).ok);

@@ -30,8 +30,9 @@ TEST(PictureSize, AgreesWithTheLoadOnEveryFixture)
             EXPECT_EQ(size.error, loaded.error);
             continue;
         }
-        if (name == QStringLiteral("truncated.png") || name.startsWith(QStringLiteral("cut"))) {
-            // Its header is whole: the size is there although the pixels are not.
+        if (name.startsWith(QStringLiteral("cut"))) {
+            // Its header is whole: the size is there although the pixels are not. A PNG's chunks are all walked,
+            // so a cut one is refused as the load refuses it, below.
             EXPECT_FALSE(loaded.ok);
             ASSERT_TRUE(size.ok);
             EXPECT_EQ(QSize(size.width, size.height), QImageReader(path).size());

@@ -181,10 +181,27 @@ void Pictures(const fs::path& data)
 {
     // Indexes into the name table of fuzz_pictures.cpp.
     const std::pair<const char*, uint8_t> fixtures[] = {
-        {"rgb.png", 0},      {"rgb24.bmp", 1},      {"photo.jpg", 2},    {"palette.gif", 6},
-        {"rgb.tiff", 8},     {"mono.pbm", 9},       {"grey.pgm", 10},    {"rgb.ppm", 11},
-        {"rgb.xpm", 12},     {"icon.ico", 13},      {"cursor.cur", 14},  {"icon.icns", 15},
-        {"alpha16.png", 16}, {"png-named.jpg", 17}, {"noextension", 20}, {"too-big-20000x20000.png", 0},
+        {"rgb.png", 0},
+        {"rgb24.bmp", 1},
+        {"photo.jpg", 2},
+        {"palette.gif", 6},
+        {"rgb.tiff", 8},
+        {"mono.pbm", 9},
+        {"grey.pgm", 10},
+        {"rgb.ppm", 11},
+        {"rgb.xpm", 12},
+        {"icon.ico", 13},
+        {"cursor.cur", 14},
+        {"icon.icns", 15},
+        {"alpha16.png", 16},
+        {"png-named.jpg", 17},
+        {"noextension", 20},
+        {"too-big-20000x20000.png", 0},
+        {"rgb16.png", 0},
+        {"grey-trns.png", 0},
+        {"rgb16-trns.png", 0},
+        {"rgb16-trns-interlaced.png", 0},
+        {"rgb-interlaced.png", 0},
     };
     for (const auto& [file, nameIndex] : fixtures) {
         const std::string bytes = ReadFile(data / file);

@@ -49,8 +49,8 @@ public:
                "  --message FILE     read the message from FILE; \"-\" or none: standard input\n"
                "  --harder           hide by +1 or -1 steps (\"Harder to detect\"): the same hidden bits, but the\n"
                "                     detectors of lowest-bit replacement do not see them\n"
-               "  --replace          remove a message IMAGE already holds (found as extract finds it) first;\n"
-               "                     without it such a picture is refused\n"
+               "  --replace          remove a message IMAGE already holds (found as extract finds it, or, with a\n"
+               "                     state, hidden without a password) first; without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
                "OUT is read back before it takes its name; unless it gives the message back, the command fails\n"
                "and OUT keeps what it held.\n"
@@ -102,8 +102,12 @@ protected:
             return kExitFailed;
         }
         // Looked for before Insert writes into the picture itself (the tool holds no second copy of a large photo),
-        // and a picture refused for it costs no insert.
-        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n);
+        // and a picture refused for it costs no insert. Under a diary's key, a message hidden without a password is
+        // looked for too: it would stay readable to anyone.
+        std::vector<KeyMaterial> otherKeys;
+        if (StateFor(options))
+            otherKeys.push_back(NoPasswordKey());
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n, otherKeys);
         if (!inTheWay.empty() && !options.flag("--replace")) {
             ReportAbout(io, ShownName(image),
                         "already holds a hidden message (" + HiddenMessageList(inTheWay) +

@@ -18,10 +18,15 @@ std::optional<std::string> StateFor(const OptionParser& options)
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
     if (!StateFor(options))
-        // The window's settings file, so that the tool finds what the window hid without a password, and the
-        // other way round.
-        return CalculateDigest(NoPasswordPhrase(QSettings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"))));
+        return NoPasswordKey();
     return DigestForStateOption(options.value("--state"), io);
+}
+
+KeyMaterial NoPasswordKey()
+{
+    // The window's settings file, so that the tool finds what the window hid without a password, and the other way
+    // round.
+    return CalculateDigest(NoPasswordPhrase(QSettings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"))));
 }
 
 bool StandardInputTwice(std::initializer_list<bool> readers)

@@ -16,6 +16,9 @@ std::optional<std::string> StateFor(const OptionParser& options);
 /** The key material of the state or of --no-password; an error has been reported when it is empty. */
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io);
 
+/** The key of --no-password: the digest of the window's no-password pass phrase. */
+KeyMaterial NoPasswordKey();
+
 /** Standard input serves one reader: two of them would each get a part. */
 bool StandardInputTwice(std::initializer_list<bool> readers);
 

@@ -1,6 +1,7 @@
 // insert refuses a picture that already holds a message unless --replace, before it inserts anything, and refuses
 // non-cipher text with --encrypted.
 #include "cli/command.h"
+#include "cli/stateoption.h"
 #include "clitest.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
@@ -9,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -34,11 +37,36 @@ protected:
     CliRun insert(const std::string& method, const std::string& in, const std::string& out, const std::string& text,
                   bool replace = false)
     {
-        std::vector<std::string> args = {"insert", "--no-password", "--method", method};
+        return insertWith("--no-password", method, in, out, text, replace);
+    }
+
+    // keys: "--no-password", "--state" (the diary of diary.txt) or "VELBRANT_STATE" (the same diary by the variable).
+    CliRun insertWith(const std::string& keys, const std::string& method, const std::string& in, const std::string& out,
+                      const std::string& text, bool replace = false)
+    {
+        std::vector<std::string> args = {"insert", "--method", method};
+        if (keys == "--state")
+            args.insert(args.end(), {"--state", diary()});
+        else if (keys == "--no-password")
+            args.push_back("--no-password");
         if (replace)
             args.push_back("--replace");
         args.insert(args.end(), {path(in), path(out)});
-        return Cli(args, text);
+        if (keys != "VELBRANT_STATE")
+            return Cli(args, text);
+        ::setenv(kStateVariable, diary().c_str(), 1);
+        const CliRun run = Cli(args, text);
+        ::unsetenv(kStateVariable);
+        return run;
+    }
+
+    std::string diary()
+    {
+        const std::string file = path("diary.txt");
+        if (!fs::exists(file)) {
+            std::ofstream(file) << "[PasswordState]\n_Cold=1\nCommonPhrase=replace rows\n";
+        }
+        return file;
     }
 };
 
@@ -106,6 +134,61 @@ TEST_F(ReplaceCli, AMessageTooBigIsRefusedAsTooBigBeforeTheOldMessage)
                                ": Message is too big to fit into an image: 4000 bytes, at most 3352 with Random X.\n");
     EXPECT_EQ(InsertFramesBegun(), framesBefore);
     EXPECT_FALSE(fs::exists(path("new.png")));
+}
+
+// Under a diary's key the tool also looks under the no-password key: a message hidden without a password would stay
+// readable to anyone. A diary it is not given it cannot look under.
+TEST_F(ReplaceCli, AnOldMessageUnderTheOtherKeyTheToolKnowsIsReplacedOnlyWithReplace)
+{
+    const struct
+    {
+        const char* oldKeys;
+        const char* oldMethod;
+        const char* newKeys;
+        const char* newMethod;
+        const char* named; // what the refusal names; "" when the tool does not see the old message
+    } cases[] = {
+        {"--no-password", "naive", "--state", "randomx", "(Naive, 15 bytes)"},
+        {"--no-password", "randomx", "--state", "randomx", "(Random X, 15 bytes)"},
+        {"--no-password", "randomx", "--state", "naive", "(Random X, 15 bytes)"},
+        {"--no-password", "randomx", "VELBRANT_STATE", "randomx", "(Random X, 15 bytes)"},
+        {"--state", "randomx", "VELBRANT_STATE", "naive", "(Random X, 15 bytes)"},
+        {"--state", "randomx", "--no-password", "randomx", ""},
+    };
+    ::unsetenv(kStateVariable);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.oldKeys) + " " + c.oldMethod + " then " + c.newKeys + " " + c.newMethod);
+        for (const char* file : {"old.png", "new.png", "replaced.png"})
+            fs::remove(path(file));
+        ASSERT_EQ(insertWith(c.oldKeys, c.oldMethod, "photo.png", "old.png", "the old message").rc, 0);
+        const std::string oldState = std::string(c.oldKeys) == "--no-password" ? "" : diary();
+        const auto oldFound = [&](const std::string& picture) {
+            std::vector<std::string> args = {"extract"};
+            if (oldState.empty())
+                args.push_back("--no-password");
+            else
+                args.insert(args.end(), {"--state", oldState});
+            args.push_back(path(picture));
+            return Cli(args).out == "the old message";
+        };
+        ASSERT_TRUE(oldFound("old.png"));
+
+        const CliRun refused = insertWith(c.newKeys, c.newMethod, "old.png", "new.png", "new");
+        if (*c.named == '\0') {
+            EXPECT_EQ(refused.rc, 0) << refused.err;
+            EXPECT_TRUE(oldFound("new.png")) << "a diary the tool is not given keeps its message";
+            continue;
+        }
+        EXPECT_EQ(refused.rc, 1);
+        EXPECT_TRUE(OneLine(refused.err)) << refused.err;
+        EXPECT_NE(refused.err.find(std::string("already holds a hidden message ") + c.named), std::string::npos)
+            << refused.err;
+        EXPECT_FALSE(fs::exists(path("new.png")));
+
+        const CliRun replaced = insertWith(c.newKeys, c.newMethod, "old.png", "replaced.png", "new", true);
+        ASSERT_EQ(replaced.rc, 0) << replaced.err;
+        EXPECT_FALSE(oldFound("replaced.png"));
+    }
 }
 
 TEST_F(ReplaceCli, EncryptedRefusesTextThatIsNoCipherText)

@@ -147,4 +147,41 @@ TEST(MessagesInTheWay, BothOldMessagesAreNamedAndRemoved)
     EXPECT_EQ(left[0].bytes, 8);
 }
 
+TEST(MessagesInTheWay, AnOldMessageUnderAnotherGivenKeyIsFoundOnceAndRemovedAlongItsOwnWalk)
+{
+    std::mt19937 rng(44);
+    const KeyMaterial key = RandomKey(rng);
+    const KeyMaterial otherKey = RandomKey(rng);
+    const std::string oldText = RandomBytes(30, rng);
+    const Picture picture = Inserted(NoisyPicture(120, 120, rng), oldText, kRandomX, otherKey);
+
+    EXPECT_TRUE(MessagesInTheWay(picture, kRandomX, key, 10).empty()) << "a key not given is not looked under";
+    std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, kRandomX, key, 10, {otherKey, otherKey, key});
+    ASSERT_EQ(inTheWay.size(), 1u) << "a key given twice is looked under once";
+    EXPECT_EQ(inTheWay[0].method, kRandomX);
+    EXPECT_EQ(inTheWay[0].bytes, 30);
+    EXPECT_TRUE(inTheWay[0].key == otherKey);
+
+    const std::string newText = RandomBytes(10, rng);
+    Picture replaced = Inserted(picture, newText, kRandomX, key);
+    const Picture insertedOnly = replaced;
+    RemoveMessages(replaced, inTheWay, kRandomX, key, 10, rng);
+    EXPECT_TRUE(ExtractWithMethod(replaced, kRandomX, key, '.').text == newText);
+    EXPECT_FALSE(ExtractWithMethod(replaced, kRandomX, otherKey, '.').text == oldText);
+
+    const std::vector<int64_t> oldFrame = FramePixelIndices(120, 120, kRandomX, otherKey, 30);
+    const std::vector<int64_t> newFrame = FramePixelIndices(120, 120, kRandomX, key, 10);
+    const std::set<int64_t> oldSet(oldFrame.begin(), oldFrame.end());
+    const std::set<int64_t> newSet(newFrame.begin(), newFrame.end());
+    int differing = 0;
+    for (std::size_t i = 0; i < replaced.PixelCount(); ++i) {
+        if (replaced.Words()[i] != insertedOnly.Words()[i]) {
+            ++differing;
+            const auto at = static_cast<int64_t>(i);
+            EXPECT_TRUE(oldSet.count(at) && !newSet.count(at)) << i;
+        }
+    }
+    EXPECT_GT(differing, 0);
+}
+
 } // namespace

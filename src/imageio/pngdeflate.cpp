@@ -292,7 +292,7 @@ std::size_t BandDeflater::Bound(std::size_t size) const
     return libdeflate_deflate_compress_bound(m_compressor, size) + SyncBytes;
 }
 
-std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, std::string* error)
+std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error)
 {
     std::size_t written = libdeflate_deflate_compress(m_compressor, data, size, out,
                                                       libdeflate_deflate_compress_bound(m_compressor, size));

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 struct libdeflate_compressor;
 
@@ -37,8 +36,8 @@ public:
     [[nodiscard]] std::size_t Bound(std::size_t size) const;
 
     // Deflates data into out (Bound(size) bytes of room) and returns the part's size. Every band but the last ends
-    // on a byte boundary without closing the stream. Returns 0 with error set when that fails.
-    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, std::string* error);
+    // on a byte boundary without closing the stream. Returns 0 with error pointing at a fixed text when that fails.
+    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error);
 
 private:
     libdeflate_compressor* m_compressor;

@@ -41,7 +41,9 @@ struct Band
     std::vector<uint8_t> chunk; // a whole IDAT chunk
     uint32_t adler = 1;
     std::size_t filteredSize = 0;
-    std::string error;
+    // Why the band failed: a fixed text, or the exception to rethrow on the calling thread. Nothing is allocated.
+    const char* error = nullptr;
+    std::exception_ptr thrown;
     bool ready = false;
 };
 
@@ -86,12 +88,8 @@ bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)
     return sink(bytes.data(), bytes.size());
 }
 
-std::string EncodeFailure(const std::exception& e)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
-        return "there is not enough memory";
-    return e.what();
-}
+constexpr const char* kNoMemory = "there is not enough memory";
+constexpr const char* kNotWritten = "the PNG data could not be written";
 
 // Hands out bands to the workers and their results, in order, to the caller.
 class BandQueue
@@ -151,19 +149,13 @@ private:
     bool m_stopped = false;
 };
 
-} // namespace
-
-bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, const PngOptions& options)
+// The file through sink; a fixed text that says why it failed, or nullptr.
+const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions& options)
 {
-    const auto fail = [&](std::string reason) {
-        if (error != nullptr)
-            *error = std::move(reason);
-        return false;
-    };
     const int32_t width = picture.Width();
     const int32_t height = picture.Height();
     if (width <= 0 || height <= 0)
-        return fail("there is no picture to save");
+        return "there is no picture to save";
 
     const std::size_t rowBytes = std::size_t(width) * kPngPixelBytes + 1;
     const int32_t bandRows =
@@ -174,7 +166,7 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
 
     const std::array<uint8_t, 13> header = RgbHeaderData(width, height);
     if (!sink(kPngSignature, sizeof kPngSignature) || !Emit(sink, PngChunk("IHDR", header.data(), header.size())))
-        return fail("the PNG data could not be written");
+        return kNotWritten;
 
     BandQueue queue(bandCount, threads);
     const auto encodeBand = [&](BandEncoder& encoder, int k) {
@@ -182,13 +174,16 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
         try {
             const int32_t first = k * bandRows;
             encoder.Encode(picture, first, std::min(bandRows, height - first), k == 0, k == bandCount - 1, band);
-        } catch (const std::exception& e) {
-            band.error = EncodeFailure(e);
+        } catch (const std::bad_alloc&) {
+            band.error = kNoMemory;
+        } catch (...) {
+            band.thrown = std::current_exception();
         }
         queue.Finish(k);
     };
 
-    std::string failure;
+    const char* failure = nullptr;
+    std::exception_ptr thrown;
     uint32_t adler = 1;
     // Declared before the workers, so that they outlive them.
     std::vector<std::unique_ptr<BandEncoder>> encoders;
@@ -214,28 +209,53 @@ bool EncodePng(const Picture& picture, const PngSink& sink, std::string* error, 
                 queue.WaitFor(k);
             }
             const Band& band = queue.At(k);
-            if (!band.error.empty()) {
+            if (band.thrown) {
+                thrown = band.thrown;
+                break;
+            }
+            if (band.error != nullptr) {
                 failure = band.error;
                 break;
             }
             if (!Emit(sink, band.chunk)) {
-                failure = "the PNG data could not be written";
+                failure = kNotWritten;
                 break;
             }
             adler = k == 0 ? band.adler : CombineAdler32(adler, band.adler, band.filteredSize);
             queue.Written(k);
         }
-    } catch (const std::exception& e) {
-        failure = EncodeFailure(e);
+    } catch (const std::bad_alloc&) {
+        failure = kNoMemory;
+    } catch (...) {
+        thrown = std::current_exception();
     }
     queue.Stop();
     workers.Join();
-    if (!failure.empty())
-        return fail(failure);
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (failure != nullptr)
+        return failure;
 
     uint8_t trailer[4];
     PutBigEndian32(trailer, adler);
     if (!Emit(sink, PngChunk("IDAT", trailer, sizeof trailer)) || !Emit(sink, PngChunk("IEND", nullptr, 0)))
-        return fail("the PNG data could not be written");
-    return true;
+        return kNotWritten;
+    return nullptr;
+}
+
+} // namespace
+
+bool EncodePng(const Picture& picture, const PngSink& sink, const char** error, const PngOptions& options)
+{
+    const char* failure = nullptr;
+    try {
+        failure = Encode(picture, sink, options);
+    } catch (const std::bad_alloc&) {
+        failure = kNoMemory;
+    }
+    if (failure == nullptr)
+        return true;
+    if (error != nullptr)
+        *error = failure;
+    return false;
 }

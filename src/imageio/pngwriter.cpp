@@ -5,8 +5,6 @@
 #include <QFileDevice>
 #include <QIODevice>
 
-#include <string>
-
 bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads)
 {
     const auto fail = [&](const QString& reason) {
@@ -32,12 +30,12 @@ bool WritePng(const Picture& picture, QIODevice* device, QString* error, int thr
     };
     PngOptions options;
     options.threads = threads;
-    std::string reason;
+    const char* reason = nullptr;
     const bool encoded = EncodePng(picture, sink, &reason, options);
     if (deviceFailed)
         return fail(QStringLiteral("writing PNG failed (%1)").arg(device->errorString()));
     if (!encoded)
-        return fail(QStringLiteral("writing PNG failed (%1)").arg(QString::fromStdString(reason)));
+        return fail(QStringLiteral("writing PNG failed (%1)").arg(QString::fromUtf8(reason)));
     // A file device buffers: a failed write may only show in its error state.
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)
         return fail(QStringLiteral("writing PNG failed (%1)").arg(file->errorString()));

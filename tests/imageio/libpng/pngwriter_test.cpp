@@ -84,7 +84,7 @@ Picture MakePicture(Kind kind, int32_t width, int32_t height)
 std::vector<uint8_t> Encoded(const Picture& picture, int threads, int32_t bandRows)
 {
     std::vector<uint8_t> bytes;
-    std::string error;
+    const char* error = "";
     PngOptions options;
     options.threads = threads;
     options.bandRows = bandRows;
@@ -413,7 +413,7 @@ TEST(PngWriter, RefusingSinkStopsEveryThread)
         PngOptions options;
         options.threads = 8;
         options.bandRows = 2;
-        std::string error;
+        const char* error = nullptr;
         const bool ok = EncodePng(
             picture,
             [&](const uint8_t* data, std::size_t n) {
@@ -424,7 +424,8 @@ TEST(PngWriter, RefusingSinkStopsEveryThread)
             },
             &error, options);
         EXPECT_FALSE(ok);
-        EXPECT_NE(error, "");
+        ASSERT_NE(error, nullptr);
+        EXPECT_STRNE(error, "");
         ASSERT_LE(seen.size(), whole.size());
         EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
     }

@@ -1,0 +1,74 @@
+#include "failingnew.h"
+#include "imageio/pngencoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Encoding
+{
+    bool ok = false;
+    const char* error = nullptr;
+    std::vector<uint8_t> bytes;
+    long calls = 0;
+};
+
+// Encodes with operator new failing from the (budget + 1)-th call on; nothing the test itself does is counted.
+Encoding EncodeWithBudget(const Picture& picture, int threads, long budget)
+{
+    Encoding run;
+    run.bytes.reserve(std::size_t(1) << 20); // the sink must not allocate
+    PngOptions options;
+    options.threads = threads;
+    options.bandRows = 4;
+    const PngSink sink = [&](const uint8_t* data, std::size_t size) {
+        if (run.bytes.size() + size > run.bytes.capacity())
+            return false;
+        run.bytes.insert(run.bytes.end(), data, data + size);
+        return true;
+    };
+    ArmFailingNew(budget);
+    run.ok = EncodePng(picture, sink, &run.error, options);
+    run.calls = DisarmFailingNew();
+    return run;
+}
+
+Picture Noise(int32_t width, int32_t height)
+{
+    Picture picture = Picture::ForDecoding(width, height);
+    std::mt19937 random(5);
+    for (uint32_t& word : picture.Words())
+        word = random() & 0x00FFFFFFu;
+    return picture;
+}
+
+TEST(PngEncoderMemory, RunningOutAtAnyAllocationIsReportedAndNeverEndsTheProcess)
+{
+    const Picture picture = Noise(61, 40); // ten bands of four rows
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        const Encoding whole = EncodeWithBudget(picture, threads, 1L << 40);
+        ASSERT_TRUE(whole.ok) << whole.error;
+        ASSERT_GT(whole.calls, 10);
+        // With more threads the calls come in another order each run: a margin past the count seen.
+        for (long budget = 0; budget <= whole.calls + 8; ++budget) {
+            SCOPED_TRACE(testing::Message() << "operator new fails after " << budget << " calls");
+            const Encoding run = EncodeWithBudget(picture, threads, budget);
+            if (run.ok) {
+                EXPECT_EQ(run.bytes, whole.bytes);
+            } else {
+                ASSERT_NE(run.error, nullptr);
+                EXPECT_STREQ(run.error, "there is not enough memory");
+            }
+            if (budget >= whole.calls && threads == 1) {
+                EXPECT_TRUE(run.ok) << "the budget of a whole encode";
+            }
+        }
+    }
+}
+
+} // namespace

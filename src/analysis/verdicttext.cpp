@@ -1,5 +1,6 @@
 #include "analysis/detectability.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -31,6 +32,13 @@ double HarderToDetectError(double share)
     }
     // Longer messages were not measured; the detectors only do better on them.
     return std::end(kHarderToDetect)[-1].error;
+}
+
+// A share as whole per cent; to_chars, as printf's figures would follow the process locale.
+std::string WholePercent(double share)
+{
+    char text[32];
+    return {text, std::to_chars(text, text + sizeof text, 100.0 * share, std::chars_format::fixed, 0).ptr};
 }
 
 } // namespace
@@ -69,9 +77,9 @@ std::string VerdictSentence(const Detectability& result)
     case Verdict::Suspected: {
         char text[128];
         std::snprintf(text, sizeof text,
-                      "A detector would suspect a hidden message (about %.0f %% of the samples by weighted stego, "
-                      "%.0f %% by sample pairs)",
-                      100.0 * result.suspectedShare, 100.0 * result.samplePairShare);
+                      "A detector would suspect a hidden message (about %s %% of the samples by weighted stego, "
+                      "%s %% by sample pairs)",
+                      WholePercent(result.suspectedShare).c_str(), WholePercent(result.samplePairShare).c_str());
         return text;
     }
     case Verdict::CannotJudge: {
@@ -94,7 +102,7 @@ std::string VerdictSentence(const Detectability& result)
 std::string TrainedDetectorSentence(double shareOfLargest)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "A trained detector would be right about %.0f %% of the time",
-                  100.0 * (1.0 - HarderToDetectError(shareOfLargest)));
+    std::snprintf(text, sizeof text, "A trained detector would be right about %s %% of the time",
+                  WholePercent(1.0 - HarderToDetectError(shareOfLargest)).c_str());
     return text;
 }

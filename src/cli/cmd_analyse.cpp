@@ -5,7 +5,7 @@
 #include "cli/manypictures.h"
 #include "cli/options.h"
 
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,22 +16,22 @@ const char* const kChannels[] = {"red", "green", "blue"};
 
 std::string Share(double value)
 {
+    // Not printf: under the process locale it would write a decimal comma.
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
+    return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr};
 }
 
 // The figures of one picture as one line of JSON, the picture's name first.
 std::string JsonLine(const std::string& image, const Detectability& d)
 {
     JsonObject json;
-    json.text("image", image);
+    json.fileName("image", image);
     JsonObject spa;
     for (std::size_t c = 0; c < 3; ++c) {
         json.number(kChannels[c], ShownShare(d.weightedStego[c]));
         spa.number(kChannels[c], ShownShare(d.samplePairs[c]));
     }
-    json.raw("spa", spa.str()).number("sequential", d.sequentialSpan).text("verdict", VerdictSentence(d));
+    json.object("spa", spa).number("sequential", d.sequentialSpan).text("verdict", VerdictSentence(d));
     if (d.verdict == Verdict::CannotJudge)
         json.text("cannot_judge", UnjudgeableReason(d.unjudgeable));
     else
@@ -69,7 +69,8 @@ public:
                "line starts with the picture's name and \": \". IMAGE \"-\" reads the picture from standard input.\n"
                "  --json   one JSON object per picture and line instead: \"image\", \"red\", \"green\", \"blue\"\n"
                "           (weighted stego), \"spa\" (the three sample pair estimates by channel), \"sequential\"\n"
-               "           (the chi-square span), \"verdict\" and \"cannot_judge\" (the reason, or null)\n"
+               "           (the chi-square span), \"verdict\" and \"cannot_judge\" (the reason, or null);\n"
+               "           \"image_bytes\" (the name in Base64) after \"image\" when the name is not UTF-8\n"
                "Exit status: 0 analysed every picture, 1 one could not be read, 2 wrong usage.\n";
     }
 
@@ -80,7 +81,7 @@ protected:
         if (!picture)
             return PictureResult::Unreadable;
         const Detectability d = AnalyseWords(picture->Words().data(), picture->Width(), picture->Height());
-        io.out << (image.json ? JsonLine(image.shown, d) : TextLines(image.prefix, d));
+        io.out << (image.json ? JsonLine(image.name, d) : TextLines(image.prefix, d));
         return PictureResult::Done;
     }
 };

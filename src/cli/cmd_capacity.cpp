@@ -18,8 +18,9 @@ namespace {
 
 // The header tells a file's size; decoding a large photo for it would take most of the command's time. A picture
 // on standard input is read whole: it cannot be read twice.
-std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, CliIO& io, std::string& reason)
+std::optional<std::pair<int32_t, int32_t>> ImageSize(const PictureArgument& image, CliIO& io, std::string& reason)
 {
+    const std::string& path = image.path;
     if (path == "-") {
         const std::optional<Picture> picture = LoadImage(path, io, &reason);
         if (!picture)
@@ -28,8 +29,8 @@ std::optional<std::pair<int32_t, int32_t>> ImageSize(const std::string& path, Cl
     }
     const SizeResult size = ReadPictureSize(QString::fromStdString(path));
     if (!size.ok) {
-        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + path + "\": ");
-        ReportAbout(io, path, reason);
+        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + QtNameOf(path) + "\": ");
+        ReportAbout(io, image.shown, reason);
         return std::nullopt;
     }
     return std::pair{size.width, size.height};
@@ -51,7 +52,8 @@ public:
                "  randomx: CAPACITY bytes, largest message LARGEST bytes\n"
                "With several pictures every line starts with the picture's name and \": \".\n"
                "  --json   one JSON object per picture and line instead: image, width, height, and for naive\n"
-               "           and randomx each its capacity and largest_message\n"
+               "           and randomx each its capacity and largest_message; image_bytes (the name in Base64) after\n"
+               "           image when the name is not UTF-8\n"
                "Exit status: 0 printed for every picture, 1 one failed, 2 wrong usage.\n";
     }
 
@@ -63,21 +65,23 @@ protected:
     }
     PictureResult onePicture(const OptionParser&, const PictureArgument& image, CliIO& io, std::string& reason) override
     {
-        const std::optional<std::pair<int32_t, int32_t>> size = ImageSize(image.path, io, reason);
+        const std::optional<std::pair<int32_t, int32_t>> size = ImageSize(image, io, reason);
         if (!size)
             return PictureResult::Unreadable;
         const auto [w, h] = *size;
         if (image.json) {
-            io.out << "{\"image\":" << JsonString(image.shown) << ",\"width\":" << w << ",\"height\":" << h;
+            JsonObject json;
+            json.fileName("image", image.name).integer("width", w).integer("height", h);
             for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
-                io.out << ",\"" << MethodKey(method) << "\":{\"capacity\":" << Capacity(w, h, method)
-                       << ",\"largest_message\":" << LargestMessage(w, h, method) << '}';
-            io.out << "}\n";
+                json.object(MethodKey(method), JsonObject()
+                                                   .integer("capacity", Capacity(w, h, method))
+                                                   .integer("largest_message", LargestMessage(w, h, method)));
+            io.out << json.str() << '\n';
             return PictureResult::Done;
         }
         for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
-            io.out << image.prefix << MethodKey(method) << ": " << Capacity(w, h, method) << " bytes, largest message "
-                   << LargestMessage(w, h, method) << " bytes\n";
+            io.out << image.prefix << MethodKey(method) << ": " << std::to_string(Capacity(w, h, method))
+                   << " bytes, largest message " << std::to_string(LargestMessage(w, h, method)) << " bytes\n";
         return PictureResult::Done;
     }
 };

@@ -54,7 +54,7 @@ public:
             if (file == "-")
                 ReportError(io, message);
             else
-                ReportAbout(io, file, message);
+                ReportAbout(io, ShownName(file), message);
         });
     }
 

@@ -7,7 +7,6 @@
 #include "crypto/base64.h"
 #include "crypto/message.h"
 #include "files/utf8.h"
-#include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "stegano/percentage.h"
 
@@ -54,7 +53,8 @@ public:
                "  --state FILE     key from the diary in FILE (\"-\": standard input)\n"
                "  --no-password    key from the no-password pass phrase\n"
                "  --json           one JSON object per picture and line instead: image, found, method, flag,\n"
-               "                   encrypted, length, share, encoding (text or base64) and message\n"
+               "                   encrypted, length, share, encoding (text or base64) and message; image_bytes\n"
+               "                   (the name in Base64) after image when the name is not UTF-8\n"
                "Exit status: 0 every picture held a message, 1 one did not or failed, 2 wrong usage.\n";
     }
 
@@ -79,7 +79,7 @@ protected:
         const std::optional<Picture> picture = LoadImage(image.path, io, &reason);
         if (!picture)
             return PictureResult::Unreadable;
-        const ExtractOutcome outcome = RunExtract(*picture, *m_key, false, LocaleDecimalSeparator());
+        const ExtractOutcome outcome = RunExtract(*picture, *m_key, false, '.');
         for (const std::string& message : outcome.messages) {
             if (outcome.found)
                 InformAbout(io, image.shown, message);
@@ -88,7 +88,7 @@ protected:
         }
         const PictureResult result = outcome.found ? PictureResult::Done : PictureResult::NotDone;
         if (image.json) {
-            printJson(io, image.shown, *picture, outcome);
+            printJson(io, image.name, *picture, outcome);
             return result;
         }
         if (!outcome.found)
@@ -108,19 +108,22 @@ private:
 
     static void printJson(CliIO& io, const std::string& name, const Picture& picture, const ExtractOutcome& outcome)
     {
-        io.out << "{\"image\":" << JsonString(name) << ",\"found\":" << (outcome.found ? "true" : "false");
+        JsonObject json;
+        json.fileName("image", name).boolean("found", outcome.found);
         if (outcome.found) {
             const auto length = static_cast<int64_t>(outcome.text.size());
             const bool text = outcome.flag == kPlainTextMessage && IsUtf8Text(outcome.text);
             const float share = static_cast<float>(length) * 100.0f /
                                 static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
-            io.out << ",\"method\":\"" << MethodKey(outcome.method) << "\",\"flag\":" << outcome.flag
-                   << ",\"encrypted\":" << (outcome.flag == kEncryptedMessage ? "true" : "false")
-                   << ",\"length\":" << length << ",\"share\":" << PercentageText(share, '.') << ",\"encoding\":\""
-                   << (text ? "text" : "base64")
-                   << "\",\"message\":" << JsonString(text ? outcome.text : Base64Encode(outcome.text));
+            json.text("method", MethodKey(outcome.method))
+                .integer("flag", outcome.flag)
+                .boolean("encrypted", outcome.flag == kEncryptedMessage)
+                .integer("length", length)
+                .raw("share", PercentageText(share, '.'))
+                .text("encoding", text ? "text" : "base64")
+                .text("message", text ? outcome.text : Base64Encode(outcome.text));
         }
-        io.out << "}\n";
+        io.out << json.str() << '\n';
     }
 };
 

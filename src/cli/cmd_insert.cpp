@@ -8,7 +8,6 @@
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "imaging/pixelwords.h"
-#include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
@@ -120,9 +119,8 @@ protected:
             steps = &GeneralRandomSource();
             steps->seed(ClockSeed());
         }
-        InsertOutcome outcome =
-            InsertCommand(std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key,
-                          LocaleDecimalSeparator(), steps);
+        InsertOutcome outcome = InsertCommand(
+            std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key, '.', steps);
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
@@ -165,7 +163,7 @@ protected:
             if (saved != kExitOk)
                 return saved;
         }
-        InformAbout(io, target->path == "-" ? "standard output" : target->path, outcome.message);
+        InformAbout(io, target->path == "-" ? "standard output" : ShownName(target->path), outcome.message);
         return kExitOk;
     }
 

@@ -25,7 +25,8 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
         loaded = LoadPicture(QString::fromStdString(path), copies);
     }
     if (!loaded.ok) {
-        const std::string why = ReasonAfter(loaded.error.toStdString(), "Cannot load picture \"" + name + "\": ");
+        const std::string why = ReasonAfter(loaded.error.toStdString(),
+                                            "Cannot load picture \"" + (path == "-" ? name : QtNameOf(path)) + "\": ");
         ReportAbout(io, name, why);
         if (reason)
             *reason = why;

@@ -1,10 +1,11 @@
 #include "cli/json.h"
 
+#include "crypto/base64.h"
 #include "files/utf8.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 std::string JsonString(std::string_view text)
 {
@@ -46,9 +47,25 @@ std::string JsonNumber(double value)
     // JSON has no NaN or infinity; printf would write nan or inf, which no reader takes.
     if (!std::isfinite(value))
         return "null";
+    // to_chars ignores the locale, which would give printf a decimal comma. 17 digits as %.17g gives them.
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+    return std::string(text, end);
+}
+
+JsonObject& JsonObject::integer(std::string_view key, int64_t value)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return raw(key, std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+JsonObject& JsonObject::fileName(std::string_view key, std::string_view name)
+{
+    text(key, name);
+    if (!IsUtf8Text(name))
+        raw(std::string(key) + "_bytes", JsonString(Base64Encode(name)));
+    return *this;
 }
 
 JsonObject& JsonObject::raw(std::string_view key, std::string_view json)

@@ -40,14 +40,14 @@ int ManyPicturesCommand::execute(const std::vector<std::string>& args, CliIO& io
     const bool json = options.flag("--json");
     bool all = true;
     for (const std::string& image : images) {
-        PictureArgument picture{image, ShownName(image), {}, json};
+        PictureArgument picture{image, ShownName(image), image == "-" ? "standard input" : image, {}, json};
         if (images.size() > 1)
             picture.prefix = picture.shown + ": ";
         std::string reason;
         const PictureResult result = onePicture(options, picture, io, reason);
         all = all && result == PictureResult::Done;
         if (result == PictureResult::Unreadable && json)
-            io.out << JsonErrorLine(picture.shown, reason) << '\n';
+            io.out << JsonErrorLine(picture.name, reason) << '\n';
     }
     return all ? kExitOk : kExitFailed;
 }

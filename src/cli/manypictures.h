@@ -10,8 +10,10 @@
 struct PictureArgument
 {
     const std::string& path;
-    /** The name in messages and in JSON lines. */
+    /** The name in messages and text lines (ShownName). */
     std::string shown;
+    /** The name as given, "standard input" for "-": for JsonObject::fileName. */
+    std::string name;
     /** "NAME: " before each text line when there are several pictures, else empty. */
     std::string prefix;
     bool json = false;

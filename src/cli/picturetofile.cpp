@@ -18,18 +18,18 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
     if (const std::optional<ImageFormat> format = SaveFormatFor(QFileInfo(name).fileName())) {
         target.format = *format;
     } else {
-        exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + path);
+        exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + QuotedName(path));
         return std::nullopt;
     }
     const QFileInfo info(name);
     if (info.isDir()) {
-        ReportAbout(io, path, "is a folder, not a file");
+        ReportAbout(io, ShownName(path), "is a folder, not a file");
         exit = kExitFailed;
         return std::nullopt;
     }
     // A dangling symbolic link counts as there: a save through it would create a file elsewhere.
     if ((info.exists() || info.isSymLink()) && !target.force) {
-        ReportAbout(io, path, "exists; pass --force to replace it");
+        ReportAbout(io, ShownName(path), "exists; pass --force to replace it");
         exit = kExitFailed;
         return std::nullopt;
     }
@@ -70,12 +70,12 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const Sa
     const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
                                          target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
     if (saved.exists) {
-        ReportAbout(io, target.path, "exists; pass --force to replace it");
+        ReportAbout(io, ShownName(target.path), "exists; pass --force to replace it");
         return kExitFailed;
     }
     if (!saved.ok) {
-        ReportAbout(io, target.path,
-                    ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + target.path + "\": "));
+        ReportAbout(io, ShownName(target.path),
+                    ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + QtNameOf(target.path) + "\": "));
         return kExitFailed;
     }
     return kExitOk;

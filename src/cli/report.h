@@ -3,6 +3,7 @@
 #include "cli/command.h"
 
 #include <string>
+#include <string_view>
 
 /**
  * Every line the tool writes on standard error is "velbrant-cli: NAME: text" when it is about a file and
@@ -20,5 +21,15 @@ void InformAbout(CliIO& io, const std::string& name, const std::string& message)
  */
 std::string ReasonAfter(const std::string& message, const std::string& prefix);
 
-/** The name of an argument in messages: "standard input" for "-". */
+/**
+ * A file name as text that keeps every line whole and every terminal sane: the name itself, unless it holds a
+ * control character or bytes that are not UTF-8; then quoted as GNU ls --quoting-style=shell-escape quotes it
+ * ('bad'$'\377''name.png'), which a shell reads back as the very bytes.
+ */
+std::string QuotedName(std::string_view name);
+
+/** The name as the messages of the window's code give it (U+FFFD for each byte that is not UTF-8), as UTF-8. */
+std::string QtNameOf(const std::string& path);
+
+/** The name of an argument in messages and text output: "standard input" for "-", else QuotedName. */
 std::string ShownName(const std::string& argument);

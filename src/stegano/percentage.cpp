@@ -1,13 +1,13 @@
 #include "stegano/percentage.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 // A widened float is m x 2^k with m < 2^24 and k >= -149; its exact decimal expansion has at
-// most 112 significant digits, and glibc prints as many as asked for exactly.
+// most 112 significant digits, and to_chars gives as many as asked for exactly.
 constexpr int kExactDigits = 112;
 
 std::string WithoutTrailingZeros(std::string digits)
@@ -29,8 +29,11 @@ std::string PercentageText(float percentage, char decimalSeparator)
     if (value == 0)
         return "0";
 
+    // to_chars, not printf: the digits are the same, but printf's decimal point is the locale's, which may take
+    // more than one byte.
     char buffer[kExactDigits + 16];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kExactDigits, std::fabs(value));
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(value), std::chars_format::scientific, kExactDigits)
+         .ptr = '\0';
     // buffer: d.ddd...e+XX
     const char* e = buffer;
     while (*e != 'e')

@@ -35,6 +35,7 @@ METHOD_NAMES = {
     "adaptive": "Adaptive",
 }
 MESSAGE_SEED = 20261231
+INSERT_TRIES = 4
 
 # Set in each worker by _init.
 _settings = {}
@@ -71,10 +72,16 @@ def _make_stego(tile, method, payload):
         message.write(_message(tile, payload, length))
         message.flush()
         partial = out + ".part.png"
-        subprocess.run(
-            [tool, "-q", "insert", "--no-password", *METHODS[method], "--message", message.name, "--force", cover, partial],
-            check=True,
-        )
+        command = [tool, "-q", "insert", "--no-password", *METHODS[method], "--message", message.name, "--force"]
+        # A failure is reported and tried again; a tile that fails every time is left out of
+        # this method and payload, and the table says how many were.
+        for attempt in range(INSERT_TRIES):
+            run = subprocess.run(command + [cover, partial], capture_output=True, text=True)
+            if run.returncode == 0:
+                break
+            print("insert failed (%s, tile %d, try %d): %s" % (method, tile, attempt + 1, run.stderr.strip()), file=sys.stderr)
+        else:
+            return None
         os.replace(partial, out)
     return out
 
@@ -86,6 +93,8 @@ def _features_job(job):
     else:
         method, percent = variant.rsplit("-", 1)
         path = _make_stego(tile, method, int(percent) / 100.0)
+        if path is None:
+            return tile, variant, np.full(spam.PLANE_FEATURES, np.nan), np.full(2 * spam.PLANE_FEATURES, np.nan)
     with Image.open(path) as im:
         rgb = np.asarray(im.convert("RGB"))
     return tile, variant, spam.channel_spam(rgb), spam.colour_spam(rgb)
@@ -157,10 +166,13 @@ def source_splits(index, splits):
 
 
 def error_over_splits(covers, stegos, masks):
+    # Tiles whose insert failed are left out on both sides, covers with them.
+    made = ~np.isnan(stegos[:, 0])
     errors = []
     for train in masks:
-        score = detector.train(covers[train], stegos[train])
-        errors.append(detector.error_probability(score(covers[~train]), score(stegos[~train])))
+        fit, test = train & made, ~train & made
+        score = detector.train(covers[fit], stegos[fit])
+        errors.append(detector.error_probability(score(covers[test]), score(stegos[test])))
     return float(np.median(errors)), float(np.min(errors)), float(np.max(errors))
 
 
@@ -178,16 +190,16 @@ def detect(args):
     for m in methods:
         for p in payloads:
             v = "%s-%d" % (m, round(p * 100))
-            row = {"method": m, "payload": p}
+            row = {"method": m, "payload": p, "left_out": int(np.isnan(features[v][0][:, 0]).sum())}
             for k, name in enumerate(["channel", "colour"]):
                 row[name] = error_over_splits(features["cover"][k], features[v][k], masks)
             rows.append(row)
-    print("| method | payload | SPAM-686 per channel (averaged over R, G, B) | colour SPAM (R-G, B-G, 1,372) |")
-    print("|---|---|---|---|")
+    print("| method | payload | SPAM-686 per channel (averaged over R, G, B) | colour SPAM (R-G, B-G, 1,372) | tiles left out |")
+    print("|---|---|---|---|---|")
     for r in rows:
         print(
-            "| %s | %d %% | %.3f (%.3f-%.3f) | %.3f (%.3f-%.3f) |"
-            % ((METHOD_NAMES[r["method"]], round(r["payload"] * 100)) + r["channel"] + r["colour"])
+            "| %s | %d %% | %.3f (%.3f-%.3f) | %.3f (%.3f-%.3f) | %d |"
+            % ((METHOD_NAMES[r["method"]], round(r["payload"] * 100)) + r["channel"] + r["colour"] + (r["left_out"],))
         )
     with open(os.path.join(args.work, "detect.json"), "w") as f:
         json.dump(rows, f, indent=1)

@@ -217,6 +217,51 @@ private slots:
         QVERIFY(crossed > 1000);
     }
 
+    // Pictures the detectors do not fit: the readout and the Insert box say so, with figures in 0..1.
+    void readoutSaysWhenItCannotJudge_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        std::mt19937 random(17);
+        Picture noise(200, 150);
+        for (uint32_t& w : noise.Words())
+            w = random() & 0xFFFFFFu;
+        Picture stripes(200, 150);
+        for (int32_t y = 0; y < stripes.Height(); ++y)
+            for (int32_t x = 0; x < stripes.Width(); ++x)
+                stripes.At(x, y) = (x / 9 + y / 4) % 2 == 0 ? 0x00FFFFFFu : 0x00202020u;
+        const struct
+        {
+            const char* name;
+            Picture picture;
+            const char* reason;
+        } cases[] = {
+            {"noise.png", noise, "no structure for the predictor"},
+            {"small.png", PhotoLike(20, 20), "too small"},
+            {"stripes.png", stripes, "too few grey levels, as in a palette or 1-bit picture"},
+        };
+        for (const auto& c : cases) {
+            const QString file = m_dir.filePath(QLatin1String(c.name));
+            QVERIFY(SavePicture(c.picture, file, ImageFormat::Png).ok);
+            QTest::newRow(c.name) << file << QString::fromLatin1(c.reason);
+        }
+    }
+    void readoutSaysWhenItCannotJudge()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        const QString sentence = QStringLiteral("Cannot judge this picture: ") + reason;
+        Window w;
+        w.load(file);
+        w.showCovertPage();
+        QVERIFY2(w.readout->text().endsWith(QLatin1Char('\n') + sentence), qPrintable(w.readout->text()));
+        QVERIFY2(!w.readout->text().contains(QLatin1String(" -")), qPrintable(w.readout->text()));
+        w.insert("hidden");
+        QCOMPARE(w.dialogs.texts().size(), 1);
+        QVERIFY2(w.dialogs.texts()[0].endsWith(QLatin1Char('\r') + sentence + QLatin1Char('.')),
+                 qPrintable(w.dialogs.texts()[0]));
+    }
+
     void readoutFollowsTheCovertView()
     {
         Window w;

@@ -83,11 +83,7 @@ public:
     void SteganoInsertClick();
     void SteganoExtractButtonClick();
     void RunExtract(bool quiet);
-    // RunExtract's two halves: what is found (and the status text), then its boxes and the page it goes to.
-    ExtractOutcome FindMessage(bool quiet);
-    void ShowFoundMessage(const ExtractOutcome& outcome);
     void SteganoAlgorithmSelectionClick();
-    void MakeSelectedMethodTheTabStop();
     void ClearToZeroClick();
     void RandomClearButtonClick();
     void RedPlaneChange();
@@ -151,6 +147,10 @@ private:
     // and the diary's whenever the diary is not the default one.
     std::vector<KeyMaterial> OtherKnownSteganoKeys();
     SteganoMethod SelectedMethod() const;
+    void MakeSelectedMethodTheTabStop();
+    // RunExtract's two halves: what is found (and the status text), then its boxes and the page it goes to.
+    ExtractOutcome FindMessage(bool quiet);
+    void ShowFoundMessage(const ExtractOutcome& outcome);
     void ShowInView(QLabel* view, QPixmap pixmap);
     void MatchViewsToScreen();
     void SetOpenImagePicture(Picture picture);

@@ -36,6 +36,7 @@
 #include <QXmlStreamReader>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -715,23 +716,21 @@ private slots:
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
-    // A keyboard user reaches every page, the Method page's options and the question's answers by an Alt letter.
+    // A keyboard user reaches every page, the Method page's options and the question's answers by an Alt letter; the
+    // test above holds them apart from the rest of each page.
     void pagesOptionsAndTheUnsavedQuestionHaveAltLettersInEitherLanguage()
     {
         DialogRecorder dialogs;
-        {
+        for (const bool inGerman : {false, true}) {
+            std::optional<GermanWindow> german;
+            if (inGerman)
+                QVERIFY(german.emplace().loaded());
             TVelbrantMainForm window;
+            QCOMPARE(Child<QCheckBox>(&window, "UsePasswordCheckBox")->text(),
+                     inGerman ? QStringLiteral("Passwort &verwenden") : QStringLiteral("&Use password"));
             const QStringList wrong = MissingOrSharedMnemonics(window);
             QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
         }
-        const GermanWindow german;
-        QVERIFY(german.loaded());
-        TVelbrantMainForm window;
-        QCOMPARE(Child<QCheckBox>(&window, "UsePasswordCheckBox")->text(), QStringLiteral("Passwort &verwenden"));
-        const QStringList wrong = MissingOrSharedMnemonics(window);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
-        const QStringList clashes = MnemonicClashes(window);
-        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
 
     // The longer German captions still fit when the window is as small as it may be.

@@ -3,6 +3,7 @@
 #include "files/openread.h"
 #include "imageio/imageio_internal.h"
 #include "imageio/pngreader.h"
+#include "imageio/truncation.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -193,7 +194,9 @@ SizeResult ReadPictureSize(const QString& path)
                 const FileBytes bytes(&file);
                 if (CheckPngChunks(bytes.data(), bytes.size(), &header) == PngReadStatus::Decoded)
                     size = QSize(header.width, header.height);
-            } else {
+            } else if (!IsCutShort(&file, format)) {
+                // A file cut short is left to the load, which refuses it as it refuses it for every other command;
+                // the check reads no pixels.
                 QImageReader reader(&file, format);
                 reader.setAutoDetectImageFormat(false);
                 size = reader.size();

@@ -43,6 +43,6 @@ struct SizeResult
 };
 
 // The size LoadPicture would give, from the file's header where its reader can tell it without decoding; otherwise,
-// and for every file LoadPicture would refuse by its name, type or size, through LoadPicture with its messages. A
-// file damaged after its header still gives its size.
+// and for every file LoadPicture would refuse by its name, type or size, or as cut short before its pixel data ends,
+// through LoadPicture with its messages. A file damaged otherwise after its header still gives its size.
 [[nodiscard]] SizeResult ReadPictureSize(const QString& path);

@@ -128,6 +128,17 @@ TEST_F(BadCliInput, EverySubcommandSaysWhyInOneLineAndChangesNothing)
          1,
          "velbrant-cli: " kData "cut-rle8.bmp: the file is truncated or damaged"},
         {{"extract", kData "cut-scan.jpg"}, 1, "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
+        // capacity reads only the header of a whole file, but a file cut short gets the refusal of every command.
+        {{"capacity", kData "cut-scan.jpg"},
+         1,
+         "velbrant-cli: " kData "cut-scan.jpg: the file is truncated or damaged"},
+        {{"capacity", kData "cut-24bit.bmp"},
+         1,
+         "velbrant-cli: " kData "cut-24bit.bmp: the file is truncated or damaged"},
+        {{"capacity", kData "cut-8bit.bmp"},
+         1,
+         "velbrant-cli: " kData "cut-8bit.bmp: the file is truncated or damaged"},
+        {{"capacity", kData "cut.gif"}, 1, "velbrant-cli: " kData "cut.gif: the file is truncated or damaged"},
 
         // Inputs without end, or without a writer: read up to the bound, or waited for a few seconds.
         {{"digest", "/dev/zero"}, 1, "velbrant-cli: /dev/zero: is larger than 256 MiB"},

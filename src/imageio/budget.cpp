@@ -41,3 +41,13 @@ QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
         .arg((need + MB - 1) / MB)
         .arg(QImageReader::allocationLimit());
 }
+
+QString FileBudgetRefusal(qint64 fileBytes)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    if (limit <= 0 || fileBytes <= limit)
+        return {};
+    return QStringLiteral("it is too big: the file has %1 MB, more than the %2 MB a picture may take")
+        .arg((fileBytes + MB - 1) / MB)
+        .arg(QImageReader::allocationLimit());
+}

@@ -15,3 +15,8 @@ inline constexpr int ImageAllocationLimitMB = 1024;
 // within the limit (QImageReader::allocationLimit(), set to ImageAllocationLimitMB). Otherwise the reason to show
 // after "Cannot load picture "NAME": ". Every decoder asks this before it allocates.
 [[nodiscard]] QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies);
+
+// Empty when a file of this many bytes may be read: no picture within the limit comes from a larger file, and our
+// readers hold the whole file. Otherwise the reason to show after "Cannot load picture "NAME": ", given before a byte
+// is read (a sparse file of a few KB on disk may claim gigabytes).
+[[nodiscard]] QString FileBudgetRefusal(qint64 fileBytes);

@@ -16,7 +16,6 @@
 #include <optional>
 #include <utility>
 
-class QFile;
 class QIODevice;
 
 namespace imageio_internal {
@@ -65,12 +64,11 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies);
 // and what it refuses is refused; nullopt for any other content.
 std::optional<Decoded> DecodePng(QIODevice* device, int copies);
 
-// A whole file's bytes for our own readers: the file mapped, a buffer's own data, or else read.
+// A whole file's bytes for our own readers: a buffer's own data, or else read.
 class FileBytes
 {
 public:
     explicit FileBytes(QIODevice* device);
-    ~FileBytes();
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
@@ -78,8 +76,6 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
-    QFile* m_file = nullptr;
-    uchar* m_mapped = nullptr;
     QByteArray m_copy;
     const uint8_t* m_data = nullptr;
     std::size_t m_size = 0;

@@ -1,6 +1,7 @@
 #include "imageio/load.h"
 
 #include "files/openread.h"
+#include "imageio/budget.h"
 #include "imageio/imageio_internal.h"
 #include "imageio/pngreader.h"
 #include "imageio/truncation.h"
@@ -27,27 +28,28 @@ using imageio_internal::Refused;
 
 namespace imageio_internal {
 
-FileBytes::FileBytes(QIODevice* device) : m_file(qobject_cast<QFile*>(device))
+FileBytes::FileBytes(QIODevice* device)
 {
-    m_mapped = m_file != nullptr ? m_file->map(0, m_file->size()) : nullptr;
     if (auto* buffer = qobject_cast<QBuffer*>(device)) {
         m_data = reinterpret_cast<const uint8_t*>(buffer->data().constData());
         m_size = std::size_t(buffer->data().size());
-    } else if (m_mapped != nullptr) {
-        m_data = m_mapped;
-        m_size = std::size_t(m_file->size());
-    } else {
-        device->seek(0);
-        m_copy = device->readAll();
-        m_data = reinterpret_cast<const uint8_t*>(m_copy.constData());
-        m_size = std::size_t(m_copy.size());
+        return;
     }
-}
-
-FileBytes::~FileBytes()
-{
-    if (m_mapped != nullptr)
-        m_file->unmap(m_mapped);
+    // Read, never mapped: a mapped file that another program cuts short kills the process on the first page past its
+    // new end. A file that shrinks while it is read gives fewer bytes, which the readers refuse as cut.
+    device->seek(0);
+    if (device->isSequential()) {
+        m_copy = device->readAll();
+    } else {
+        m_copy.resize(qsizetype(device->size()));
+        qint64 done = 0;
+        for (qint64 n = 0; done < m_copy.size(); done += n)
+            if ((n = device->read(m_copy.data() + done, m_copy.size() - done)) <= 0)
+                break;
+        m_copy.truncate(qsizetype(done));
+    }
+    m_data = reinterpret_cast<const uint8_t*>(m_copy.constData());
+    m_size = std::size_t(m_copy.size());
 }
 
 } // namespace imageio_internal
@@ -152,6 +154,11 @@ LoadResult LoadPicture(const QString& path, int copies)
         result.error = LoadError(path, QStringLiteral("it is not a regular file"));
         return result;
     }
+    if (QString refusal = FileBudgetRefusal(qint64(opened.status.st_size)); !refusal.isEmpty()) {
+        LoadResult result;
+        result.error = LoadError(path, refusal);
+        return result;
+    }
     QFile file;
     if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         LoadResult result;
@@ -179,7 +186,9 @@ SizeResult ReadPictureSize(const QString& path)
 {
     SizeResult result;
     QFile file(path);
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0) {
+    // A file too big to load goes to LoadPicture's refusal before its bytes are read here.
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0 &&
+        FileBudgetRefusal(file.size()).isEmpty()) {
         const QString extension = Extension(path);
         const QByteArray content = QImageReader::imageFormat(&file);
         const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);

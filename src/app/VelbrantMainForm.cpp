@@ -5,6 +5,7 @@
 #include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
+#include "app/warningcolour.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
 #include "crypto/generalrandom.h"
@@ -1435,7 +1436,7 @@ void TVelbrantMainForm::UpdateCapacityLine()
     ui->CapacityLabel->setProperty("warning", !report.fits);
     QPalette palette = ui->CapacityLabel->parentWidget()->palette();
     if (!report.fits)
-        palette.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x20));
+        palette.setColor(QPalette::WindowText, WarningTextColour(palette.color(QPalette::Window)));
     ui->CapacityLabel->setPalette(palette);
 }
 

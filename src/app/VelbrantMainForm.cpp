@@ -910,7 +910,7 @@ void TVelbrantMainForm::OpenFileNameBrowseClick()
     request.mode = FileDialogRequest::Mode::Open;
     request.title = tr("Open picture");
     request.directory = m_pictureFolder;
-    request.filter = PictureFileFilter();
+    request.filter = OpenPictureFilter();
     // The picture last loaded is offered again when it lies where the dialog opens.
     const QString loaded = ui->OpenFileNameEdit->text();
     if (m_pictureFolder.isEmpty() || QFileInfo(loaded).absolutePath() == m_pictureFolder)
@@ -1158,6 +1158,8 @@ void TVelbrantMainForm::ImageSaveAsClick()
     request.mode = FileDialogRequest::Mode::Save;
     request.title = tr("Save image as");
     request.fileName = ui->OpenFileNameEdit->text();
+    request.filter = SavePictureFilter();
+    request.defaultSuffix = QStringLiteral("png");
     QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;
@@ -1212,6 +1214,10 @@ void TVelbrantMainForm::ImageSaveAsClick()
         ShowErrorReport(this, saved.error);
         return;
     }
+    // The picture is now that file: the title and the next save name it, not the clean original.
+    m_pictureName = file;
+    m_picturePath = name;
+    ui->OpenFileNameEdit->setText(name);
     SetUnsaved(false);
     if (m_inserted.present) {
         ShowStatus(tr("saved and checked: the message comes back from %1").arg(file));
@@ -1238,6 +1244,8 @@ void TVelbrantMainForm::CovertImageSaveAsClick()
     request.mode = FileDialogRequest::Mode::Save;
     request.title = tr("Save covert image as");
     request.fileName = ui->OpenFileNameEdit->text() + QStringLiteral(".7.png");
+    request.filter = SavePictureFilter();
+    request.defaultSuffix = QStringLiteral("png");
     const QString name = AskFileName(this, request);
     if (name.isEmpty())
         return;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -103,24 +104,61 @@ SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFor
     return SavePicture(picture, path, format, ExistingFile::Replace, check);
 }
 
+QString SavePictureFilter()
+{
+    return QCoreApplication::translate("PictureDialogs", "PNG image (*.png)") + QStringLiteral(";;") +
+           QCoreApplication::translate("PictureDialogs", "BMP image (*.bmp)");
+}
+
+QString OpenPictureFilter()
+{
+    return PictureFileFilter(QCoreApplication::translate("PictureDialogs", "Pictures"),
+                             QCoreApplication::translate("PictureDialogs", "All files"));
+}
+
+namespace {
+
+// "PNG image (*.png)" gives "png"; a filter of several patterns or none gives nothing.
+QString SuffixOfFilter(const QString& filter)
+{
+    static const QRegularExpression single(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)\\)$"));
+    const QRegularExpressionMatch match = single.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title);
+    dialog->setFileMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::ExistingFile
+                                                                      : QFileDialog::AnyFile);
+    dialog->setAcceptMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::AcceptOpen
+                                                                        : QFileDialog::AcceptSave);
+    if (!request.filter.isEmpty())
+        dialog->setNameFilter(request.filter);
+    if (!request.defaultSuffix.isEmpty()) {
+        dialog->setDefaultSuffix(request.defaultSuffix);
+        // A name typed without an extension is saved in the format the user picked.
+        QFileDialog* shown = dialog.get();
+        QObject::connect(shown, &QFileDialog::filterSelected, shown, [shown](const QString& filter) {
+            if (const QString suffix = SuffixOfFilter(filter); !suffix.isEmpty())
+                shown->setDefaultSuffix(suffix);
+        });
+    }
+    if (!request.directory.isEmpty())
+        dialog->setDirectory(request.directory);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    return dialog;
+}
+
 QString AskFileName(QWidget* parent, const FileDialogRequest& request)
 {
     if (DialogHooks::fileName)
         return DialogHooks::fileName(request);
-    QFileDialog dialog(parent, request.title);
-    dialog.setFileMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::ExistingFile
-                                                                     : QFileDialog::AnyFile);
-    dialog.setAcceptMode(request.mode == FileDialogRequest::Mode::Open ? QFileDialog::AcceptOpen
-                                                                       : QFileDialog::AcceptSave);
-    if (!request.filter.isEmpty())
-        dialog.setNameFilter(request.filter);
-    if (!request.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.directory.isEmpty())
-        dialog.setDirectory(request.directory);
-    if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(parent, request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }

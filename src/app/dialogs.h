@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -57,6 +58,14 @@ std::unique_ptr<QMessageBox> UnsavedQuestionBox(QWidget* parent, const QString& 
 // SavePicture, or the test's writer; a failed check leaves path as it was.
 [[nodiscard]] SaveResult SavePictureFile(const Picture& picture, const QString& path, ImageFormat format,
                                          const SaveCheck& check = {});
+
+// The save dialog's filters, PNG first, and the open dialog's, in the user's language.
+QString SavePictureFilter();
+QString OpenPictureFilter();
+
+// The dialog AskFileName shows, not yet shown. Where the filters name one extension each, the default suffix
+// follows the filter the user picks.
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const FileDialogRequest& request);
 
 // The name the user chose, or an empty text when the dialog was cancelled.
 QString AskFileName(QWidget* parent, const FileDialogRequest& request);

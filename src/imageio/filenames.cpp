@@ -44,7 +44,7 @@ QString Extension(const QString& name)
 using imageio_internal::ExtensionTable;
 using imageio_internal::ReaderFormatFor;
 
-QString PictureFileFilter()
+QStringList PictureExtensions()
 {
     const QList<QByteArray> installed = QImageReader::supportedImageFormats();
     QStringList extensions;
@@ -58,11 +58,17 @@ QString PictureFileFilter()
             extensions << ext;
     }
     extensions.sort();
+    return extensions;
+}
+
+QString PictureFileFilter(const QString& pictures, const QString& allFiles)
+{
+    const QStringList extensions = PictureExtensions();
     // Some desktops' dialogs match case-sensitively, and cameras write "IMG_0001.JPG".
     QStringList patterns;
     for (const QString& ext : extensions)
         patterns << QStringLiteral("*.") + ext << QStringLiteral("*.") + ext.toUpper();
-    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    return QStringLiteral("%1 (%2);;%3 (*)").arg(pictures, patterns.join(QLatin1Char(' ')), allFiles);
 }
 
 QString FileExtension(const QString& name)

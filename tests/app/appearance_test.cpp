@@ -86,10 +86,9 @@ private slots:
         Child<QPlainTextEdit>(&window, "EncryptedText")->setPlainText(QStringLiteral("not cipher text"));
         QVERIFY(line->property("warning").toBool());
         const QColor warning = line->palette().color(QPalette::WindowText);
-        QVERIFY2(Contrast(warning, background) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                .arg(warning.name(), background.name())
-                                .arg(Contrast(warning, background), 0, 'f', 2)));
+        QVERIFY2(Contrast(warning, background) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                                      .arg(warning.name(), background.name())
+                                                                      .arg(Contrast(warning, background), 0, 'f', 2)));
         // Still a warning colour, not the ordinary text's.
         QVERIFY(warning != palette.color(QPalette::WindowText));
         QVERIFY2(warning.red() > warning.blue() && warning.red() >= warning.green(), qPrintable(warning.name()));

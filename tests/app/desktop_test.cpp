@@ -5,17 +5,22 @@
 #include "app/application.h"
 #include "imageio/imageio.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -35,6 +40,33 @@ void PressOnPage(TVelbrantMainForm& window, const QString& page, const QString& 
     }
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : &window, key.key(), key.keyboardModifiers());
+}
+
+QStringList DesktopEntryMimeTypes()
+{
+    QFile file(QStringLiteral(VELBRANT_DATA "/velbrant.desktop"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            return QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    return {};
+}
+
+QStringList MetainfoMediaTypes()
+{
+    QFile file(QStringLiteral(VELBRANT_DATA "/io.github.velbrant.velbrant.metainfo.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList types;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("mediatype"))
+            types << xml.readElementText();
+    }
+    return types;
 }
 
 } // namespace
@@ -240,6 +272,120 @@ private slots:
         QCOMPARE(dialogs.requests.last().fileName, picture);
         QVERIFY(QFile::exists(dialogs.nextFileName));
         QCOMPARE(browse(QString()).directory, second);
+    }
+
+    // The desktop offers the program for a file by its shared-mime-info type: every type whose extension the window
+    // reads is listed, and nothing it does not read.
+    void desktopEntryAndMetainfoListEveryTypeTheWindowOpens()
+    {
+        const QMimeDatabase mime;
+        QStringList opened;
+        for (const QString& extension : PictureExtensions()) {
+            const QMimeType type =
+                mime.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+            // An extension the database does not know (".jfif" here) is no type to list; such a file opens by its
+            // content.
+            if (!type.isDefault() && !opened.contains(type.name()))
+                opened << type.name();
+        }
+        QVERIFY(opened.contains(QStringLiteral("image/webp")));
+        opened.sort();
+
+        QStringList desktop = DesktopEntryMimeTypes();
+        QVERIFY(!desktop.isEmpty());
+        QCOMPARE(desktop.removeDuplicates(), 0);
+        // An alias in the entry would match, but the canonical name is what the desktop's database shows.
+        for (const QString& type : desktop)
+            QCOMPARE(mime.mimeTypeForName(type).name(), type);
+        desktop.sort();
+        QCOMPARE(desktop.join(QLatin1Char(';')), opened.join(QLatin1Char(';')));
+
+        QStringList metainfo = MetainfoMediaTypes();
+        metainfo.sort();
+        QCOMPARE(metainfo.join(QLatin1Char(';')), opened.join(QLatin1Char(';')));
+    }
+
+    void saveDialogsOfferPngThenBmp()
+    {
+        const QString picture = path(QStringLiteral("offer.png"));
+        QVERIFY(SavePicture(Noise(20, 20, 6), picture, ImageFormat::Png).ok);
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        dialogs.nextFileName = picture;
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        dialogs.nextFileName.clear();
+        for (const char* button : {"ImageSaveAs", "CovertImageSaveAs"}) {
+            Child<QPushButton>(&window, button)->click();
+            QCOMPARE(dialogs.requests.last().mode, FileDialogRequest::Mode::Save);
+            QCOMPARE(dialogs.requests.last().filter, QStringLiteral("PNG image (*.png);;BMP image (*.bmp)"));
+            QCOMPARE(dialogs.requests.last().defaultSuffix, QStringLiteral("png"));
+        }
+    }
+
+    // The real dialog: a name typed without an extension gets the one of the filter the user picked.
+    void theSuffixFollowsTheChosenFilter()
+    {
+        FileDialogRequest request;
+        request.mode = FileDialogRequest::Mode::Save;
+        request.title = QStringLiteral("Save image as");
+        request.filter = SavePictureFilter();
+        request.defaultSuffix = QStringLiteral("png");
+        request.directory = folder(QStringLiteral("suffix"));
+        const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(nullptr, request);
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({QStringLiteral("PNG image (*.png)"), QStringLiteral("BMP image (*.bmp)")}));
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("PNG image (*.png)"));
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("png"));
+
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        // As a user picks a filter: by the keyboard on the filter box.
+        const auto pick = [&](int index) {
+            QTest::keyClick(types, index > types->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(types->currentIndex(), index);
+        };
+        pick(1);
+        QCOMPARE(dialog->selectedNameFilter(), QStringLiteral("BMP image (*.bmp)"));
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
+        dialog->selectFile(QStringLiteral("holiday"));
+        QCOMPARE(dialog->selectedFiles(), QStringList(request.directory + QStringLiteral("/holiday.bmp")));
+        pick(0);
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("png"));
+        dialog->selectFile(QStringLiteral("holiday"));
+        QCOMPARE(dialog->selectedFiles(), QStringList(request.directory + QStringLiteral("/holiday.png")));
+    }
+
+    void afterASaveTheTitleAndTheNextSaveNameTheSavedFile()
+    {
+        const QString picture = path(QStringLiteral("clean.png"));
+        QVERIFY(SavePicture(Noise(40, 30, 7), picture, ImageFormat::Png).ok);
+        const QString copy = folder(QStringLiteral("copies")) + QStringLiteral("/marked.bmp");
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        dialogs.nextFileName = picture;
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        Child<QPlainTextEdit>(&window, "OpenText")->setPlainText(QStringLiteral("hello"));
+        Child<QPushButton>(&window, "SteganoInsert")->click();
+        QVERIFY(window.HasUnsavedWork());
+
+        dialogs.nextFileName = copy;
+        Child<QPushButton>(&window, "ImageSaveAs")->click();
+        QVERIFY(!window.HasUnsavedWork());
+        QCOMPARE(window.windowTitle(), QStringLiteral("marked.bmp[*] - Velbrant"));
+        QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), copy);
+
+        dialogs.nextFileName.clear();
+        Child<QPushButton>(&window, "ImageSaveAs")->click();
+        QCOMPARE(dialogs.requests.last().fileName, copy);
+        Child<QPushButton>(&window, "CovertImageSaveAs")->click();
+        QCOMPARE(dialogs.requests.last().fileName, copy + QStringLiteral(".7.png"));
+
+        // A save that fails names nothing new.
+        dialogs.nextFileName = path(QStringLiteral("no such folder/lost.png"));
+        Child<QPushButton>(&window, "ImageSaveAs")->click();
+        QCOMPARE(window.windowTitle(), QStringLiteral("marked.bmp[*] - Velbrant"));
+        QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), copy);
     }
 };
 

@@ -494,7 +494,8 @@ private slots:
         p.dialogs.nextFileName = dir.filePath(chosen);
         p.click("ImageSaveAs");
         QCOMPARE(p.dialogs.requests.last().fileName, path("source.png"));
-        QVERIFY(p.dialogs.requests.last().filter.isEmpty());
+        // PNG offered first; the name the user gives still decides the format.
+        QCOMPARE(p.dialogs.requests.last().filter, QStringLiteral("PNG image (*.png);;BMP image (*.bmp)"));
         if (box.isEmpty()) {
             QVERIFY(p.dialogs.entries.isEmpty());
         } else {

@@ -733,6 +733,24 @@ private slots:
         }
     }
 
+    // The file dialogs' filter names are the window's texts too.
+    void thePictureDialogsFiltersAreGerman()
+    {
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        Child<QAbstractButton>(&window, "OpenFileNameBrowse")->click();
+        QCOMPARE(dialogs.requests.size(), 1);
+        const QString open = dialogs.requests[0].filter;
+        QVERIFY2(open.startsWith(QLatin1String("Bilder (*.")) && open.endsWith(QLatin1String(");;Alle Dateien (*)")),
+                 qPrintable(open));
+        for (const char* button : {"ImageSaveAs", "CovertImageSaveAs"}) {
+            Child<QAbstractButton>(&window, button)->click();
+            QCOMPARE(dialogs.requests.last().filter, QStringLiteral("PNG-Bild (*.png);;BMP-Bild (*.bmp)"));
+        }
+    }
+
     // The longer German captions still fit when the window is as small as it may be.
     void germanCaptionsAreNotClippedAtTheMinimumSize()
     {

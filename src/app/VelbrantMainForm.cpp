@@ -5,6 +5,7 @@
 #include "app/coremessages.h"
 #include "app/dialogs.h"
 #include "app/diarycaptions.h"
+#include "app/firstplacement.h"
 #include "app/warningcolour.h"
 #include "crypto/VCblockciphers.h"
 #include "crypto/base64.h"
@@ -241,9 +242,16 @@ void TVelbrantMainForm::showEvent(QShowEvent* event)
     if (QWindow* window = windowHandle())
         connect(window, &QWindow::screenChanged, this, [this] { MatchViewsToScreen(); });
     if (const QScreen* where = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(where->availableGeometry().center());
-        move(frame.topLeft());
+        // A scaled screen may hold fewer units than the designed size: the window shrinks to fit rather than open
+        // with its tabs or status bar off the screen.
+        const QRect inner = geometry();
+        const QRect outer = frameGeometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        const FirstPlacement place = PlaceFirst(size(), minimumSize(), frame, where->availableGeometry());
+        setMinimumSize(place.minimum);
+        resize(place.size);
+        move(place.topLeft);
     }
 }
 

@@ -403,6 +403,7 @@ void TVelbrantMainForm::FormDestroy()
     StateList.reset();
     CovertBitmap.reset();
     SecureWipe(PasswordDigest.data(), PasswordDigest.size());
+    m_looked.Forget([](void* data, std::size_t size) { SecureWipe(data, size); });
 }
 
 void TVelbrantMainForm::ConnectHandlers()
@@ -902,6 +903,7 @@ QPixmap ViewOfWords(const Picture& picture)
 void TVelbrantMainForm::SetOpenImagePicture(Picture picture)
 {
     std::swap(m_picture, picture); // the former picture lives until the view shows the new one
+    m_looked.Forget([](void* data, std::size_t size) { SecureWipe(data, size); });
     ShowInView(ui->OpenImage, ViewOfWords(m_picture));
     UpdateCapacityLine();
 }
@@ -1021,7 +1023,7 @@ void TVelbrantMainForm::SteganoInsertClick()
     // under another key the window knows would stay readable to whoever holds that key.
     const auto n = static_cast<int64_t>(message.size());
     std::vector<KeyMaterial> otherKeys = OtherKnownSteganoKeys();
-    std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n, otherKeys);
+    std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n, otherKeys, &m_looked);
     const auto wipeKeys = qScopeGuard([&] {
         for (KeyMaterial& other : otherKeys)
             SecureWipe(other.data(), other.size());
@@ -1072,7 +1074,7 @@ ExtractOutcome TVelbrantMainForm::FindMessage(bool quiet)
     // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
     // found nothing.
     ExtractOutcome outcome = ::RunExtract(
-        m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator());
+        m_picture, [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator(), &m_looked);
     m_extractStatus =
         outcome.found ? tr("found a %1 message of %2 bytes").arg(MethodCaption(outcome.method)).arg(outcome.text.size())
                       : tr("no message found");

@@ -91,6 +91,8 @@ public:
     void ImageSaveAsClick();
     void CovertImageSaveAsClick();
     const Picture& OpenImagePicture() const { return m_picture; }
+    /** Frames the quiet looks and Insert's looks for an old message have read in all, not given from memory. */
+    int FramesLooked() const { return m_looked.Reads(); }
     // The caption the state text records and applies; the title Qt shows adds the picture's name.
     const QString& ProgramCaption() const { return m_caption; }
     void SetProgramCaption(const QString& caption);
@@ -211,7 +213,8 @@ private:
     // Set while the controls are being made to show m_diary, so that their handlers do not write back.
     bool m_mirroring = false;
     std::unique_ptr<Picture> CovertBitmap;
-    Picture m_picture; // the picture of OpenImage, in working form
+    Picture m_picture;    // the picture of OpenImage, in working form
+    ExtractMemo m_looked; // the load's quiet look at m_picture, which Insert's look for an old message reuses
     Digest PasswordDigest{};
     std::unique_ptr<TVC_rijndael> VC_rijndael;
     std::unique_ptr<TVC_twofish> VC_twofish;

@@ -138,18 +138,26 @@ InsertOutcome InsertCommand(Picture&& picture, std::string_view message, int fla
     return Insert(picture, &picture, message, flag, method, key, decimalSeparator, steps);
 }
 
-ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
-                                 char decimalSeparator)
+namespace {
+
+// The frame's bytes and flag as read, without the box.
+ExtractAttempt ReadAttempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
     ExtractAttempt attempt;
     uint32_t flag = 0;
-    const int32_t cap = CapacityFor(picture, method);
     // Extraction discards its copy, so the frame is read from the picture itself.
     attempt.text =
         method == SteganoMethod::Naive ? ReadNaiveFrame(picture, flag) : ReadRandomXFrame(picture, key, flag);
     attempt.flag = static_cast<int>(flag);
+    return attempt;
+}
+
+ExtractAttempt WithFoundBox(ExtractAttempt attempt, const Picture& picture, SteganoMethod method, char decimalSeparator)
+{
     if (attempt.text.empty())
         return attempt;
+    const int32_t cap = CapacityFor(picture, method);
+    const int flag = attempt.flag;
     const char* word = flag == kPlainTextMessage ? "Plaintext" : (flag == kEncryptedMessage ? "Encrypted" : "");
     attempt.foundMessage = std::string("Secret message has been found.\r") + word + " message is " +
                            std::to_string(attempt.text.size()) + " bytes long.\rMessage occupies " +
@@ -157,35 +165,79 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
     return attempt;
 }
 
-ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator)
+} // namespace
+
+ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                 char decimalSeparator)
+{
+    return WithFoundBox(ReadAttempt(picture, method, key), picture, method, decimalSeparator);
+}
+
+ExtractAttempt ExtractMemo::Attempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
+                                    char decimalSeparator)
+{
+    const KeyMaterial& keyed = method == SteganoMethod::Naive ? KeyMaterial{} : key;
+    if (picture.Words().data() != m_words || picture.Width() != m_width || picture.Height() != m_height) {
+        m_entries.clear();
+        m_words = picture.Words().data();
+        m_width = picture.Width();
+        m_height = picture.Height();
+    }
+    for (const Entry& entry : m_entries) {
+        if (entry.method == method && entry.key == keyed)
+            return WithFoundBox(entry.attempt, picture, method, decimalSeparator);
+    }
+    ++m_reads;
+    m_entries.push_back({method, keyed, ReadAttempt(picture, method, keyed)});
+    return WithFoundBox(m_entries.back().attempt, picture, method, decimalSeparator);
+}
+
+void ExtractMemo::Forget(const std::function<void(void*, std::size_t)>& wipe)
+{
+    for (Entry& entry : m_entries) {
+        wipe(entry.key.data(), entry.key.size());
+        wipe(entry.attempt.text.data(), entry.attempt.text.size());
+    }
+    m_entries.clear();
+    m_words = nullptr;
+    m_width = 0;
+    m_height = 0;
+}
+
+ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator,
+                          ExtractMemo* memo)
 {
     return RunExtract(
-        picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator);
+        picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator, memo);
 }
 
 ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
-                          char decimalSeparator)
+                          char decimalSeparator, ExtractMemo* memo)
 {
+    const auto attempt = [&](SteganoMethod method, const KeyMaterial& key) {
+        return memo != nullptr ? memo->Attempt(picture, method, key, decimalSeparator)
+                               : ExtractWithMethod(picture, method, key, decimalSeparator);
+    };
     ExtractOutcome outcome;
     if (picture.IsEmpty()) {
         if (!quiet)
             outcome.messages.push_back(kLoadFirst);
         return outcome;
     }
-    ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Naive, KeyMaterial{}, decimalSeparator);
-    if (attempt.text.empty()) {
-        attempt = ExtractWithMethod(picture, SteganoMethod::RandomX, randomXKey(), decimalSeparator);
+    ExtractAttempt found = attempt(SteganoMethod::Naive, KeyMaterial{});
+    if (found.text.empty()) {
+        found = attempt(SteganoMethod::RandomX, randomXKey());
         outcome.method = SteganoMethod::RandomX;
     }
-    outcome.flag = attempt.flag;
-    if (attempt.text.empty()) {
+    outcome.flag = found.flag;
+    if (found.text.empty()) {
         if (!quiet)
             outcome.messages.push_back(kNothingFound);
         return outcome;
     }
     outcome.found = true;
-    outcome.text = std::move(attempt.text);
-    outcome.messages.push_back(std::move(attempt.foundMessage));
+    outcome.text = std::move(found.text);
+    outcome.messages.push_back(std::move(found.foundMessage));
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -64,6 +65,35 @@ struct ExtractAttempt
 ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
                                  char decimalSeparator);
 
+/**
+ * The extraction attempts made on one picture, Naive once and Random X once a key, so that a later look at the same
+ * picture reads no frame again. Its owner calls Forget whenever the picture changes; a picture of other words or
+ * another size is taken as a change as well.
+ */
+class ExtractMemo
+{
+public:
+    /** ExtractWithMethod, or what it gave the first time for method and (Random X) key. */
+    ExtractAttempt Attempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key, char decimalSeparator);
+    /** Drops every attempt, handing the keys and texts to wipe first. */
+    void Forget(const std::function<void(void*, std::size_t)>& wipe);
+    /** Frames read so far, not given from memory. */
+    int Reads() const { return m_reads; }
+
+private:
+    struct Entry
+    {
+        SteganoMethod method;
+        KeyMaterial key;
+        ExtractAttempt attempt;
+    };
+    std::vector<Entry> m_entries;
+    const uint32_t* m_words = nullptr;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int m_reads = 0;
+};
+
 struct ExtractOutcome
 {
     bool found = false;
@@ -73,12 +103,13 @@ struct ExtractOutcome
     std::vector<std::string> messages;           ///< every box to show, in order
 };
 
-/** Naive first, then Random X under randomXKey; quiet drops all but the found-message box. */
-ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator);
+/** Naive first, then Random X under randomXKey; quiet drops all but the found-message box; memo as ExtractMemo says. */
+ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator,
+                          ExtractMemo* memo = nullptr);
 
 /** As above, asking randomXKey for the key only when the Random X attempt is made: once, after Naive found nothing. */
 ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
-                          char decimalSeparator);
+                          char decimalSeparator, ExtractMemo* memo = nullptr);
 
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);

@@ -11,13 +11,15 @@ std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyM
     return FindHiddenMessages(picture, std::vector<KeyMaterial>{randomXKey});
 }
 
-std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys)
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys,
+                                              ExtractMemo* memo)
 {
     std::vector<HiddenMessage> found;
     if (picture.IsEmpty())
         return found;
     const auto look = [&](SteganoMethod method, const KeyMaterial& key) {
-        const ExtractAttempt attempt = ExtractWithMethod(picture, method, key, '.');
+        const ExtractAttempt attempt =
+            memo != nullptr ? memo->Attempt(picture, method, key, '.') : ExtractWithMethod(picture, method, key, '.');
         if (!attempt.text.empty())
             found.push_back({method, static_cast<int64_t>(attempt.text.size()), attempt.flag, key});
     };
@@ -94,11 +96,12 @@ std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMetho
 }
 
 std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
-                                            int64_t n, const std::vector<KeyMaterial>& otherKeys)
+                                            int64_t n, const std::vector<KeyMaterial>& otherKeys, ExtractMemo* memo)
 {
     std::vector<KeyMaterial> keys{key};
     keys.insert(keys.end(), otherKeys.begin(), otherKeys.end());
-    return MessagesLeftBehind(FindHiddenMessages(picture, keys), picture.Width(), picture.Height(), method, key, n);
+    return MessagesLeftBehind(FindHiddenMessages(picture, keys, memo), picture.Width(), picture.Height(), method, key,
+                              n);
 }
 
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,

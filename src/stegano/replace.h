@@ -24,7 +24,8 @@ std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyM
  * As above with Random X under each of randomXKeys in turn, a key given twice tried once: a message hidden under
  * any key the caller knows, not only under the one it is about to use.
  */
-std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys);
+std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys,
+                                              ExtractMemo* memo = nullptr);
 
 /**
  * Word indices of the pixels a frame of n message bytes occupies, in writing order; empty
@@ -45,9 +46,10 @@ std::vector<HiddenMessage> MessagesLeftBehind(const std::vector<HiddenMessage>& 
 std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
                                             int64_t n);
 
-/** As above, looking under key and under each of otherKeys. */
+/** As above, looking under key and under each of otherKeys; with memo, no frame it already read is read again. */
 std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
-                                            int64_t n, const std::vector<KeyMaterial>& otherKeys);
+                                            int64_t n, const std::vector<KeyMaterial>& otherKeys,
+                                            ExtractMemo* memo = nullptr);
 
 /**
  * Gives the pixels of the old frames (each under the key it was found with) that the new n-byte

@@ -182,6 +182,25 @@ private slots:
         QVERIFY(ExtractWithMethod(replaced, SteganoMethod::RandomX, oldKey, '.').text.empty());
     }
 
+    // The load's quiet look and Insert's look for an old message share their reads: under the key the load looked
+    // with, Insert reads no frame again; under a key the load did not look with, it reads that one.
+    void insertReadsNoFrameTheLoadRead()
+    {
+        Window w;
+        w.load(m_photo);
+        QCOMPARE(w.window.FramesLooked(), 2); // Naive, then Random X under the no-password key
+        w.insert(QStringLiteral("new"));
+        QVERIFY(w.dialogs.entries.last().text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
+        QCOMPARE(w.window.FramesLooked(), 2);
+
+        Window diary;
+        diary.tick("Terrific");
+        diary.load(m_photo);
+        QCOMPARE(diary.window.FramesLooked(), 2);
+        diary.insert(QStringLiteral("new"));
+        QCOMPARE(diary.window.FramesLooked(), 3); // the diary's key, which the load did not look under
+    }
+
     // Only keys the window knows are looked under; a message under another diary stays unseen and unasked.
     void aMessageUnderAnUnknownDiaryIsNotAskedAbout()
     {

@@ -185,3 +185,58 @@ TEST(MessagesInTheWay, AnOldMessageUnderAnotherGivenKeyIsFoundOnceAndRemovedAlon
 }
 
 } // namespace
+
+namespace {
+
+// A load's quiet look and Insert's look for an old message share their reads: under the key the load looked with,
+// Insert reads no frame again, and finds what a look without the memory finds. Another key, another picture or a
+// forgotten memory reads again.
+TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
+{
+    std::mt19937 rng(43);
+    const KeyMaterial key = RandomKey(rng);
+    const KeyMaterial other = RandomKey(rng);
+    const Picture clean = NoisyPicture(90, 70, rng);
+    struct Case
+    {
+        const char* name;
+        Picture picture;
+        int loadReads; // Random X is looked at only when Naive found nothing
+    };
+    const Case cases[] = {{"clean", clean, 2},
+                          {"naive", Inserted(clean, "a naive message", kNaive, key), 1},
+                          {"random x", Inserted(clean, "a random x message", kRandomX, key), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtractMemo memo;
+        const ExtractOutcome loaded = RunExtract(c.picture, key, true, '.', &memo);
+        EXPECT_EQ(loaded.found, RunExtract(c.picture, key, true, '.').found);
+        EXPECT_EQ(loaded.text, RunExtract(c.picture, key, true, '.').text);
+        EXPECT_EQ(memo.Reads(), c.loadReads);
+
+        const std::vector<HiddenMessage> remembered = MessagesInTheWay(c.picture, kRandomX, key, 3, {}, &memo);
+        EXPECT_EQ(memo.Reads(), 2) << "Insert read again what the load had read";
+        const std::vector<HiddenMessage> fresh = MessagesInTheWay(c.picture, kRandomX, key, 3, {});
+        ASSERT_EQ(remembered.size(), fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            EXPECT_EQ(remembered[k].method, fresh[k].method);
+            EXPECT_EQ(remembered[k].bytes, fresh[k].bytes);
+            EXPECT_EQ(remembered[k].flag, fresh[k].flag);
+        }
+        EXPECT_EQ(RunExtract(c.picture, key, false, ',', &memo).messages,
+                  RunExtract(c.picture, key, false, ',').messages);
+
+        MessagesInTheWay(c.picture, kRandomX, key, 3, {other}, &memo);
+        EXPECT_EQ(memo.Reads(), 3) << "a key not looked under yet is read";
+        const Picture copy = c.picture;
+        RunExtract(copy, key, true, '.', &memo);
+        EXPECT_EQ(memo.Reads(), 3 + c.loadReads) << "another picture is read";
+        int wiped = 0;
+        memo.Forget([&](void*, std::size_t) { ++wiped; });
+        EXPECT_GT(wiped, 0);
+        RunExtract(copy, key, true, '.', &memo);
+        EXPECT_EQ(memo.Reads(), 3 + 2 * c.loadReads) << "a forgotten look is read again";
+    }
+}
+
+} // namespace

@@ -3,7 +3,7 @@
 #include "stegano/framecodec.h"
 #include "stegano/randomxwalk.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace {
 
@@ -36,58 +36,50 @@ bool WriteFrame(Picture& picture, Positions& positions, Xorshift128 values, cons
     return !pixels.Exhausted();
 }
 
-// Random X pixels for reading: the walk on the picture's words, and for a frame long enough to repay the copy, the
-// same positions on a table of the carrier bits.
-class RandomXReadPixels
+// The carrier bits of a long Random X read, for the codec.
+class CarrierBitsPixels
 {
 public:
-    RandomXReadPixels(const Picture& picture, const KeyMaterial& key)
-        : m_picture(picture), m_key(key), m_walk(picture.Words().data(), picture.Width(), picture.Height(), key)
-    {
-    }
+    explicit CarrierBitsPixels(CarrierBitsWalk& walk) : m_walk(walk) {}
 
-    // Inlined into the codec's loops, with the walks' Next.
+    // Inlined into the codec's loops, with the walk's batches.
     [[gnu::always_inline]] uint32_t Get()
     {
-        if (m_long.has_value()) {
-            const int32_t bits = m_long->NextCarrierBits();
-            if (bits < 0) {
-                m_exhausted = true;
-                return 0;
-            }
-            return static_cast<uint32_t>(bits);
-        }
-        const int64_t at = m_walk.Next();
-        if (at < 0) {
+        const int32_t bits = m_walk.NextCarrierBits();
+        if (bits < 0) {
             m_exhausted = true;
             return 0;
         }
-        ++m_handedOut;
-        return ReadCarrierBits(m_picture.Words()[static_cast<std::size_t>(at)]);
+        return static_cast<uint32_t>(bits);
     }
     bool Exhausted() const { return m_exhausted; }
 
-    void WillRead(int64_t count)
-    {
-        // The table costs a pass over the words and fresh pages; the walk on the words pays more for every draw as
-        // its repeats grow. Measured on 12 and 24 megapixels, the table wins from about a ninth of the pixels on.
-        if (m_exhausted || count * kLongFrom < static_cast<int64_t>(m_picture.PixelCount()))
-            return;
-        m_long.emplace(m_picture.Words().data(), m_picture.Width(), m_picture.Height(), m_key);
-        for (int64_t k = 0; k < m_handedOut; ++k)
-            m_long->Next();
-    }
-
 private:
-    static constexpr int64_t kLongFrom = 9;
-
-    const Picture& m_picture;
-    const KeyMaterial& m_key;
-    RandomXWalk m_walk;
-    std::optional<CarrierBitsWalk> m_long;
-    int64_t m_handedOut = 0;
+    CarrierBitsWalk& m_walk;
     bool m_exhausted = false;
 };
+
+// The length field a Random X read will find, to choose its walk; -1 when the draws run out first. Among the eight
+// positions of the field a repeat is found by comparing, without a table.
+int64_t RandomXLengthField(const Picture& picture, const KeyMaterial& key)
+{
+    KeyedDraws draws(picture.Width(), picture.Height(), key);
+    if (draws.Empty())
+        return -1;
+    uint64_t head[8];
+    int found = 0;
+    for (int64_t drawn = 0; found < 8; ++drawn) {
+        if (drawn >= WalkDrawLimit(found + 1))
+            return -1;
+        const uint64_t index = draws.Next();
+        if (std::find(head, head + found, index) == head + found)
+            head[found++] = index;
+    }
+    uint32_t field = 0;
+    for (int k = 0; k < 8; ++k)
+        field |= ReadCarrierBits(picture.Words()[static_cast<std::size_t>(head[k])]) << (3 * k);
+    return (field ^ ValuesFrom(key).Next()) & 0xFFFFFFu;
+}
 
 } // namespace
 
@@ -112,12 +104,21 @@ std::string ReadNaiveFrame(const Picture& picture, uint32_t& flag)
 
 std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag)
 {
-    RandomXReadPixels pixels(picture, key);
-    Xorshift128 values = ValuesFrom(key);
-    int32_t byteCount = 0;
-    return FrameCodec(pixels, values, byteCount)
-        .Read(TRandomXStegano::CapacityFor(picture.Width(), picture.Height()),
-              static_cast<int64_t>(picture.PixelCount()), flag);
+    const int32_t capacity = TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+    const int64_t length = RandomXLengthField(picture, key);
+    // The table costs a pass over the words and fresh pages; the walk on the words pays more for every draw as its
+    // repeats grow. Measured on 12 and 24 megapixels, the table wins from about a ninth of the pixels on. Either
+    // walk gives the same positions, so the choice changes only the time.
+    if (length > 0 && length <= capacity &&
+        (FramePixelCount(length) - 9) * 9 >= static_cast<int64_t>(picture.PixelCount())) {
+        CarrierBitsWalk walk(picture.Words().data(), picture.Width(), picture.Height(), key);
+        CarrierBitsPixels pixels(walk);
+        Xorshift128 values = ValuesFrom(key);
+        int32_t byteCount = 0;
+        return FrameCodec(pixels, values, byteCount).Read(capacity, static_cast<int64_t>(picture.PixelCount()), flag);
+    }
+    RandomXWalk walk(picture.Words().data(), picture.Width(), picture.Height(), key);
+    return ReadFrame(picture, walk, ValuesFrom(key), capacity, flag);
 }
 
 bool WriteNaiveFrame(Picture& picture, const uint8_t* bytes, int32_t n, uint32_t flag, std::mt19937* steps)

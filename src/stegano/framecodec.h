@@ -40,8 +40,7 @@ inline uint32_t CarryBits(uint32_t pixel, uint32_t c, std::mt19937* steps)
 
 /**
  * The fields of a frame over Pixels, which has void Put(uint32_t carrier) for the next pixel, uint32_t Get() for
- * the next pixel's carrier bits and bool Exhausted() const, true once it had no pixel left to give. A Pixels with
- * void WillRead(int64_t count) is told how many more pixels a read takes once the length admits them.
+ * the next pixel's carrier bits and bool Exhausted() const, true once it had no pixel left to give.
  */
 template <class Pixels> class FrameCodec
 {
@@ -87,8 +86,6 @@ public:
         flag = ReadFlag(values);
         std::string text;
         if (!m_pixels.Exhausted() && n != 0 && int64_t{n} <= int64_t{capacity} && FramePixelCount(n) <= pixelTotal) {
-            if constexpr (requires { m_pixels.WillRead(int64_t{}); })
-                m_pixels.WillRead(FramePixelCount(n) - FramePixelCount(0) + 8);
             text.assign(n, '\0');
             for (uint32_t i = 0; i < n; ++i)
                 text[i] = static_cast<char>(ReadByte(values, count));

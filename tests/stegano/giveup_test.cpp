@@ -11,7 +11,7 @@
 
 namespace {
 
-// Pixels in a given order that count what a read takes and hear what it says it will take.
+// Pixels in a given order that count what a read takes.
 class CountingPixels
 {
 public:
@@ -25,15 +25,12 @@ public:
         return m_carriers[m_at++];
     }
     bool Exhausted() const { return m_exhausted; }
-    void WillRead(int64_t count) { m_promised = count; }
 
     std::size_t taken() const { return m_at; }
-    int64_t promised() const { return m_promised; }
 
 private:
     std::vector<uint32_t> m_carriers;
     std::size_t m_at = 0;
-    int64_t m_promised = -1;
     bool m_exhausted = false;
 };
 
@@ -56,8 +53,7 @@ int32_t CapacityOf(int32_t width, int32_t height, SteganoMethod method)
 
 // Every length the picture cannot hold under its method is refused once the length and flag are read: none, beyond
 // the method's capacity, beyond the field's reach of the pixels (Naive's own capacity is one: its frame needs 17
-// pixels more than a third holds), and the largest the field can say. A length it can hold is read to its end, and
-// the pixels are told how many more that takes.
+// pixels more than a third holds), and the largest the field can say. A length it can hold is read to its end.
 TEST(FrameRead, ALengthThePictureCannotHoldCostsNoPixelBeyondTheHead)
 {
     struct Case
@@ -85,13 +81,10 @@ TEST(FrameRead, ALengthThePictureCannotHoldCostsNoPixelBeyondTheHead)
             FrameCodec(counted, unmasked, bytes).Read(capacity, pixels, flag);
             const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
                                       MethodName(c.method) + " length " + std::to_string(length);
-            if (!holds) {
+            if (!holds)
                 EXPECT_EQ(counted.taken(), 9u) << where;
-                EXPECT_EQ(counted.promised(), -1) << where;
-            } else {
-                EXPECT_EQ(counted.promised(), 3 * length + 8) << where;
+            else
                 EXPECT_EQ(static_cast<int64_t>(counted.taken()), FramePixelCount(length)) << where;
-            }
         }
     }
 }

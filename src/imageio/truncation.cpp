@@ -127,17 +127,19 @@ bool BmpCutShort(QIODevice* device)
     const uint32_t infoSize = Little32(head, 14);
     int64_t width = 0, height = 0;
     uint32_t bits = 0, compression = 0;
-    if (infoSize == 12) {
-        width = Little16(head, 18);
-        height = Little16(head, 20);
-        bits = Little16(head, 24);
-    } else if (infoSize >= 40 && head.size() >= 14 + 40) {
+    // Qt's reader takes 32-bit fields from these header sizes only and reads any other, nonsense included, as the
+    // OS/2 core header with signed 16-bit sides: so must this check, or such a file's missing rows pass.
+    if (infoSize == 40 || infoSize == 64 || infoSize == 108 || infoSize == 124) {
+        if (head.size() < 14 + 40)
+            return false;
         width = int32_t(Little32(head, 18));
         height = int32_t(Little32(head, 22));
         bits = Little16(head, 28);
         compression = Little32(head, 30);
     } else {
-        return false;
+        width = int16_t(Little16(head, 18));
+        height = int16_t(Little16(head, 20));
+        bits = Little16(head, 24);
     }
     if (height < 0)
         height = -height; // rows top-down

@@ -154,6 +154,19 @@ def make_cut_bmps():
     # palette entry 0 on every run.
     write("short-rle8.bmp", bmp_paletted(48, 24, 8, [(0x12, 0x34, 0x56), (0xA0, 0xB0, 0xC0)],
                                          b"\x30\x01\x00\x00\x00\x01", compression=1))
+    # The same file stored top-down: Qt's reader reports such a file's height as negative.
+    write("short-rle8-topdown.bmp", bmp_paletted(48, -24, 8, [(0x12, 0x34, 0x56), (0xA0, 0xB0, 0xC0)],
+                                                 b"\x30\x01\x00\x00\x00\x01", compression=1))
+    # Qt's reader reads a header of any size but 40, 64, 108 or 124 bytes as the 12-byte OS/2 one, with signed
+    # 16-bit sides. Found by fuzzing: a header size of 20227, beyond the file's end, and 2 x 5376 pixels promised.
+    write("cut-odd-header-size.bmp", struct.pack("<2sIHHI", b"BM", 78, 0, 0, 40)
+          + struct.pack("<IhhHH", 20227, 2, -5376, 1, 24) + bytes(27))
+    # A header size of 0, the pixels at 40: 2 x 1280 promised, 4 rows held.
+    write("cut-zero-header-size.bmp", struct.pack("<2sIHHI", b"BM", 72, 0, 0, 40)
+          + struct.pack("<IhhHH", 0, 2, -1280, 1, 24) + bytes(14) + bytes(range(32)))
+    # A whole OS/2 file stored top-down, 2 x 2.
+    write("os2-topdown.bmp", struct.pack("<2sIHHI", b"BM", 42, 0, 0, 26)
+          + struct.pack("<IhhHH", 12, 2, -2, 1, 24) + bytes(range(1, 7)) + bytes(2) + bytes(range(7, 13)) + bytes(2))
     # 118 bytes whose header promises 16000 x 16000 pixels of 24 bits.
     info = struct.pack("<IiiHHIIiiII", 40, 16000, 16000, 1, 24, 0, 0, 2835, 2835, 0, 0)
     write("cut-24bit-16000x16000.bmp", struct.pack("<2sIHHI", b"BM", 118, 0, 0, 54) + info + bytes(64))

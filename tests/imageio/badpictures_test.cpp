@@ -180,6 +180,11 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         {"24-bit BMP short of its last rows", "cut-24bit.bmp", fixture("cut-24bit.bmp"), false, truncated},
         {"118-byte BMP promising 16000 x 16000", "big.bmp", fixture("cut-24bit-16000x16000.bmp"), false, truncated},
         {"32-bit BMP with 5 rows of 16", "cut-32bit.bmp", fixture("cut-32bit.bmp"), false, truncated},
+        // Qt's reader takes both headers as OS/2's, whose sides are 16 bits: it sees a picture where a check reading
+        // 32-bit sides sees none.
+        {"BMP whose header runs past its end", "odd.bmp", fixture("cut-odd-header-size.bmp"), false, truncated},
+        {"BMP with a header of 0 bytes and 4 rows of 1280", "zero.bmp", fixture("cut-zero-header-size.bmp"), false,
+         truncated},
         {"GIF cut in its image data", "cut.gif", fixture("cut.gif"), false, truncated},
         {"truncated BMP behind a PNG name", "cut.png", fixture("cut-8bit.bmp"), false, truncated},
         {"FIFO with a picture name", "pipe.png",

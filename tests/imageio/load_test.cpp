@@ -32,6 +32,7 @@ const std::vector<uint32_t> Palette4x2 = {0x123456, 0xFF0081, 0x01FE7F, 0xA55AC3
 const ExactCase ExactCases[] = {
     {"rgb.png", 3, Rgb3x2},
     {"rgb24.bmp", 3, Rgb3x2},
+    {"os2-topdown.bmp", 2, {0x030201, 0x060504, 0x090807, 0x0C0B0A}}, // its height a negative 16-bit number
     {"rgb.ppm", 3, Rgb3x2},
     {"rgb.tiff", 3, Rgb3x2},
     {"rgb.xpm", 3, Rgb3x2},

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -161,7 +162,11 @@ Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies)
     const QuietStandardError quiet;
     QImageReader reader(device, format);
     reader.setAutoDetectImageFormat(false);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // Qt's BMP reader gives a top-down file's height as negative; without its real size the picture would not be
+    // zeroed before the read, and rows the file never reaches would keep what the heap held.
+    if (size.width() > 0 && size.height() < 0 && size.height() > std::numeric_limits<int>::min())
+        size.setHeight(-size.height());
     // A reader that failed on the header may report any format at all, so it is asked only after a size.
     const QImage::Format readerFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
     if (size.isValid()) {

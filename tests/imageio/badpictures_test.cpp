@@ -376,35 +376,44 @@ TEST(BadPictures, ReadersSayNothingOnStandardError)
 }
 
 // A whole RLE8 file may end its bitmap before its last row; the rows it never reaches must not keep what the heap
-// held before (here a stand-in for a secret), and every load must give the same words.
+// held before (here a stand-in for a secret), and every load must give the same words. Stored top-down, the file
+// has Qt's reader report a negative height, which must not cost the picture its zeroed start.
 TEST(BadPictures, RowsAReaderNeverWritesAreTheSameOnEveryLoad)
 {
-    const QByteArray file = ReadBytes(DataPath("short-rle8.bmp"));
-    ASSERT_FALSE(file.isEmpty());
-    std::vector<LoadResult> loads;
-    for (int round = 0; round < 3; ++round) {
-        // Freed blocks of the decoded size are what a fresh image is most likely to be given.
-        std::vector<std::unique_ptr<char[]>> secrets;
-        for (int k = 0; k < 16; ++k) {
-            secrets.push_back(std::make_unique<char[]>(48 * 24));
-            std::memset(secrets.back().get(), 0xA5, 48 * 24);
+    const struct
+    {
+        const char* file;
+        int32_t heldRow; // the one row the file holds, as the picture's row
+    } cases[] = {{"short-rle8.bmp", 23}, {"short-rle8-topdown.bmp", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray file = ReadBytes(DataPath(c.file));
+        ASSERT_FALSE(file.isEmpty());
+        std::vector<LoadResult> loads;
+        for (int round = 0; round < 3; ++round) {
+            // Freed blocks of the decoded size are what a fresh image is most likely to be given.
+            std::vector<std::unique_ptr<char[]>> secrets;
+            for (int k = 0; k < 16; ++k) {
+                secrets.push_back(std::make_unique<char[]>(48 * 24));
+                std::memset(secrets.back().get(), 0xA5, 48 * 24);
+            }
+            secrets.clear();
+            loads.push_back(LoadPictureFromBytes(file, QStringLiteral("short.bmp")));
+            ASSERT_TRUE(loads.back().ok) << loads.back().error.toStdString();
         }
-        secrets.clear();
-        loads.push_back(LoadPictureFromBytes(file, QStringLiteral("short.bmp")));
-        ASSERT_TRUE(loads.back().ok) << loads.back().error.toStdString();
+        const Picture& picture = loads.front().picture;
+        ASSERT_EQ(picture.Width(), 48);
+        ASSERT_EQ(picture.Height(), 24);
+        for (int32_t y = 0; y < 24; ++y) {
+            SCOPED_TRACE(y);
+            // The rows the file never reaches are palette entry 0.
+            const uint32_t expected = y == c.heldRow ? 0xA0B0C0u : 0x123456u;
+            for (int32_t x = 0; x < 48; ++x)
+                ASSERT_EQ(picture.At(x, y), expected) << x;
+        }
+        EXPECT_EQ(loads[1].picture, picture);
+        EXPECT_EQ(loads[2].picture, picture);
     }
-    const Picture& picture = loads.front().picture;
-    ASSERT_EQ(picture.Width(), 48);
-    ASSERT_EQ(picture.Height(), 24);
-    for (int32_t y = 0; y < 24; ++y) {
-        SCOPED_TRACE(y);
-        // Rows run bottom-up: the one row the file holds is the last; the rest are palette entry 0.
-        const uint32_t expected = y == 23 ? 0xA0B0C0u : 0x123456u;
-        for (int32_t x = 0; x < 48; ++x)
-            ASSERT_EQ(picture.At(x, y), expected) << x;
-    }
-    EXPECT_EQ(loads[1].picture, picture);
-    EXPECT_EQ(loads[2].picture, picture);
 }
 
 // The bomb is refused from its header, before anything near its decoded size is allocated.

@@ -265,7 +265,7 @@ void TVelbrantMainForm::CreatePasswordItems()
     const std::map<std::string_view, std::pair<QBoxLayout*, int>> placed = {
         {"Temperature", {ui->TemperatureRow, 1}},
         {"Fahrenheit", {ui->FahrenheitRow, 0}},
-        {"UseCalendar", {ui->CalendarColumn, 1}},
+        {"UseCalendar", {ui->Checksum4Row, 0}},
         {"HowMany", {ui->HowManyRow, 1}},
     };
 
@@ -408,6 +408,8 @@ void TVelbrantMainForm::FormDestroy()
 
 void TVelbrantMainForm::ConnectHandlers()
 {
+    // The bar cuts a long message at its edge; the whole of it stays one hover away.
+    connect(ui->StatusBar, &QStatusBar::messageChanged, ui->StatusBar, &QWidget::setToolTip);
     connect(ui->MainNotebook, &QTabWidget::currentChanged, this,
             [this](int index) { Guard([&] { MainNotebookChange(index); }); });
     connect(ui->PasswordNotebook, &QTabWidget::currentChanged, this,

@@ -27,7 +27,7 @@ std::optional<std::pair<int32_t, int32_t>> ImageSize(const PictureArgument& imag
             return std::nullopt;
         return std::pair{picture->Width(), picture->Height()};
     }
-    const SizeResult size = ReadPictureSize(QString::fromStdString(path));
+    const SizeResult size = ReadPictureSize(NativePath{QByteArray::fromStdString(path)});
     if (!size.ok) {
         reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + QtNameOf(path) + "\": ");
         ReportAbout(io, image.shown, reason);

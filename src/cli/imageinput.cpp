@@ -22,7 +22,7 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
         loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
                                       QString::fromStdString(name), copies);
     } else {
-        loaded = LoadPicture(QString::fromStdString(path), copies);
+        loaded = LoadPicture(NativePath{QByteArray::fromStdString(path)}, copies);
     }
     if (!loaded.ok) {
         const std::string why = ReasonAfter(loaded.error.toStdString(),

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <utility>
 
+#include <sys/stat.h>
+
 std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::string& path, CliIO& io, int& exit)
 {
     if (path == "-")
@@ -21,14 +23,18 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
         exit = options.usageError(io, "OUT must end in .png or .bmp, or be - for standard output: " + QuotedName(path));
         return std::nullopt;
     }
-    const QFileInfo info(name);
-    if (info.isDir()) {
+    // The name's own bytes: as a QString, a name that is not UTF-8 would be another name.
+    struct stat info = {};
+    struct stat link = {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    const bool isLink = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    if (exists && S_ISDIR(info.st_mode)) {
         ReportAbout(io, ShownName(path), "is a folder, not a file");
         exit = kExitFailed;
         return std::nullopt;
     }
     // A dangling symbolic link counts as there: a save through it would create a file elsewhere.
-    if ((info.exists() || info.isSymLink()) && !target.force) {
+    if ((exists || isLink) && !target.force) {
         ReportAbout(io, ShownName(path), "exists; pass --force to replace it");
         exit = kExitFailed;
         return std::nullopt;
@@ -67,7 +73,7 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const Sa
     }
     // Without --force the name is taken only if still free when the file is complete: another run may have
     // taken it since the check before the work.
-    const SaveResult saved = SavePicture(picture, QString::fromStdString(target.path), target.format,
+    const SaveResult saved = SavePicture(picture, NativePath{QByteArray::fromStdString(target.path)}, target.format,
                                          target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
     if (saved.exists) {
         ReportAbout(io, ShownName(target.path), "exists; pass --force to replace it");

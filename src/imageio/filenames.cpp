@@ -2,6 +2,7 @@
 
 #include "imageio/imageio_internal.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QStringList>
 
@@ -91,4 +92,9 @@ std::optional<ImageFormat> SaveFormatFor(const QString& name)
 QString PngNameFor(const QString& name)
 {
     return name.left(name.size() - FileExtension(name).size()) + QStringLiteral(".png");
+}
+
+QString ShownPath(const NativePath& path)
+{
+    return QFile::decodeName(path.bytes);
 }

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 enum class ImageFormat { Png, Bmp };
+
+// A file's name as the system holds it: bytes, which on Linux need not be UTF-8. A QString name loses such bytes
+// (each becomes U+FFFD), so the tool, which gets its names as bytes, hands them over in this form.
+struct NativePath
+{
+    QByteArray bytes;
+};
+
+// The name for messages: U+FFFD for each byte that is not UTF-8.
+QString ShownPath(const NativePath& path);
 
 // The extensions, lower case and sorted, of every picture a load accepts with the readers installed.
 QStringList PictureExtensions();

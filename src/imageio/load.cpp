@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 using imageio_internal::DecodeBmpFast;
 using imageio_internal::Decoded;
 using imageio_internal::DecodePng;
@@ -129,19 +131,26 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
 
 LoadResult LoadPicture(const QString& path, int copies)
 {
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    return LoadPicture(NativePath{QFile::encodeName(path)}, copies);
+}
+
+LoadResult LoadPicture(const NativePath& native, int copies)
+{
+    const QString path = ShownPath(native);
+    struct stat info = {};
+    const bool exists = ::stat(native.bytes.constData(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
         LoadResult result;
         result.error = LoadError(path, QStringLiteral("it is a folder"));
         return result;
     }
-    if (!info.exists()) {
+    if (!exists) {
         LoadResult result;
         result.error = LoadError(path, QStringLiteral("the file does not exist"));
         return result;
     }
     // A FIFO opens without waiting and is refused as not a regular file.
-    OpenedForReading opened = OpenForReading(QFile::encodeName(path).toStdString());
+    OpenedForReading opened = OpenForReading(native.bytes.toStdString());
     if (opened.openFailed) {
         LoadResult result;
         result.error = LoadError(
@@ -184,11 +193,21 @@ LoadResult LoadPictureFromBytes(const QByteArray& bytes, const QString& fileName
 
 SizeResult ReadPictureSize(const QString& path)
 {
+    return ReadPictureSize(NativePath{QFile::encodeName(path)});
+}
+
+SizeResult ReadPictureSize(const NativePath& native)
+{
+    const QString path = ShownPath(native);
     SizeResult result;
-    QFile file(path);
+    OpenedForReading opened = OpenForReading(native.bytes.toStdString());
+    QFile file;
+    const bool open =
+        opened.isRegular() && file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (open)
+        opened.fd.release(); // the file closes it now
     // A file too big to load goes to LoadPicture's refusal before its bytes are read here.
-    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) && file.size() > 0 &&
-        FileBudgetRefusal(file.size()).isEmpty()) {
+    if (open && file.size() > 0 && FileBudgetRefusal(file.size()).isEmpty()) {
         const QString extension = Extension(path);
         const QByteArray content = QImageReader::imageFormat(&file);
         const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
@@ -220,7 +239,7 @@ SizeResult ReadPictureSize(const QString& path)
             return result;
         }
     }
-    LoadResult loaded = LoadPicture(path);
+    LoadResult loaded = LoadPicture(native);
     result.ok = loaded.ok;
     result.width = loaded.picture.Width();
     result.height = loaded.picture.Height();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageio/filenames.h"
 #include "imaging/picture.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ struct LoadResult
 // file and the reason. Only regular files are read. A file that ends before its pixel data does is refused; copies
 // is what the caller will add to the picture's memory (see PictureBudgetRefusal).
 [[nodiscard]] LoadResult LoadPicture(const QString& path, int copies = 0);
+[[nodiscard]] LoadResult LoadPicture(const NativePath& path, int copies = 0);
 
 // As LoadPicture, from an open device read from its start; fileNameForFormat gives the extension and the name used
 // in messages.
@@ -46,3 +48,4 @@ struct SizeResult
 // and for every file LoadPicture would refuse by its name, type or size, or as cut short before its pixel data ends,
 // through LoadPicture with its messages. A file damaged otherwise after its header still gives its size.
 [[nodiscard]] SizeResult ReadPictureSize(const QString& path);
+[[nodiscard]] SizeResult ReadPictureSize(const NativePath& path);

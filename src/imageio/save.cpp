@@ -12,12 +12,13 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,10 +63,8 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
 }
 
 // The name is taken only if free: renameat2 where the file system offers it, a hard link elsewhere.
-bool TakeFreeName(const QString& from, const QString& to, int& error)
+bool TakeFreeName(const QByteArray& source, const QByteArray& target, int& error)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
     if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
@@ -107,14 +106,56 @@ QString CheckWritten(const QFileDevice& file, const SaveCheck& check)
     return check(&written);
 }
 
-// A temporary file beside path that takes the name when it is complete: only a free name with Keep, and with Replace
-// whatever holds the name, itself (a save file would follow a symbolic link).
-SaveResult ThroughTemporary(const QString& path, const QDir& folder, const std::function<QString(QIODevice*)>& write,
-                            const SaveCheck& check, ExistingFile existing)
+// The folder part of a name, "." for a name without one.
+QByteArray FolderOf(const QByteArray& path)
 {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A temporary file's name, removed when it goes unless it has been given up.
+class TemporaryName
+{
+public:
+    explicit TemporaryName(QByteArray name) : m_name(std::move(name)) {}
+    ~TemporaryName()
+    {
+        if (!m_name.isEmpty())
+            ::unlink(m_name.constData());
+    }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    const QByteArray& name() const { return m_name; }
+    void release() { m_name.clear(); }
+
+private:
+    QByteArray m_name;
+};
+
+// A temporary file beside path that takes the name when it is complete: only a free name with Keep, and with Replace
+// whatever holds the name, itself (a save file would follow a symbolic link). The names are bytes throughout, so a
+// name that is not UTF-8 is the very name the file gets. mode: the permissions the file gets.
+SaveResult ThroughTemporary(const NativePath& native, const std::function<QString(QIODevice*)>& write,
+                            const SaveCheck& check, ExistingFile existing, mode_t mode)
+{
+    const QString path = ShownPath(native);
     SaveResult result;
-    QTemporaryFile file(folder.filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
-    if (!file.open()) {
+    QByteArray pattern = FolderOf(native.bytes) + "/." + native.bytes.mid(native.bytes.lastIndexOf('/') + 1) +
+                         QByteArrayLiteral(".XXXXXX");
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        result.error = SaveError(path, SystemReason(errno));
+        return result;
+    }
+    TemporaryName temporary(pattern);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         result.error = SaveError(path, file.errorString());
         return result;
     }
@@ -123,13 +164,9 @@ SaveResult ThroughTemporary(const QString& path, const QDir& folder, const std::
         result.error = SaveError(path, reason);
         return result;
     }
-    // As a new file from a save file: the permissions the umask leaves, on the disk before it has its name.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    if (!file.flush() || ::fchmod(file.handle(), 0666 & ~mask) != 0) {
-        result.error =
-            SaveError(path, file.error() != QFileDevice::NoError ? file.errorString()
-                                                                 : QString::fromLocal8Bit(std::strerror(errno)));
+    // On the disk before it has its name.
+    if (!file.flush() || ::fchmod(file.handle(), mode) != 0) {
+        result.error = SaveError(path, file.error() != QFileDevice::NoError ? file.errorString() : SystemReason(errno));
         return result;
     }
     StartWriteback(file); // the check then reads the file while the disk writes it
@@ -138,45 +175,77 @@ SaveResult ThroughTemporary(const QString& path, const QDir& folder, const std::
         return result;
     }
     if (::fsync(file.handle()) != 0) {
-        result.error = SaveError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        result.error = SaveError(path, SystemReason(errno));
         return result;
     }
     if (existing == ExistingFile::Replace) {
-        if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-            result.error = SaveError(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (::rename(temporary.name().constData(), native.bytes.constData()) != 0) {
+            result.error = SaveError(path, SystemReason(errno));
             return result;
         }
-        file.setAutoRemove(false);
+        temporary.release();
         result.ok = true;
         return result;
     }
     int error = 0;
-    if (!TakeFreeName(file.fileName(), path, error)) {
+    if (!TakeFreeName(temporary.name(), native.bytes, error)) {
         result.exists = error == EEXIST;
-        result.error = SaveError(path, result.exists ? QStringLiteral("the file exists")
-                                                     : QString::fromLocal8Bit(std::strerror(error)));
+        result.error = SaveError(path, result.exists ? QStringLiteral("the file exists") : SystemReason(error));
         return result;
     }
     // After a rename the temporary name is gone; after a link the temporary file goes with the object.
-    if (!QFileInfo::exists(file.fileName()))
-        file.setAutoRemove(false);
+    struct stat left = {};
+    if (::lstat(temporary.name().constData(), &left) != 0)
+        temporary.release();
     result.ok = true;
     return result;
 }
 
-SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write,
+// As a new file from a save file: the permissions the umask leaves.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+SaveResult SaveThrough(const NativePath& native, const std::function<QString(QIODevice*)>& write,
                        ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {})
 {
+    const QString path = ShownPath(native);
     SaveResult result;
-    const QDir folder = QFileInfo(path).absoluteDir();
-    if (!folder.exists()) {
-        result.error = SaveError(path, QStringLiteral("the folder \"%1\" does not exist").arg(folder.path()));
+    struct stat folder = {};
+    if (::stat(FolderOf(native.bytes).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        result.error = SaveError(
+            path, QStringLiteral("the folder \"%1\" does not exist").arg(QFileInfo(path).absoluteDir().path()));
         return result;
     }
     // A link to nothing would have the file made wherever it points; the name itself is what is to be replaced.
-    const QFileInfo info(path);
-    if (existing == ExistingFile::Keep || (info.isSymLink() && !info.exists()))
-        return ThroughTemporary(path, folder, write, check, existing);
+    struct stat link = {};
+    struct stat target = {};
+    const bool isLink = ::lstat(native.bytes.constData(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool exists = ::stat(native.bytes.constData(), &target) == 0;
+    if (existing == ExistingFile::Keep || (isLink && !exists))
+        return ThroughTemporary(native, write, check, existing, NewFileMode());
+    if (QFile::encodeName(path) != native.bytes) {
+        // A save file cannot hold a name that is not UTF-8; replaced as it would replace it: through a link, the
+        // file it leads to, and an existing file's permissions kept.
+        NativePath final = native;
+        if (isLink) {
+            char* resolved = ::realpath(native.bytes.constData(), nullptr);
+            if (resolved == nullptr) {
+                result.error = SaveError(path, SystemReason(errno));
+                return result;
+            }
+            final.bytes = QByteArray(resolved);
+            std::free(resolved);
+        }
+        if (exists && S_ISDIR(target.st_mode)) {
+            result.error = SaveError(path, QStringLiteral("Filename refers to a directory"));
+            return result;
+        }
+        return ThroughTemporary(final, write, check, existing, exists ? target.st_mode & 07777 : NewFileMode());
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         result.error = SaveError(path, file.errorString());
@@ -202,6 +271,12 @@ SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevic
     return result;
 }
 
+SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write,
+                       ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {})
+{
+    return SaveThrough(NativePath{QFile::encodeName(path)}, write, existing, check);
+}
+
 } // namespace
 
 SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format)
@@ -220,8 +295,14 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
 SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format, ExistingFile existing,
                        const SaveCheck& check)
 {
+    return SavePicture(picture, NativePath{QFile::encodeName(path)}, format, existing, check);
+}
+
+SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageFormat format, ExistingFile existing,
+                       const SaveCheck& check)
+{
     if (picture.IsEmpty()) // refused before a save file would replace anything
-        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
+        return SaveResult{false, SaveError(ShownPath(path), QStringLiteral("there is no picture to save"))};
     return SaveThrough(
         path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing, check);
 }

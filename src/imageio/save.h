@@ -29,6 +29,8 @@ using SaveCheck = std::function<QString(QIODevice* written)>;
 // The picture is not read again once check is called, so check may release it.
 [[nodiscard]] SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format,
                                      ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {});
+[[nodiscard]] SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageFormat format,
+                                     ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {});
 
 // The serialising step of SavePicture on its own.
 [[nodiscard]] SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat format);

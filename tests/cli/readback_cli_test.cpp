@@ -1,5 +1,6 @@
 // insert reads the file it saved back before the file takes its name: a disk that keeps other bytes than it was
 // given fails the insert, and OUT keeps what it held.
+#include "cli/report.h"
 #include "clitest.h"
 #include "imageio/imageio.h"
 #include "support/corruptingdisk.h"
@@ -54,6 +55,13 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveTheMessageBackIsNotSaved)
         {"hidden.bmp", false, "no message is found in it"},
         {"hidden.png", true, "it cannot be read back (Cannot load picture "},
         {"hidden.bmp", true, "no message is found in it"},
+        // A name that is not UTF-8 is saved, and checked, under its own bytes.
+        {"hid\xff"
+         "den.png",
+         false, "it cannot be read back (Cannot load picture "},
+        {"hid\xff"
+         "den.bmp",
+         true, "no message is found in it"},
     };
     const std::string image = path("photo.png");
     const std::string before = read(image);
@@ -75,7 +83,7 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveTheMessageBackIsNotSaved)
         EXPECT_EQ(run.rc, 1) << run.err;
         EXPECT_EQ(run.out, "");
         const std::string said =
-            "velbrant-cli: " + out + ": not saved: the message does not come back from it: " + row.why;
+            "velbrant-cli: " + QuotedName(out) + ": not saved: the message does not come back from it: " + row.why;
         EXPECT_EQ(run.err.substr(0, said.size()), said) << run.err;
         EXPECT_TRUE(OneLine(run.err)) << run.err;
         // The picture, OUT and the folder as they were: no temporary file left behind either.

@@ -5,6 +5,8 @@
 #include "stegano/wipes.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey)
 {
@@ -58,21 +60,47 @@ std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMet
 
 namespace {
 
-// The old frames' pixels outside the new frame, each once.
+// The old frames' pixels outside the new frame, each once, in ascending order. The new frame is only marked in a bit
+// table as it is walked: a list of a long frame's pixels, sorted, took most of a refused insert's time.
 std::vector<int64_t> UncoveredPixels(const std::vector<HiddenMessage>& old, int32_t width, int32_t height,
                                      SteganoMethod method, const KeyMaterial& key, int64_t n)
 {
-    std::vector<int64_t> covered = FramePixelIndices(width, height, method, key, n);
-    std::sort(covered.begin(), covered.end());
-    std::vector<int64_t> left;
-    for (const HiddenMessage& message : old) {
-        for (int64_t at : FramePixelIndices(width, height, message.method, message.key, message.bytes)) {
-            if (!std::binary_search(covered.begin(), covered.end(), at))
-                left.push_back(at);
+    const int64_t total = width > 0 && height > 0 ? int64_t{width} * int64_t{height} : 0;
+    const auto words = static_cast<std::size_t>((total + 63) / 64);
+    std::vector<uint64_t> covered(words, 0);
+    const auto mark = [](std::vector<uint64_t>& bits, int64_t at) {
+        bits[static_cast<std::size_t>(at >> 6)] |= uint64_t{1} << (at & 63);
+    };
+    const int64_t pixels = TStegano::FramePixels(n);
+    if (pixels <= total) {
+        if (method == SteganoMethod::Naive) {
+            for (int64_t at = 0; at < pixels; ++at)
+                mark(covered, at);
+        } else {
+            RandomXWalk walk(nullptr, width, height, key);
+            for (int64_t i = 0; i < pixels; ++i) {
+                const int64_t at = walk.Next();
+                if (at < 0) {
+                    // A frame that cannot be placed covers nothing.
+                    std::fill(covered.begin(), covered.end(), uint64_t{0});
+                    break;
+                }
+                mark(covered, at);
+            }
         }
     }
-    std::sort(left.begin(), left.end());
-    left.erase(std::unique(left.begin(), left.end()), left.end());
+    std::vector<uint64_t> uncovered(words, 0);
+    for (const HiddenMessage& message : old) {
+        for (int64_t at : FramePixelIndices(width, height, message.method, message.key, message.bytes)) {
+            if ((covered[static_cast<std::size_t>(at >> 6)] >> (at & 63) & 1u) == 0)
+                mark(uncovered, at);
+        }
+    }
+    std::vector<int64_t> left;
+    for (std::size_t w = 0; w < words; ++w) {
+        for (uint64_t bits = uncovered[w]; bits != 0; bits &= bits - 1)
+            left.push_back(static_cast<int64_t>(w * 64) + std::countr_zero(bits));
+    }
     return left;
 }
 

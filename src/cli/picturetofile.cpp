@@ -33,6 +33,12 @@ std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::
         exit = kExitFailed;
         return std::nullopt;
     }
+    // A device, a FIFO or a link to one would be replaced by a regular file; a link to nothing keeps the rule below.
+    if (exists && !S_ISREG(info.st_mode)) {
+        ReportAbout(io, ShownName(path), "is not a regular file");
+        exit = kExitFailed;
+        return std::nullopt;
+    }
     // A dangling symbolic link counts as there: a save through it would create a file elsewhere.
     if ((exists || isLink) && !target.force) {
         ReportAbout(io, ShownName(path), "exists; pass --force to replace it");

@@ -225,6 +225,12 @@ SaveResult SaveThrough(const NativePath& native, const std::function<QString(QIO
     struct stat target = {};
     const bool isLink = ::lstat(native.bytes.constData(), &link) == 0 && S_ISLNK(link.st_mode);
     const bool exists = ::stat(native.bytes.constData(), &target) == 0;
+    // A device or a FIFO (or a link to one) is no picture of the user's to replace: a save would put a file in its
+    // place.
+    if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+        result.error = SaveError(path, QStringLiteral("it is not a regular file"));
+        return result;
+    }
     if (existing == ExistingFile::Keep || (isLink && !exists))
         return ThroughTemporary(native, write, check, existing, NewFileMode());
     if (QFile::encodeName(path) != native.bytes) {

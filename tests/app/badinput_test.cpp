@@ -5,6 +5,7 @@
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
+#include "support/devicenode.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -190,6 +191,12 @@ private slots:
         QTest::newRow("covert image into a missing folder") << "CovertImageSaveAs"
                                                             << "gone/covert.png"
                                                             << "the folder \"%1/gone\" does not exist.";
+        QTest::newRow("picture onto a link to a device") << "ImageSaveAs"
+                                                         << "null.png"
+                                                         << "it is not a regular file.";
+        QTest::newRow("covert image onto a FIFO") << "CovertImageSaveAs"
+                                                  << "fifo.png"
+                                                  << "it is not a regular file.";
         QTest::newRow("covert image without a writer") << "CovertImageSaveAs"
                                                        << "covert.xyz"
                                                        << "no writer for the extension \".xyz\".";
@@ -200,6 +207,11 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, reason);
         QVERIFY(QDir().mkpath(path("taken.png")));
+        const QString device = QString::fromStdString(DeviceNodeFor(m_dir.path().toStdString()));
+        if (device.isEmpty())
+            QSKIP("no device node of the test's own may be made here");
+        QVERIFY(QFile::link(device, path("null.png")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path("fifo.png")).constData(), 0600), 0);
         const QString file = path(target);
         checkRow(
             [&](TVelbrantMainForm& window, DialogRecorder& dialogs) {
@@ -210,6 +222,18 @@ private slots:
             QStringLiteral("Cannot save picture \"%1\": %2")
                 .arg(file, reason.contains(QLatin1String("%1")) ? reason.arg(m_dir.path()) : reason));
         QDir(path("taken.png")).removeRecursively();
+        // Neither node became a file.
+        QVERIFY(QFileInfo(path("null.png")).isSymLink());
+        struct stat node
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(device).constData(), &node), 0);
+        QVERIFY(S_ISCHR(node.st_mode));
+        QCOMPARE(::lstat(QFile::encodeName(path("fifo.png")).constData(), &node), 0);
+        QVERIFY(S_ISFIFO(node.st_mode));
+        QVERIFY(QFile::remove(path("null.png")) && QFile::remove(path("fifo.png")));
+        if (device != QLatin1String("/dev/null"))
+            QVERIFY(QFile::remove(device));
     }
 
     void stateFileThatIsNoState_data()

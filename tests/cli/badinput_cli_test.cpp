@@ -5,6 +5,7 @@
 #include "clitest.h"
 #include "imageio/childprocess.h"
 #include "imageio/imageio.h"
+#include "support/devicenode.h"
 
 #include <QImage>
 
@@ -266,6 +267,42 @@ TEST_F(BadCliInput, PipesAndFifosWithAWriterAreReadWhole)
     close(ends[0]);
     EXPECT_EQ(viaPipe.rc, kExitOk) << viaPipe.err;
     EXPECT_EQ(viaPipe.out, direct.out);
+}
+
+// A device or a FIFO, or a link to one, is refused as OUT before any work, and stays what it was, --force or not.
+TEST_F(BadCliInput, OutThatIsNoRegularFileIsRefused)
+{
+    const fs::path fifo = dir / "fifo.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = DeviceNodeFor(dir.string());
+    if (device.empty())
+        GTEST_SKIP() << "no device node of the test's own may be made here";
+    const fs::path toNull = dir / "null.bmp";
+    const fs::path toFifo = dir / "fifo-link.png";
+    fs::create_symlink(device, toNull);
+    fs::create_symlink(fifo, toFifo);
+    for (const fs::path& out : {fifo, toNull, toFifo}) {
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"insert", "--no-password", "--message", path("msg.txt")},
+              std::vector<std::string>{"clear"}, std::vector<std::string>{"covert"}}) {
+            for (const bool force : {false, true}) {
+                std::vector<std::string> args = command;
+                if (force)
+                    args.push_back("--force");
+                args.push_back(path("in.png"));
+                args.push_back(out.string());
+                SCOPED_TRACE(testing::PrintToString(args));
+                const CliRun run = Cli(args);
+                EXPECT_EQ(run.rc, kExitFailed);
+                EXPECT_EQ(run.err, "velbrant-cli: " + out.string() + ": is not a regular file\n");
+                EXPECT_EQ(run.out, "");
+            }
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_TRUE(fs::is_symlink(toNull));
+    EXPECT_TRUE(fs::is_symlink(toFifo));
+    EXPECT_TRUE(fs::is_character_file(device));
 }
 
 TEST_F(BadCliInput, DanglingLinkAsOutIsNotFollowedWithoutForce)

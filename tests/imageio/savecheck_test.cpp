@@ -2,6 +2,7 @@
 // the name as it was. And what a save does with a symbolic link in the way.
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/devicenode.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -170,6 +172,50 @@ TEST(SaveLinks, ReplacingALinkToAFileReplacesTheFile)
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadBytes(target), Written(picture, ImageFormat::Png));
+}
+
+// A device node or a FIFO, or a link to one, is never replaced by a file, with leave to replace or without.
+TEST(SaveLinks, ANodeThatIsNoRegularFileIsNeverReplaced)
+{
+    const QTemporaryDir temp;
+    const QString fifo = temp.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const std::string device = DeviceNodeFor(temp.path().toStdString());
+    if (device.empty())
+        GTEST_SKIP() << "no device node of the test's own may be made here";
+    const struct
+    {
+        const char* name;
+        const char* linkTo; // nullptr: the FIFO itself is the name
+    } cases[] = {{"null.png", device.c_str()}, {"fifo-link.bmp", "fifo"}, {nullptr, nullptr}};
+    const Picture picture = RandomPicture(5, 5, Seed + 6);
+    for (const auto& c : cases) {
+        const QString path = c.name ? temp.filePath(QString::fromLatin1(c.name)) : fifo;
+        SCOPED_TRACE(path.toStdString());
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(path).constData()), 0);
+        }
+        for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
+            for (const ExistingFile existing : {ExistingFile::Replace, ExistingFile::Keep}) {
+                const SaveResult saved = SavePicture(picture, path, format, existing);
+                EXPECT_FALSE(saved.ok);
+                EXPECT_EQ(saved.error.toStdString(),
+                          "Cannot save picture \"" + path.toStdString() + "\": it is not a regular file.");
+            }
+        }
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.linkTo != nullptr);
+    }
+    struct stat node
+    {
+    };
+    ASSERT_EQ(::stat(device.c_str(), &node), 0);
+    EXPECT_TRUE(S_ISCHR(node.st_mode));
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &node), 0);
+    EXPECT_TRUE(S_ISFIFO(node.st_mode));
+    QStringList entries{"fifo", "fifo-link.bmp", "null.png"};
+    if (device != "/dev/null")
+        entries.insert(2, QStringLiteral("null-device"));
+    EXPECT_EQ(Entries(temp.path()), entries);
 }
 
 // Without leave to replace, any link holds the name, even one to nothing.

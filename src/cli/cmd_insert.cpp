@@ -66,7 +66,7 @@ protected:
                 {StateFor(options) == "-", messageFileOption(options) == "-", options.positional()[0] == "-"}))
             return "standard input can give only one of the state, the message and IMAGE";
         if (!MethodOption(options))
-            return "--method takes naive or randomx, not '" + *options.value("--method") + "'";
+            return "--method takes naive, randomx or adaptive, not '" + *options.value("--method") + "'";
         return {};
     }
     int run(const OptionParser& options, const std::string& image, const OutputTarget* target, CliIO& io) override

@@ -3,6 +3,7 @@
 #include "cli/stateoption.h"
 #include "crypto/VCsha512.h"
 #include "settings/settings.h"
+#include "stegano/adaptive.h"
 #include "stegano/stegano.h"
 
 #include <QSettings>
@@ -41,16 +42,33 @@ std::optional<SteganoMethod> MethodOption(const OptionParser& options)
         return SteganoMethod::RandomX;
     if (*m == "naive")
         return SteganoMethod::Naive;
+    if (*m == "adaptive")
+        return SteganoMethod::Adaptive;
     return std::nullopt;
 }
 
 const char* MethodKey(SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? "naive" : "randomx";
+    switch (method) {
+    case SteganoMethod::Naive:
+        return "naive";
+    case SteganoMethod::RandomX:
+        return "randomx";
+    case SteganoMethod::Adaptive:
+        break;
+    }
+    return "adaptive";
 }
 
-int32_t Capacity(int32_t width, int32_t height, SteganoMethod method)
+int64_t Capacity(int32_t width, int32_t height, SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
-                                          : TRandomXStegano::CapacityFor(width, height);
+    switch (method) {
+    case SteganoMethod::Naive:
+        return TNaiveStegano::CapacityFor(width, height);
+    case SteganoMethod::RandomX:
+        return TRandomXStegano::CapacityFor(width, height);
+    case SteganoMethod::Adaptive:
+        break;
+    }
+    return AdaptiveCapacity(width, height);
 }

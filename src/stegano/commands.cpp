@@ -1,11 +1,14 @@
 #include "stegano/commands.h"
 
+#include "stegano/adaptive.h"
 #include "stegano/frame.h"
 #include "stegano/percentage.h"
 
 #include "imaging/wordkernels.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -20,8 +23,15 @@ constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
 
 int32_t CapacityFor(int32_t width, int32_t height, SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(width, height)
-                                          : TRandomXStegano::CapacityFor(width, height);
+    switch (method) {
+    case SteganoMethod::Naive:
+        return TNaiveStegano::CapacityFor(width, height);
+    case SteganoMethod::RandomX:
+        return TRandomXStegano::CapacityFor(width, height);
+    case SteganoMethod::Adaptive:
+        break;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(AdaptiveCapacity(width, height), INT32_MAX));
 }
 
 int32_t CapacityFor(const Picture& picture, SteganoMethod method)
@@ -47,11 +57,21 @@ std::string TooBig(int64_t n, const Picture& picture, SteganoMethod method)
 
 const char* MethodName(SteganoMethod method)
 {
-    return method == SteganoMethod::Naive ? "Naive" : "Random X";
+    switch (method) {
+    case SteganoMethod::Naive:
+        return "Naive";
+    case SteganoMethod::RandomX:
+        return "Random X";
+    case SteganoMethod::Adaptive:
+        break;
+    }
+    return "Adaptive";
 }
 
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
 {
+    if (method == SteganoMethod::Adaptive)
+        return AdaptiveLargestMessage(width, height);
     const int64_t largest = int64_t{CapacityFor(width, height, method)} - kInsertRoom - 1;
     return largest < 0 ? 0 : (largest > kLongestFrameMessage ? kLongestFrameMessage : largest);
 }
@@ -62,10 +82,10 @@ std::string InsertRefusal(const Picture& picture, int64_t n, SteganoMethod metho
         return kLoadFirst;
     if (n == 0)
         return kEmpty;
-    const int32_t cap = CapacityFor(picture, method);
-    if (cap == 0)
+    // Adaptive says how small the picture is instead.
+    if (CapacityFor(picture, method) == 0 && method != SteganoMethod::Adaptive)
         return kLoadFirst;
-    if (n + kInsertRoom >= int64_t{cap} || n > kLongestFrameMessage)
+    if (n > LargestMessage(picture.Width(), picture.Height(), method))
         return TooBig(n, picture, method);
     return {};
 }
@@ -92,7 +112,7 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
 
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);
-    const int32_t used = static_cast<int32_t>(n) + kFrameOverheadBytes;
+    const int64_t used = n + (method == SteganoMethod::Adaptive ? kAdaptiveCheckBytes : kFrameOverheadBytes);
     const std::string tooBig = TooBig(n, picture, method); // picture is gone once own is moved
     Picture copy;
     if (method == SteganoMethod::Naive) {
@@ -101,6 +121,15 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
         else
             copy = picture;
         if (!WriteNaiveFrame(copy, bytes, static_cast<int32_t>(n), flagBits, steps)) {
+            outcome.message = tooBig;
+            return outcome;
+        }
+    } else if (method == SteganoMethod::Adaptive) {
+        if (own != nullptr)
+            copy = std::move(*own);
+        else
+            copy = picture;
+        if (!WriteAdaptiveFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
             outcome.message = tooBig;
             return outcome;
         }
@@ -146,8 +175,17 @@ ExtractAttempt ReadAttempt(const Picture& picture, SteganoMethod method, const K
     ExtractAttempt attempt;
     uint32_t flag = 0;
     // Extraction discards its copy, so the frame is read from the picture itself.
-    attempt.text =
-        method == SteganoMethod::Naive ? ReadNaiveFrame(picture, flag) : ReadRandomXFrame(picture, key, flag);
+    switch (method) {
+    case SteganoMethod::Naive:
+        attempt.text = ReadNaiveFrame(picture, flag);
+        break;
+    case SteganoMethod::RandomX:
+        attempt.text = ReadRandomXFrame(picture, key, flag);
+        break;
+    case SteganoMethod::Adaptive:
+        attempt.text = ReadAdaptiveFrame(picture, key, flag);
+        break;
+    }
     attempt.flag = static_cast<int>(flag);
     return attempt;
 }
@@ -226,8 +264,13 @@ ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMateria
     }
     ExtractAttempt found = attempt(SteganoMethod::Naive, KeyMaterial{});
     if (found.text.empty()) {
-        found = attempt(SteganoMethod::RandomX, randomXKey());
+        const KeyMaterial key = randomXKey();
+        found = attempt(SteganoMethod::RandomX, key);
         outcome.method = SteganoMethod::RandomX;
+        if (found.text.empty()) {
+            found = attempt(SteganoMethod::Adaptive, key);
+            outcome.method = SteganoMethod::Adaptive;
+        }
     }
     outcome.flag = found.flag;
     if (found.text.empty()) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-enum class SteganoMethod { Naive = 0, RandomX = 1 };
+enum class SteganoMethod { Naive = 0, RandomX = 1, Adaptive = 2 };
 
 /**
  * What the bytes of a frame are, as its flag says: the open text, or the bytes behind printable cipher text. A
@@ -19,7 +19,7 @@ enum class SteganoMethod { Naive = 0, RandomX = 1 };
  */
 enum HiddenMessageKind : int { kPlainTextMessage = 0, kEncryptedMessage = 1 };
 
-/** "Naive" or "Random X", as the Method page names them. */
+/** "Naive", "Random X" or "Adaptive", as the Method page names them. */
 const char* MethodName(SteganoMethod method);
 
 struct InsertOutcome
@@ -66,14 +66,14 @@ ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, c
                                  char decimalSeparator);
 
 /**
- * The extraction attempts made on one picture, Naive once and Random X once a key, so that a later look at the same
- * picture reads no frame again. Its owner calls Forget whenever the picture changes; a picture of other words or
- * another size is taken as a change as well.
+ * The extraction attempts made on one picture, Naive once and Random X and Adaptive once a key, so that a later look at
+ * the same picture reads no frame again. Its owner calls Forget whenever the picture changes; a picture of other words
+ * or another size is taken as a change as well.
  */
 class ExtractMemo
 {
 public:
-    /** ExtractWithMethod, or what it gave the first time for method and (Random X) key. */
+    /** ExtractWithMethod, or what it gave the first time for method and (Random X, Adaptive) key. */
     ExtractAttempt Attempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key, char decimalSeparator);
     /** Drops every attempt, handing the keys and texts to wipe first. */
     void Forget(const std::function<void(void*, std::size_t)>& wipe);
@@ -103,11 +103,17 @@ struct ExtractOutcome
     std::vector<std::string> messages;           ///< every box to show, in order
 };
 
-/** Naive first, then Random X under randomXKey; quiet drops all but the found-message box; memo as ExtractMemo says. */
+/**
+ * Naive first, then Random X and Adaptive under randomXKey; quiet drops all but the found-message box; memo as
+ * ExtractMemo says.
+ */
 ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator,
                           ExtractMemo* memo = nullptr);
 
-/** As above, asking randomXKey for the key only when the Random X attempt is made: once, after Naive found nothing. */
+/**
+ * As above, asking randomXKey for the key only when the Random X attempt is made: once, after Naive found nothing;
+ * Adaptive uses the same key.
+ */
 ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
                           char decimalSeparator, ExtractMemo* memo = nullptr);
 

@@ -1,0 +1,291 @@
+#include "stegano/adaptive.h"
+
+#include "crypto/VCsha512.h"
+#include "stegano/hillcost.h"
+#include "stegano/keyedpermutation.h"
+#include "stegano/stc.h"
+#include "stegano/workers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 3;
+// Green first: red and blue follow its changes.
+constexpr int kShifts[kChannels] = {8, 16, 0};
+
+Digest HashOf(std::string_view domain, const KeyMaterial& key, std::string_view data)
+{
+    std::string text(domain);
+    text.append(reinterpret_cast<const char*>(key.data()), key.size());
+    text.append(data);
+    return CalculateDigest(text);
+}
+
+uint64_t Word(const Digest& d, int k)
+{
+    uint64_t w = 0;
+    for (int b = 0; b < 8; ++b)
+        w |= uint64_t{d[static_cast<std::size_t>(8 * k + b)]} << (8 * b);
+    return w;
+}
+
+uint64_t Mix(uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+struct Keys
+{
+    KeyedPermutation order[kChannels];
+    uint64_t tie = 0; // the direction of a change that costs the same either way
+};
+
+Keys KeysFor(const KeyMaterial& key, uint64_t pixels)
+{
+    Keys keys;
+    for (int c = 0; c < kChannels; ++c) {
+        const Digest d = HashOf("Velbrant adaptive order", key, std::string(1, static_cast<char>('0' + c)));
+        KeyedPermutation::Keys words{};
+        for (int k = 0; k < 8; ++k)
+            words[static_cast<std::size_t>(k)] = Word(d, k);
+        keys.order[c] = KeyedPermutation(pixels, words);
+    }
+    keys.tie = Word(HashOf("Velbrant adaptive steps", key, {}), 0);
+    return keys;
+}
+
+std::string LengthAndFlag(uint32_t n, uint32_t flag)
+{
+    return {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF), static_cast<char>((n >> 16) & 0xFF),
+            static_cast<char>(flag & 0xFF)};
+}
+
+std::array<uint8_t, kAdaptiveHeaderBits> HeaderBits(const KeyMaterial& key, uint32_t n, uint32_t flag)
+{
+    const std::string fields = LengthAndFlag(n, flag);
+    const Digest check = HashOf("Velbrant adaptive header", key, fields);
+    std::array<uint8_t, kAdaptiveHeaderBits> bits{};
+    for (int b = 0; b < 32; ++b)
+        bits[static_cast<std::size_t>(b)] = static_cast<uint8_t>((static_cast<uint8_t>(fields[b / 8]) >> (b % 8)) & 1);
+    for (int b = 0; b < 32; ++b)
+        bits[static_cast<std::size_t>(32 + b)] =
+            static_cast<uint8_t>((check[static_cast<std::size_t>(b / 8)] >> (b % 8)) & 1);
+    return bits;
+}
+
+Digest BodyCheck(const KeyMaterial& key, uint32_t n, uint32_t flag, std::string_view bytes)
+{
+    return HashOf("Velbrant adaptive body", key, LengthAndFlag(n, flag) + std::string(bytes));
+}
+
+// A run of one colour's keyed order whose samples carry bits bitFirst .. bitEnd-1.
+struct Segment
+{
+    int channel = 0;
+    uint64_t first = 0;
+    uint64_t end = 0;
+    uint64_t bitFirst = 0;
+    uint64_t bitEnd = 0;
+};
+
+// The body's segments, green's first, for a body of bits bits.
+std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
+{
+    std::vector<Segment> segments;
+    const uint64_t cover = kChannels * pixels - kAdaptiveHeaderSamples;
+    uint64_t before = 0; // cover samples of the segments so far
+    for (int c = 0; c < kChannels; ++c) {
+        const uint64_t start = c == 0 ? kAdaptiveHeaderSamples : 0;
+        const uint64_t count = pixels - start;
+        const uint64_t parts = std::max<uint64_t>(1, (count + kAdaptiveSegment / 2) / kAdaptiveSegment);
+        for (uint64_t k = 0; k < parts; ++k) {
+            Segment s;
+            s.channel = c;
+            s.first = start + k * count / parts;
+            s.end = start + (k + 1) * count / parts;
+            const uint64_t a = before + (s.first - start);
+            const uint64_t b = before + (s.end - start);
+            s.bitFirst = a * bits / cover;
+            s.bitEnd = b * bits / cover;
+            segments.push_back(s);
+        }
+        before += count;
+    }
+    return segments;
+}
+
+constexpr int32_t kTooSmall = 0;
+
+// What a green change leaves for the red and blue samples of its pixel: 0 none, else the direction's code.
+constexpr uint8_t kGreenUp = 1;
+constexpr uint8_t kGreenDown = 2;
+
+struct Embedder
+{
+    Picture& picture;
+    const Keys& keys;
+    uint8_t* levels[kChannels]; // green, red, blue; green's become the direction codes as its segments finish
+
+    void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
+    {
+        const std::size_t n = end - first;
+        thread_local std::vector<uint32_t> at;
+        thread_local std::vector<uint8_t> cover, stego, up;
+        thread_local std::vector<float> cost;
+        thread_local std::vector<uint64_t> path;
+        at.resize(n);
+        cover.resize(n);
+        stego.resize(n);
+        up.resize(n);
+        cost.resize(n);
+        uint32_t* words = picture.Words().data();
+        const int shift = kShifts[channel];
+        const KeyedPermutation& order = keys.order[channel];
+        uint8_t* own = levels[channel];
+        const uint8_t* green = levels[0];
+        for (std::size_t t = 0; t < n; ++t) {
+            const auto pixel = static_cast<uint32_t>(order(first + t));
+            at[t] = pixel;
+            const uint32_t v = (words[pixel] >> shift) & 0xFFu;
+            cover[t] = static_cast<uint8_t>(v & 1u);
+            float c = LevelCost(own[pixel]);
+            bool goUp = (Mix(keys.tie ^ (uint64_t{pixel} * kChannels + static_cast<uint64_t>(channel))) >> 63) != 0;
+            if (v == 0) {
+                goUp = true;
+            } else if (v == 255) {
+                goUp = false;
+            } else if (channel != 0 && green[pixel] != 0) {
+                goUp = green[pixel] == kGreenUp;
+                c /= kAdaptiveSyncDivisor;
+            }
+            cost[t] = c;
+            up[t] = goUp ? 1 : 0;
+        }
+        if (m > 0)
+            StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
+        else
+            std::copy(cover.begin(), cover.end(), stego.begin());
+        for (std::size_t t = 0; t < n; ++t) {
+            const uint32_t pixel = at[t];
+            uint8_t code = 0;
+            if (stego[t] != cover[t]) {
+                const uint32_t step = uint32_t{1} << shift;
+                words[pixel] = up[t] != 0 ? words[pixel] + step : words[pixel] - step;
+                code = up[t] != 0 ? kGreenUp : kGreenDown;
+            }
+            if (channel == 0)
+                own[pixel] = code;
+        }
+    }
+};
+
+} // namespace
+
+int64_t AdaptiveCapacity(int32_t width, int32_t height)
+{
+    const int64_t pixels = int64_t{width} * int64_t{height};
+    if (width <= 0 || height <= 0 || pixels < kAdaptiveHeaderSamples)
+        return kTooSmall;
+    return (kChannels * pixels - kAdaptiveHeaderSamples) / 32;
+}
+
+int64_t AdaptiveLargestMessage(int32_t width, int32_t height)
+{
+    const int64_t largest = AdaptiveCapacity(width, height) - kAdaptiveCheckBytes;
+    return std::clamp<int64_t>(largest, 0, 0xFFFFFF);
+}
+
+bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag)
+{
+    if (n <= 0 || n > AdaptiveLargestMessage(picture.Width(), picture.Height()))
+        return false;
+    const auto pixels = static_cast<uint64_t>(picture.PixelCount());
+    const Keys keys = KeysFor(key, pixels);
+    const std::string_view text(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
+    const Digest check = BodyCheck(key, static_cast<uint32_t>(n), flag, text);
+    std::vector<uint8_t> body(static_cast<std::size_t>(8 * (n + kAdaptiveCheckBytes)));
+    for (std::size_t b = 0; b < body.size(); ++b) {
+        const std::size_t byte = b / 8;
+        const uint8_t value = byte < text.size() ? static_cast<uint8_t>(text[byte]) : check[byte - text.size()];
+        body[b] = static_cast<uint8_t>((value >> (b % 8)) & 1u);
+    }
+    const std::array<uint8_t, kAdaptiveHeaderBits> header = HeaderBits(key, static_cast<uint32_t>(n), flag);
+
+    std::vector<uint8_t> red(pixels), green(pixels), blue(pixels);
+    HillCostLevels(picture, red.data(), green.data(), blue.data());
+    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}};
+    const std::vector<Segment> segments = BodySegments(pixels, body.size());
+    const auto greenSegments = static_cast<int>(
+        std::count_if(segments.begin(), segments.end(), [](const Segment& s) { return s.channel == 0; }));
+    // Task 0 is the header.
+    RunTasks(greenSegments + 1, [&](int k) {
+        if (k == 0) {
+            embedder.Run(0, 0, kAdaptiveHeaderSamples, header.data(), header.size());
+            return;
+        }
+        const Segment& s = segments[static_cast<std::size_t>(k - 1)];
+        embedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
+    });
+    RunTasks(static_cast<int>(segments.size()) - greenSegments, [&](int k) {
+        const Segment& s = segments[static_cast<std::size_t>(greenSegments + k)];
+        embedder.Run(s.channel, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
+    });
+    return true;
+}
+
+std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag)
+{
+    flag = 0;
+    const int64_t largest = AdaptiveLargestMessage(picture.Width(), picture.Height());
+    if (largest <= 0)
+        return {};
+    const auto pixels = static_cast<uint64_t>(picture.PixelCount());
+    const Keys keys = KeysFor(key, pixels);
+    const uint32_t* words = picture.Words().data();
+    const auto bitOf = [&](int channel, uint64_t first) {
+        return [&, channel, first](std::size_t t) {
+            return ((words[keys.order[channel](first + t)] >> kShifts[channel]) & 1u) != 0;
+        };
+    };
+    std::array<uint8_t, kAdaptiveHeaderBits> header{};
+    StcSyndrome(kAdaptiveHeaderSamples, kAdaptiveHeaderBits, bitOf(0, 0), header.data());
+    uint32_t n = 0;
+    uint32_t read = 0;
+    for (int b = 0; b < 24; ++b)
+        n |= uint32_t{header[static_cast<std::size_t>(b)]} << b;
+    for (int b = 0; b < 8; ++b)
+        read |= uint32_t{header[static_cast<std::size_t>(24 + b)]} << b;
+    flag = read;
+    if (n == 0 || int64_t{n} > largest || HeaderBits(key, n, read) != header)
+        return {};
+
+    std::vector<uint8_t> body(static_cast<std::size_t>(8 * (int64_t{n} + kAdaptiveCheckBytes)));
+    const std::vector<Segment> segments = BodySegments(pixels, body.size());
+    RunTasks(static_cast<int>(segments.size()), [&](int k) {
+        const Segment& s = segments[static_cast<std::size_t>(k)];
+        if (s.bitEnd > s.bitFirst)
+            StcSyndrome(s.end - s.first, s.bitEnd - s.bitFirst, bitOf(s.channel, s.first), body.data() + s.bitFirst);
+    });
+    std::string text(n, '\0');
+    uint8_t check[kAdaptiveCheckBytes] = {};
+    for (std::size_t b = 0; b < body.size(); ++b) {
+        const std::size_t byte = b / 8;
+        const auto bit = static_cast<uint8_t>(body[b] << (b % 8));
+        if (byte < n)
+            text[byte] = static_cast<char>(static_cast<uint8_t>(text[byte]) | bit);
+        else
+            check[byte - n] |= bit;
+    }
+    const Digest expected = BodyCheck(key, n, read, text);
+    if (std::memcmp(check, expected.data(), kAdaptiveCheckBytes) != 0)
+        return {};
+    return text;
+}

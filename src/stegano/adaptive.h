@@ -1,0 +1,44 @@
+#pragma once
+
+#include "imaging/picture.h"
+#include "stegano/randomxwalk.h"
+
+#include <cstdint>
+#include <string>
+
+// The Adaptive frame. The cover is the lowest bit of every red, green and blue sample, each colour in a keyed
+// order of its own (KeyedPermutation, keyed from SHA-512 of a domain text and the key material): green first,
+// then red, then blue.
+// - Header: the first 512 green samples carry 64 bits through a syndrome-trellis code: the 24-bit length n, the
+//   8-bit flag, and the first 4 bytes of SHA-512 of a domain text, the key, the length and the flag.
+// - Body: the rest of the cover carries the n bytes and an 8-byte check (SHA-512 of another domain text, the key,
+//   the length, the flag and the bytes), bit 0 of each byte first, shared out over segments of about
+//   kAdaptiveSegment samples in proportion to their size, each a code of its own.
+// A sample whose bit must change is stepped by +1 or -1, whichever its HILL cost makes cheaper: red and blue
+// costs fall where the pixel's green sample went the same way, so that the colour differences stay smooth. The
+// cover takes at most one message bit for every 4 samples.
+
+/** Green samples of the header, and the bits they carry. */
+constexpr int64_t kAdaptiveHeaderSamples = 512;
+constexpr int64_t kAdaptiveHeaderBits = 64;
+/** Bytes the body adds to the message: its check. */
+constexpr int64_t kAdaptiveCheckBytes = 8;
+/** Cover samples a body segment aims at. */
+constexpr int64_t kAdaptiveSegment = 16384;
+/** By how much a red or blue cost falls where green moved the same way. */
+constexpr float kAdaptiveSyncDivisor = 8.0f;
+
+/** The bytes the body of a W x H picture holds, its check included; 0 when the picture is too small. */
+int64_t AdaptiveCapacity(int32_t width, int32_t height);
+
+/** The largest message Adaptive hides in a W x H picture, at most the 24-bit length's 16 777 215 bytes. */
+int64_t AdaptiveLargestMessage(int32_t width, int32_t height);
+
+/**
+ * Hides the n bytes with flag (0-255) in picture under key. False, with the picture unchanged, when n is 0 or
+ * above AdaptiveLargestMessage.
+ */
+bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag);
+
+/** The bytes of an Adaptive frame under key, "" when there is none; flag receives its flag. */
+std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag);

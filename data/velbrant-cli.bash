@@ -42,7 +42,7 @@ _velbrant_cli()
 
     case $prev in
         --cipher) COMPREPLY=($(compgen -W 'rijndael twofish serpent' -- "$cur")); return ;;
-        --method) COMPREPLY=($(compgen -W 'naive randomx' -- "$cur")); return ;;
+        --method) COMPREPLY=($(compgen -W 'naive randomx adaptive' -- "$cur")); return ;;
         --planes) COMPREPLY=($(compgen -W 'rgb rg rb gb r g b' -- "$cur")); return ;;
         --date-separator) return ;;
         --state | --message) COMPREPLY=($(compgen -f -- "$cur")); return ;;

@@ -315,6 +315,22 @@
         <source>No space left on device</source>
         <translation>Auf dem Datenträger ist kein Platz mehr</translation>
     </message>
+    <message>
+        <source>The message is longer than the %1 bytes recommended for Adaptive in this picture: a trained detector could find it.</source>
+        <translation>Die Nachricht ist länger als die %1 Bytes, die für Adaptiv in diesem Bild empfohlen sind: ein trainierter Detektor könnte sie finden.</translation>
+    </message>
+    <message>
+        <source>The message is longer than the %1 bytes recommended for Adaptive in this picture: a trained detector could find it.<byte value="xd"/>Hide it anyway?</source>
+        <translation>Die Nachricht ist länger als die %1 Bytes, die für Adaptiv in diesem Bild empfohlen sind: ein trainierter Detektor könnte sie finden.<byte value="xd"/>Trotzdem verstecken?</translation>
+    </message>
+    <message>
+        <source>Adaptive holds up to %1 bytes, recommended up to %2</source>
+        <translation>Adaptiv fasst bis zu %1 Bytes, empfohlen bis zu %2</translation>
+    </message>
+    <message>
+        <source>Adaptive</source>
+        <translation>Adaptiv</translation>
+    </message>
 </context>
 <context>
     <name>DiaryCaptions</name>
@@ -805,10 +821,6 @@
 <context>
     <name>TVelbrantMainForm</name>
     <message>
-        <source>Password</source>
-        <translation>Passwort</translation>
-    </message>
-    <message>
         <source>Common phrase:</source>
         <translation>Gemeinsamer Satz:</translation>
     </message>
@@ -839,10 +851,6 @@
     <message>
         <source>Verify &quot;how many&quot; separately.</source>
         <translation>„Wie viele“ getrennt prüfen.</translation>
-    </message>
-    <message>
-        <source>Settings</source>
-        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>Default state</source>
@@ -897,16 +905,8 @@
         <translation>Klartext</translation>
     </message>
     <message>
-        <source>Encryption</source>
-        <translation>Verschlüsselung</translation>
-    </message>
-    <message>
         <source>Method:</source>
         <translation>Verfahren:</translation>
-    </message>
-    <message>
-        <source>Steganography</source>
-        <translation>Steganografie</translation>
     </message>
     <message>
         <source>Picture to open</source>
@@ -919,10 +919,6 @@
     <message>
         <source>Save Image As</source>
         <translation>Speichern unter</translation>
-    </message>
-    <message>
-        <source>Method</source>
-        <translation>Verfahren</translation>
     </message>
     <message>
         <source> Algorithm: </source>
@@ -939,14 +935,6 @@
     <message>
         <source> Text options: </source>
         <translation> Textoptionen: </translation>
-    </message>
-    <message>
-        <source>Use password</source>
-        <translation>Passwort verwenden</translation>
-    </message>
-    <message>
-        <source>Use encrypted text</source>
-        <translation>Verschlüsselten Text verwenden</translation>
     </message>
     <message>
         <source> Clear:  </source>
@@ -983,10 +971,6 @@
     <message>
         <source>Colour</source>
         <translation>Farbe</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Über</translation>
     </message>
     <message>
         <source>There is no image to save<byte value="xd"/>Please load an image first.</source>
@@ -1101,14 +1085,6 @@
     <message>
         <source>Show the whole covert image, scaled to the view (Ctrl+0)</source>
         <translation>Das ganze verdeckte Bild zeigen, auf die Ansicht skaliert (Strg+0)</translation>
-    </message>
-    <message>
-        <source>Harder to detect</source>
-        <translation>Schwerer zu entdecken</translation>
-    </message>
-    <message>
-        <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see</source>
-        <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen</translation>
     </message>
     <message>
         <source>%1 x %2 pixels</source>
@@ -1301,6 +1277,18 @@
     <message>
         <source>&amp;About</source>
         <translation>Übe&amp;r</translation>
+    </message>
+    <message>
+        <source>Adaptive</source>
+        <translation>Adaptiv</translation>
+    </message>
+    <message>
+        <source>Hide the message in the samples where a change is hardest to see, by +1 or -1 steps</source>
+        <translation>Die Nachricht in den Werten verstecken, an denen eine Änderung am schwersten zu sehen ist, in Schritten um +1 oder −1</translation>
+    </message>
+    <message>
+        <source>Change a sample whose lowest bit must change by +1 or -1 instead of setting the bit: the same hidden bits, which the detectors of lowest-bit replacement do not see (Adaptive always does)</source>
+        <translation>Einen Wert, dessen unterstes Bit sich ändern muss, um +1 oder −1 verschieben, statt das Bit zu setzen: dieselben versteckten Bits, die Detektoren für das Ersetzen des untersten Bits nicht sehen (Adaptiv tut das immer)</translation>
     </message>
 </context>
 <context>

@@ -62,12 +62,15 @@ Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height,
  */
 std::string VerdictSentence(const Detectability& result);
 
+/** The hiding whose measured detection TrainedDetectorSentence reports. */
+enum class TrainedAgainst { HarderToDetect, Adaptive };
+
 /**
- * What a trained detector makes of a message hidden by +1 or -1 steps ("Harder to detect") that
- * takes this share of the largest Random X message: "A trained detector would be right about
- * 85 % of the time", from the detector bench (bench/steganalysis).
+ * What a trained detector makes of a message hidden by +1 or -1 steps ("Harder to detect", or
+ * Adaptive) that takes this share of the largest Random X message: "A trained detector would be
+ * right about 85 % of the time", from the detector bench (bench/steganalysis).
  */
-std::string TrainedDetectorSentence(double shareOfLargest);
+std::string TrainedDetectorSentence(double shareOfLargest, TrainedAgainst hiding = TrainedAgainst::HarderToDetect);
 
 /**
  * The figures in two lines, shares with three decimals in 0..1, then the verdict on a line of its own:

@@ -20,18 +20,23 @@ constexpr MeasuredError kHarderToDetect[] = {
     {0.0, 0.5}, {0.01, 0.269}, {0.02, 0.208}, {0.05, 0.106}, {0.10, 0.057}, {0.30, 0.037},
 };
 
-double HarderToDetectError(double share)
+// The same bench and tiles: Adaptive against colour SPAM, the better detector at every payload.
+constexpr MeasuredError kAdaptive[] = {
+    {0.0, 0.5}, {0.01, 0.361}, {0.02, 0.337}, {0.05, 0.237}, {0.10, 0.167}, {0.30, 0.059},
+};
+
+template <std::size_t N> double MeasuredErrorAt(const MeasuredError (&table)[N], double share)
 {
     if (!(share > 0.0))
-        return kHarderToDetect[0].error;
-    for (std::size_t k = 1; k < std::size(kHarderToDetect); ++k) {
-        const MeasuredError& low = kHarderToDetect[k - 1];
-        const MeasuredError& high = kHarderToDetect[k];
+        return table[0].error;
+    for (std::size_t k = 1; k < N; ++k) {
+        const MeasuredError& low = table[k - 1];
+        const MeasuredError& high = table[k];
         if (share <= high.share)
             return low.error + (high.error - low.error) * (share - low.share) / (high.share - low.share);
     }
     // Longer messages were not measured; the detectors only do better on them.
-    return std::end(kHarderToDetect)[-1].error;
+    return table[N - 1].error;
 }
 
 // A share as whole per cent; to_chars, as printf's figures would follow the process locale.
@@ -99,10 +104,12 @@ std::string VerdictSentence(const Detectability& result)
     return "Looks like an untouched picture";
 }
 
-std::string TrainedDetectorSentence(double shareOfLargest)
+std::string TrainedDetectorSentence(double shareOfLargest, TrainedAgainst hiding)
 {
+    const double error = hiding == TrainedAgainst::Adaptive ? MeasuredErrorAt(kAdaptive, shareOfLargest)
+                                                            : MeasuredErrorAt(kHarderToDetect, shareOfLargest);
     char text[96];
     std::snprintf(text, sizeof text, "A trained detector would be right about %s %% of the time",
-                  WholePercent(1.0 - HarderToDetectError(shareOfLargest)).c_str());
+                  WholePercent(1.0 - error).c_str());
     return text;
 }

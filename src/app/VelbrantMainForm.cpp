@@ -495,7 +495,11 @@ void TVelbrantMainForm::ConnectHandlers()
     connect(ui->OpenText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
     connect(ui->EncryptedText, &QPlainTextEdit::textChanged, this, [this] { UpdateCapacityLine(); });
     connect(ui->UseEncryptedTextCheckBox, &QCheckBox::toggled, this, [this] { UpdateCapacityLine(); });
-    connect(ui->SteganoAlgorithmNaive, &QRadioButton::toggled, this, [this] { UpdateCapacityLine(); });
+    for (QRadioButton* item : ui->SteganoAlgorithmSelection->findChildren<QRadioButton*>())
+        connect(item, &QRadioButton::toggled, this, [this](bool selected) {
+            if (selected)
+                UpdateCapacityLine();
+        });
     UpdateCapacityLine();
 
     // A picture file dropped on a text field loads like one dropped anywhere else on the window.
@@ -835,7 +839,9 @@ void TVelbrantMainForm::DecryptButtonClick()
 
 SteganoMethod TVelbrantMainForm::SelectedMethod() const
 {
-    return ui->SteganoAlgorithmNaive->isChecked() ? SteganoMethod::Naive : SteganoMethod::RandomX;
+    if (ui->SteganoAlgorithmNaive->isChecked())
+        return SteganoMethod::Naive;
+    return ui->SteganoAlgorithmAdaptive->isChecked() ? SteganoMethod::Adaptive : SteganoMethod::RandomX;
 }
 
 KeyMaterial TVelbrantMainForm::SteganoKeyMaterial()
@@ -1007,6 +1013,10 @@ void TVelbrantMainForm::SteganoInsertClick()
     }
     const KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
+    const auto n = static_cast<int64_t>(message.size());
+    if (const std::string above = AboveRecommended(m_picture.Width(), m_picture.Height(), n, method);
+        !above.empty() && !AskQuestion(this, FromUtf8(above + "\rHide it anyway?")))
+        return;
     BusyCursor busy(m_picture.PixelCount(), InsertPixelsIn100Ms);
     const bool harder = ui->HarderToDetect->isChecked();
     std::mt19937* steps = nullptr;
@@ -1023,7 +1033,6 @@ void TVelbrantMainForm::SteganoInsertClick()
     }
     // A message the load would find first, or whose bits would stay behind, would shadow the new one; an old one
     // under another key the window knows would stay readable to whoever holds that key.
-    const auto n = static_cast<int64_t>(message.size());
     std::vector<KeyMaterial> otherKeys = OtherKnownSteganoKeys();
     std::vector<HiddenMessage> inTheWay = MessagesInTheWay(m_picture, method, key, n, otherKeys, &m_looked);
     const auto wipeKeys = qScopeGuard([&] {
@@ -1037,7 +1046,13 @@ void TVelbrantMainForm::SteganoInsertClick()
         if (!AskQuestion(this, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
         BusyCursor removing(m_picture.PixelCount(), InsertPixelsIn100Ms);
-        RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
+        if (RemovesBeforeInsert(method)) {
+            Picture cleared = m_picture;
+            RemoveMessages(cleared, inTheWay, method, key, n, GeneralRandomSource(), true);
+            outcome = InsertCommand(std::move(cleared), message, flag, method, key, LocaleDecimalSeparator());
+        } else {
+            RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
+        }
     }
     SetOpenImagePicture(std::move(outcome.picture));
     SecureWipe(m_inserted.key.data(), m_inserted.key.size());
@@ -1049,12 +1064,14 @@ void TVelbrantMainForm::SteganoInsertClick()
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(MethodCaption(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
     QString verdict = TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.');
-    if (harder) {
+    if (harder || method == SteganoMethod::Adaptive) {
         // The detectors of lowest-bit replacement do not see +1 or -1 steps; a trained one does, and
         // "untouched" would promise what it cannot.
         const int64_t largest = LargestMessage(m_picture.Width(), m_picture.Height(), SteganoMethod::RandomX);
         const QString trained =
-            TranslateCoreMessage(TrainedDetectorSentence(largest > 0 ? static_cast<double>(n) / largest : 1.0)) +
+            TranslateCoreMessage(TrainedDetectorSentence(
+                largest > 0 ? static_cast<double>(n) / largest : 1.0,
+                method == SteganoMethod::Adaptive ? TrainedAgainst::Adaptive : TrainedAgainst::HarderToDetect)) +
             QLatin1Char('.');
         verdict = seen.verdict == Verdict::Untouched ? trained : verdict + QLatin1Char('\r') + trained;
     }

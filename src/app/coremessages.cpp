@@ -32,6 +32,10 @@ const std::vector<CoreMessageTemplate> kTemplates = {
                                        "Message occupies %2% of an image.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "This picture already holds a hidden message (%1). Replace it?"), {}, 1},
     {QT_TRANSLATE_NOOP("CoreMessages", "There is no image to clear\rPlease load an image first.")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "The message is longer than the %1 bytes recommended for Adaptive in this "
+                                       "picture: a trained detector could find it.")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "The message is longer than the %1 bytes recommended for Adaptive in this "
+                                       "picture: a trained detector could find it.\rHide it anyway?")},
     // State files and the clipboard's state text
     {QT_TRANSLATE_NOOP("CoreMessages", "The state file \"%1\" is larger than 1 MiB.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "The state file \"%1\" is not UTF-8 text.")},
@@ -52,6 +56,7 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "No picture loaded")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Picture: %1 x %2 pixels")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Naive holds up to %1 bytes, Random X up to %2")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Adaptive holds up to %1 bytes, recommended up to %2")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte, too big for %2 (at most %3)"), {2}},
@@ -70,6 +75,7 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "%1, %2 bytes"), {1}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Naive")},
     {QT_TRANSLATE_NOOP("CoreMessages", "Random X")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "Adaptive")},
     {QT_TRANSLATE_NOOP("CoreMessages", "A hidden message starting at the top is plain to see")},
     {QT_TRANSLATE_NOOP("CoreMessages", "A detector would suspect a hidden message (about %1 % of the samples by "
                                        "weighted stego, %2 % by sample pairs)")},

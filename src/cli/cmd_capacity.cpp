@@ -50,10 +50,13 @@ public:
                "the picture from standard input.\n"
                "  naive: CAPACITY bytes, largest message LARGEST bytes\n"
                "  randomx: CAPACITY bytes, largest message LARGEST bytes\n"
+               "  adaptive: CAPACITY bytes, largest message LARGEST bytes, recommended up to RECOMMENDED bytes\n"
+               "(Adaptive's recommended length: the longest message it calls hard to detect.)\n"
                "With several pictures every line starts with the picture's name and \": \".\n"
-               "  --json   one JSON object per picture and line instead: image, width, height, and for naive\n"
-               "           and randomx each its capacity and largest_message; image_bytes (the name in Base64) after\n"
-               "           image when the name is not UTF-8\n"
+               "  --json   one JSON object per picture and line instead: image, width, height, and for naive,\n"
+               "           randomx and adaptive each its capacity and largest_message (adaptive also its\n"
+               "           recommended_message); image_bytes (the name in Base64) after image when the name is\n"
+               "           not UTF-8\n"
                "Exit status: 0 printed for every picture, 1 one failed, 2 wrong usage.\n";
     }
 
@@ -76,12 +79,19 @@ protected:
                 json.object(MethodKey(method), JsonObject()
                                                    .integer("capacity", Capacity(w, h, method))
                                                    .integer("largest_message", LargestMessage(w, h, method)));
+            json.object("adaptive", JsonObject()
+                                        .integer("capacity", Capacity(w, h, SteganoMethod::Adaptive))
+                                        .integer("largest_message", LargestMessage(w, h, SteganoMethod::Adaptive))
+                                        .integer("recommended_message", RecommendedMessage(w, h)));
             io.out << json.str() << '\n';
             return PictureResult::Done;
         }
         for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
             io.out << image.prefix << MethodKey(method) << ": " << std::to_string(Capacity(w, h, method))
                    << " bytes, largest message " << std::to_string(LargestMessage(w, h, method)) << " bytes\n";
+        io.out << image.prefix << "adaptive: " << std::to_string(Capacity(w, h, SteganoMethod::Adaptive))
+               << " bytes, largest message " << std::to_string(LargestMessage(w, h, SteganoMethod::Adaptive))
+               << " bytes, recommended up to " << std::to_string(RecommendedMessage(w, h)) << " bytes\n";
         return PictureResult::Done;
     }
 };

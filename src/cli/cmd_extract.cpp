@@ -44,8 +44,8 @@ public:
     std::string help() const override
     {
         return "Usage: velbrant-cli extract [--state FILE | --no-password] [--json] IMAGE...\n"
-               "Looks for a hidden message as Extract does: Naive first, then Random X with the key of the\n"
-               "options (without either, the state named by VELBRANT_STATE, else the no-password pass phrase).\n"
+               "Looks for a hidden message as Extract does: Naive first, then Random X and Adaptive with the key of\n"
+               "the options (without either, the state named by VELBRANT_STATE, else the no-password pass phrase).\n"
                "A plain-text message goes to standard output byte for byte; an encrypted one as printable cipher\n"
                "text, one line of 80 characters per output line. With several pictures every output line starts\n"
                "with the picture's name and \": \". IMAGE \"-\" reads one picture from standard input. What the\n"

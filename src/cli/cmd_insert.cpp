@@ -34,20 +34,23 @@ public:
     std::string summary() const override { return "hide a message in a picture"; }
     std::string help() const override
     {
-        return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx] [--encrypted]\n"
-               "                           [--message FILE] [--harder] [--replace] [--force] IMAGE OUT\n"
+        return "Usage: velbrant-cli insert (--state FILE | --no-password) [--method naive|randomx|adaptive]\n"
+               "                           [--encrypted] [--message FILE] [--harder] [--replace] [--force]\n"
+               "                           IMAGE OUT\n"
                "Hides the message in the carrier bits of IMAGE, as Insert does, and saves the result as OUT\n"
                "(PNG or BMP, by its extension; \"-\": PNG on standard output). The message is the bytes of FILE,\n"
                "or of standard input. IMAGE \"-\" reads the picture from standard input.\n"
                "  --state FILE       key from the diary in FILE (\"Use password\" ticked; \"-\": standard input;\n"
                "                     without it and --no-password, the file VELBRANT_STATE names)\n"
                "  --no-password      key from the no-password pass phrase (\"Use password\" unticked)\n"
-               "  --method M         naive or randomx (default); Naive uses no key\n"
+               "  --method M         naive, randomx (default) or adaptive; Naive uses no key. Adaptive hides in the\n"
+               "                     samples where a change is hardest to see and says so when the message is\n"
+               "                     longer than it recommends\n"
                "  --encrypted        the message is printable cipher text; its bytes are hidden, flagged encrypted\n"
                "                     (refused unless it reads as whole cipher blocks)\n"
                "  --message FILE     read the message from FILE; \"-\" or none: standard input\n"
                "  --harder           hide by +1 or -1 steps (\"Harder to detect\"): the same hidden bits, but the\n"
-               "                     detectors of lowest-bit replacement do not see them\n"
+               "                     detectors of lowest-bit replacement do not see them (Adaptive always does)\n"
                "  --replace          remove a message IMAGE already holds (found as extract finds it, or, with a\n"
                "                     state, hidden without a password) first; without it such a picture is refused\n"
                "  --force            replace OUT when it exists\n"
@@ -113,6 +116,11 @@ protected:
                             "); pass --replace to remove it first");
             return kExitFailed;
         }
+        if (!inTheWay.empty() && RemovesBeforeInsert(method))
+            RemoveMessages(*picture, inTheWay, method, *key, n, GeneralRandomSource(), true);
+        if (const std::string warning = AboveRecommended(picture->Width(), picture->Height(), n, method);
+            !warning.empty())
+            InformAbout(io, ShownName(image), warning);
         std::mt19937* steps = nullptr;
         if (options.flag("--harder")) {
             // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
@@ -125,7 +133,7 @@ protected:
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
-        if (!inTheWay.empty())
+        if (!inTheWay.empty() && !RemovesBeforeInsert(method))
             RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.

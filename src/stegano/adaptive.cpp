@@ -241,6 +241,17 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
     return true;
 }
 
+std::vector<int64_t> AdaptiveHeaderPixels(int32_t width, int32_t height, const KeyMaterial& key)
+{
+    std::vector<int64_t> pixels;
+    if (AdaptiveLargestMessage(width, height) <= 0)
+        return pixels;
+    const Keys keys = KeysFor(key, static_cast<uint64_t>(int64_t{width} * int64_t{height}));
+    for (uint64_t t = 0; t < kAdaptiveHeaderSamples; ++t)
+        pixels.push_back(static_cast<int64_t>(keys.order[0](t)));
+    return pixels;
+}
+
 std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag)
 {
     flag = 0;

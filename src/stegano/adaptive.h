@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The Adaptive frame. The cover is the lowest bit of every red, green and blue sample, each colour in a keyed
 // order of its own (KeyedPermutation, keyed from SHA-512 of a domain text and the key material): green first,
@@ -39,6 +40,9 @@ int64_t AdaptiveLargestMessage(int32_t width, int32_t height);
  * above AdaptiveLargestMessage.
  */
 bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag);
+
+/** The pixels of the header's samples, in the order they are read; empty when the picture is too small. */
+std::vector<int64_t> AdaptiveHeaderPixels(int32_t width, int32_t height, const KeyMaterial& key);
 
 /** The bytes of an Adaptive frame under key, "" when there is none; flag receives its flag. */
 std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag);

@@ -284,6 +284,23 @@ ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMateria
     return outcome;
 }
 
+int64_t RecommendedMessage(int32_t width, int32_t height)
+{
+    // Until the detector bench gives a figure: 5 per cent of Random X's largest message.
+    return std::min(LargestMessage(width, height, SteganoMethod::RandomX) / 20,
+                    LargestMessage(width, height, SteganoMethod::Adaptive));
+}
+
+std::string AboveRecommended(int32_t width, int32_t height, int64_t n, SteganoMethod method)
+{
+    // A message Insert refuses gets its refusal instead.
+    if (method != SteganoMethod::Adaptive || n <= RecommendedMessage(width, height) ||
+        n > LargestMessage(width, height, method))
+        return {};
+    return "The message is longer than the " + std::to_string(RecommendedMessage(width, height)) +
+           " bytes recommended for Adaptive in this picture: a trained detector could find it.";
+}
+
 CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method, char decimalSeparator)
 {
     CapacityReport report;
@@ -295,7 +312,10 @@ CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, Stegan
     const int64_t largest = LargestMessage(width, height, method);
     report.text = "Picture: " + std::to_string(width) + " x " + std::to_string(height) + " pixels\nNaive holds up to " +
                   std::to_string(LargestMessage(width, height, SteganoMethod::Naive)) + " bytes, Random X up to " +
-                  std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nMessage: " + bytes;
+                  std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nAdaptive holds up to " +
+                  std::to_string(LargestMessage(width, height, SteganoMethod::Adaptive)) +
+                  " bytes, recommended up to " + std::to_string(RecommendedMessage(width, height)) +
+                  "\nMessage: " + bytes;
     if (n > largest) {
         report.fits = false;
         report.text +=

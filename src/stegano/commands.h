@@ -120,6 +120,18 @@ ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMateria
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);
 
+/**
+ * The Adaptive message length, in bytes, up to which Insert calls the message hard to detect in a picture of this
+ * size: a twentieth of what Random X holds, at most what Adaptive holds.
+ */
+int64_t RecommendedMessage(int32_t width, int32_t height);
+
+/**
+ * What Insert says before it hides n bytes with Adaptive when they are more than RecommendedMessage; "" for any
+ * other method or length, and for a message Insert refuses.
+ */
+std::string AboveRecommended(int32_t width, int32_t height, int64_t n, SteganoMethod method);
+
 struct CapacityReport
 {
     std::string text; ///< lines joined by LF
@@ -128,7 +140,7 @@ struct CapacityReport
 
 /**
  * What the Method page shows before Insert: the picture's size, the largest message of each
- * method, and the message's n bytes with the share Insert would report for method.
+ * method, Adaptive's recommended length, and the message's n bytes with the share Insert would report for method.
  */
 CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method, char decimalSeparator);
 

@@ -1,5 +1,6 @@
 #include "stegano/replace.h"
 
+#include "stegano/adaptive.h"
 #include "stegano/randomxwalk.h"
 #include "stegano/steps.h"
 #include "stegano/wipes.h"
@@ -31,6 +32,11 @@ std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std:
             randomXKeys.begin() + static_cast<std::ptrdiff_t>(k))
             look(SteganoMethod::RandomX, randomXKeys[k]);
     }
+    for (std::size_t k = 0; k < randomXKeys.size(); ++k) {
+        if (std::find(randomXKeys.begin(), randomXKeys.begin() + static_cast<std::ptrdiff_t>(k), randomXKeys[k]) ==
+            randomXKeys.begin() + static_cast<std::ptrdiff_t>(k))
+            look(SteganoMethod::Adaptive, randomXKeys[k]);
+    }
     return found;
 }
 
@@ -43,6 +49,8 @@ std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMet
     if (width <= 0 || height <= 0 || pixels > total)
         return indices;
     indices.reserve(static_cast<std::size_t>(pixels));
+    if (method == SteganoMethod::Adaptive)
+        return AdaptiveHeaderPixels(width, height, key);
     if (method == SteganoMethod::Naive) {
         for (int64_t i = 0; i < pixels; ++i)
             indices.push_back(i);

@@ -14,22 +14,23 @@ struct HiddenMessage
     SteganoMethod method = SteganoMethod::Naive;
     int64_t bytes = 0;
     int flag = 0;
-    KeyMaterial key{}; ///< the key a Random X message was found under
+    KeyMaterial key{}; ///< the key a Random X or Adaptive message was found under
 };
 
-/** Every message a load can find in picture: with Naive, and with Random X under randomXKey. */
+/** Every message a load can find in picture: with Naive, and with Random X and Adaptive under randomXKey. */
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const KeyMaterial& randomXKey);
 
 /**
- * As above with Random X under each of randomXKeys in turn, a key given twice tried once: a message hidden under
- * any key the caller knows, not only under the one it is about to use.
+ * As above with Random X and Adaptive under each of randomXKeys in turn, a key given twice tried once: a message hidden
+ * under any key the caller knows, not only under the one it is about to use.
  */
 std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std::vector<KeyMaterial>& randomXKeys,
                                               ExtractMemo* memo = nullptr);
 
 /**
  * Word indices of the pixels a frame of n message bytes occupies, in writing order; empty
- * when the frame cannot be placed in a picture of this size.
+ * when the frame cannot be placed in a picture of this size. For Adaptive, whose changes spread over the whole
+ * picture, the pixels of its header: without them its frame is not found.
  */
 std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMethod method, const KeyMaterial& key,
                                        int64_t n);
@@ -59,6 +60,15 @@ std::vector<HiddenMessage> MessagesInTheWay(const Picture& picture, SteganoMetho
  */
 void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, SteganoMethod method,
                     const KeyMaterial& key, int64_t n, std::mt19937& rng, bool bySteps = false);
+
+/**
+ * Adaptive's changes spread over the whole picture, so the old frames go from the picture before it hides, with
+ * the new frame's n and method, not from the inserted copy.
+ */
+constexpr bool RemovesBeforeInsert(SteganoMethod method)
+{
+    return method == SteganoMethod::Adaptive;
+}
 
 /** "Naive, 5 bytes; Random X, 12 bytes". */
 std::string HiddenMessageList(const std::vector<HiddenMessage>& messages);

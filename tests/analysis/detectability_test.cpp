@@ -351,9 +351,9 @@ TEST(DetectabilitySummary, ShowsEveryFigureWithThreeDecimalsInZeroToOneAndTheVer
                                        "A hidden message starting at the top is plain to see");
 }
 
-int TrainedPercent(double share)
+int TrainedPercent(double share, TrainedAgainst hiding = TrainedAgainst::HarderToDetect)
 {
-    const std::string sentence = TrainedDetectorSentence(share);
+    const std::string sentence = TrainedDetectorSentence(share, hiding);
     const std::string head = "A trained detector would be right about ";
     EXPECT_EQ(sentence.rfind(head, 0), 0u) << sentence;
     EXPECT_EQ(sentence.substr(sentence.size() - 14), " % of the time") << sentence;
@@ -376,6 +376,20 @@ TEST(TrainedDetectorSentence, GrowsWithTheLengthFromACoinToss)
     EXPECT_GT(TrainedPercent(0.01), 50);
     EXPECT_LT(TrainedPercent(0.05), TrainedPercent(0.1));
     EXPECT_EQ(TrainedPercent(0.3), TrainedPercent(2.0));
+}
+
+TEST(TrainedDetectorSentence, ReadsAdaptivesOwnFiguresWhichAreHarderToDetect)
+{
+    EXPECT_EQ(TrainedPercent(0.0, TrainedAgainst::Adaptive), 50);
+    int previous = 50;
+    for (double share = 0.0; share <= 1.0; share += 0.0025) {
+        SCOPED_TRACE(share);
+        const int percent = TrainedPercent(share, TrainedAgainst::Adaptive);
+        EXPECT_GE(percent, previous);
+        previous = percent;
+    }
+    for (double share : {0.01, 0.05, 0.1, 0.3})
+        EXPECT_LT(TrainedPercent(share, TrainedAgainst::Adaptive), TrainedPercent(share)) << share;
 }
 
 // Degrees of freedom 1 and 2 have closed forms: erfc(sqrt(x/2)) and exp(-x/2); the others are

@@ -57,7 +57,9 @@ struct Window
     void click(const char* button) { Child<QAbstractButton>(&window, button)->click(); }
     void choose(SteganoMethod method)
     {
-        click(method == SteganoMethod::Naive ? "SteganoAlgorithmNaive" : "SteganoAlgorithmRandomX");
+        click(method == SteganoMethod::Naive
+                  ? "SteganoAlgorithmNaive"
+                  : (method == SteganoMethod::Adaptive ? "SteganoAlgorithmAdaptive" : "SteganoAlgorithmRandomX"));
     }
     QString status() { return Child<QStatusBar>(&window, "StatusBar")->currentMessage(); }
     QString page() const { return main->currentWidget()->objectName(); }
@@ -243,7 +245,8 @@ private slots:
 
         w.load(path("hundred.png"));
         const QString head =
-            QStringLiteral("Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n");
+            QStringLiteral("Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n"
+                           "Adaptive holds up to 913 bytes, recommended up to 116\n");
         QCOMPARE(line->text(), head + "Message: 5 bytes, " + Local("0.47") + "% of Random X");
         QCOMPARE(line->property("warning").toBool(), false);
 

@@ -237,13 +237,17 @@ TEST_F(OutputCli, CapacityJsonHoldsTheFiguresOfTheText)
     EXPECT_EQ(photo.value("width").toInt(), 80);
     EXPECT_EQ(photo.value("height").toInt(), 60);
     std::string rebuilt;
-    for (const char* method : {"naive", "randomx"}) {
+    for (const char* method : {"naive", "randomx", "adaptive"}) {
         const QJsonObject figures = photo.value(method).toObject();
         ASSERT_TRUE(figures.value("capacity").isDouble()) << method;
         ASSERT_TRUE(figures.value("largest_message").isDouble()) << method;
         rebuilt += std::string(method) + ": " + std::to_string(figures.value("capacity").toInt()) +
-                   " bytes, largest message " + std::to_string(figures.value("largest_message").toInt()) + " bytes\n";
+                   " bytes, largest message " + std::to_string(figures.value("largest_message").toInt()) + " bytes";
+        if (figures.contains("recommended_message"))
+            rebuilt += ", recommended up to " + std::to_string(figures.value("recommended_message").toInt()) + " bytes";
+        rebuilt += '\n';
     }
+    EXPECT_TRUE(photo.value("adaptive").toObject().value("recommended_message").isDouble());
     EXPECT_EQ(rebuilt, text.out);
     EXPECT_EQ(objects[1].value("image").toString().toStdString(), path("missing.png"));
     EXPECT_EQ(objects[1].value("error").toString().toStdString(), "the file does not exist");

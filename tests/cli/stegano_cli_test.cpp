@@ -260,7 +260,8 @@ TEST_F(SteganoCli, RefusedInsertionsSayWhyAndWriteNothing)
     }
     const CliRun capacity = Cli({"capacity", path("photo.png")});
     EXPECT_EQ(capacity.out, "naive: 3333 bytes, largest message 3325 bytes\n"
-                            "randomx: 2333 bytes, largest message 2325 bytes\n");
+                            "randomx: 2333 bytes, largest message 2325 bytes\n"
+                            "adaptive: 921 bytes, largest message 913 bytes, recommended up to 116 bytes\n");
     EXPECT_EQ(Cli({"insert", "--no-password", path("photo.png"), path("o.png")}, std::string(2325, 'x')).rc, 0);
 }
 
@@ -348,7 +349,8 @@ TEST_F(SteganoCli, CapacityComesFromTheHeaderWithoutDecodingThePixels)
 {
     const std::string png = path("photo.png");
     const std::string figures = "naive: 3333 bytes, largest message 3325 bytes\n"
-                                "randomx: 2333 bytes, largest message 2325 bytes\n";
+                                "randomx: 2333 bytes, largest message 2325 bytes\n"
+                                "adaptive: 921 bytes, largest message 913 bytes, recommended up to 116 bytes\n";
     EXPECT_EQ(Cli({"capacity", png}).out, figures);
     // A PNG's chunks are walked as the load walks them: one the load refuses as cut or damaged is refused here with
     // the load's words, a wrong CRC on a chunk the picture does not need included.

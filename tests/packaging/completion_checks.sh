@@ -41,5 +41,5 @@ check_values() {
     for cipher in $ciphers; do
         echo text | "$cli" encrypt --cipher "$cipher" >/dev/null 2>&1 || fail "encrypt refuses the offered cipher $cipher"
     done
-    [ "$(complete_words insert --method "" | tr '\n' ' ')" = "naive randomx " ] || fail "insert --method offers no methods"
+    [ "$(complete_words insert --method "" | tr '\n' ' ')" = "adaptive naive randomx " ] || fail "insert --method offers no methods"
 }

@@ -11,7 +11,8 @@ using fixtures::RandomKey;
 
 TEST(DescribeCapacity, NamesTheSizeBothLimitsAndTheMessagesShare)
 {
-    const std::string head = "Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n";
+    const std::string head = "Picture: 100 x 100 pixels\nNaive holds up to 3325 bytes, Random X up to 2325\n"
+                             "Adaptive holds up to 913 bytes, recommended up to 116\n";
     const struct
     {
         int32_t w, h;
@@ -30,6 +31,9 @@ TEST(DescribeCapacity, NamesTheSizeBothLimitsAndTheMessagesShare)
         {100, 100, 2326, SteganoMethod::RandomX, '.', head + "Message: 2326 bytes, too big for Random X (at most 2325)",
          false},
         {100, 100, 0, SteganoMethod::RandomX, '.', head + "Message: 0 bytes", true},
+        {100, 100, 913, SteganoMethod::Adaptive, '.', head + "Message: 913 bytes, 1E2% of Adaptive", true},
+        {100, 100, 914, SteganoMethod::Adaptive, '.', head + "Message: 914 bytes, too big for Adaptive (at most 913)",
+         false},
         {0, 0, 5, SteganoMethod::Naive, '.', "No picture loaded\nMessage: 5 bytes", true},
     };
     for (const auto& c : cases) {
@@ -44,7 +48,7 @@ TEST(DescribeCapacity, FitsExactlyWhenInsertAdmitsTheMessage)
 {
     std::mt19937 rng(5);
     const Picture picture = NoisyPicture(30, 7, rng);
-    for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
+    for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive}) {
         for (int64_t n = 1; n < 80; ++n) {
             const bool admitted =
                 InsertCommand(picture, std::string(static_cast<std::size_t>(n), 'x'), 0, method, RandomKey(rng), '.')

@@ -1,8 +1,9 @@
-// Hidden-message frames in pictures of up to 64 x 64 pixels: both extraction methods, through the commands and the
-// engines, against a reader written from the frame format; and whatever Insert writes must be found again.
+// Hidden-message frames in pictures of up to 64 x 64 pixels: the Naive and Random X extractions, through the
+// commands and the engines, against a reader written from the frame format; the Adaptive extraction, which must
+// leave the picture as it is and find nothing longer than it admits; and whatever Insert writes must be found again.
 //
-// Input: width, height, options, message length m, 64 bytes of key material, m message bytes, then the pixel words
-// (4 bytes each, little-endian; 0 once the input runs out).
+// Input: width, height, options (bit 0 Random X, bit 1 the flag, bit 2 Adaptive), message length m, 64 bytes of
+// key material, m message bytes, then the pixel words (4 bytes each, little-endian; 0 once the input runs out).
 
 #include "fuzzcommon.h"
 #include "stegano/commands.h"
@@ -20,6 +21,31 @@ int32_t CapacityOf(const Picture& picture, SteganoMethod method)
 {
     return method == SteganoMethod::Naive ? TNaiveStegano::CapacityFor(picture.Width(), picture.Height())
                                           : TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
+}
+
+void CheckAdaptiveExtract(const Picture& picture, const KeyMaterial& key)
+{
+    const Picture before = picture;
+    const ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Adaptive, key, '.');
+    FUZZ_CHECK(picture == before);
+    FUZZ_CHECK(attempt.foundMessage.empty() == attempt.text.empty());
+    FUZZ_CHECK(static_cast<int64_t>(attempt.text.size()) <=
+               LargestMessage(picture.Width(), picture.Height(), SteganoMethod::Adaptive));
+}
+
+// Adaptive steps a sample by one, never past 0 or 255; the other methods change only the lowest bits.
+bool ChangedAsTheMethodMay(uint32_t before, uint32_t after, SteganoMethod method)
+{
+    if (method != SteganoMethod::Adaptive)
+        return ((after ^ before) & 0x00FEFEFEu) == 0;
+    if ((after >> 24) != (before >> 24))
+        return false;
+    for (int shift : {16, 8, 0}) {
+        const int d = static_cast<int>((after >> shift) & 0xFFu) - static_cast<int>((before >> shift) & 0xFFu);
+        if (d < -1 || d > 1)
+            return false;
+    }
+    return true;
 }
 
 void CheckExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
@@ -56,7 +82,7 @@ void CheckInsert(const Picture& picture, std::string_view message, int flag, Ste
     }
     FUZZ_CHECK(inserted.picture.Width() == picture.Width() && inserted.picture.Height() == picture.Height());
     for (std::size_t i = 0; i < picture.PixelCount(); ++i)
-        FUZZ_CHECK(((inserted.picture.Words()[i] ^ picture.Words()[i]) & 0x00FEFEFEu) == 0);
+        FUZZ_CHECK(ChangedAsTheMethodMay(picture.Words()[i], inserted.picture.Words()[i], method));
     const ExtractAttempt found = ExtractWithMethod(inserted.picture, method, key, '.');
     FUZZ_CHECK(found.text == message);
     FUZZ_CHECK(found.flag == flag);
@@ -70,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         return -1;
     const int32_t width = 1 + data[0] % 64;
     const int32_t height = 1 + data[1] % 64;
-    const SteganoMethod insertMethod = (data[2] & 1) != 0 ? SteganoMethod::RandomX : SteganoMethod::Naive;
+    const SteganoMethod insertMethod = (data[2] & 4) != 0   ? SteganoMethod::Adaptive
+                                       : (data[2] & 1) != 0 ? SteganoMethod::RandomX
+                                                            : SteganoMethod::Naive;
     const int flag = (data[2] >> 1) & 1;
     KeyMaterial key{};
     std::copy(data + 4, data + kHeader, key.begin());
@@ -86,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     CheckExtract(picture, SteganoMethod::Naive, key);
     CheckExtract(picture, SteganoMethod::RandomX, key);
+    CheckAdaptiveExtract(picture, key);
     CheckInsert(picture, message, flag, insertMethod, key);
     return 0;
 }

@@ -160,6 +160,12 @@ void Frames()
     Put("frames", "noise-1x1", FrameInput(1, 1, 0, "x", key, Noise(1, 1, rng)));
     Put("frames", "noise-7x3-randomx", FrameInput(7, 3, 1, "abc", key, Noise(7, 3, rng)));
     Put("frames", "zero-key-zero-picture", FrameInput(64, 64, 3, "zero", KeyMaterial{}, Picture(64, 64)));
+    // Last, so that the seeds before it keep their draws. Options 6: Adaptive (4), the insert flagged encrypted (2).
+    const InsertOutcome adaptive = InsertCommand(Noise(40, 40, rng), "Hello", 1, SteganoMethod::Adaptive, key, '.');
+    if (adaptive.ok)
+        Put("frames", "adaptive-hello", FrameInput(40, 40, 6, "again", key, adaptive.picture));
+    else
+        std::cerr << "adaptive-hello: " << adaptive.message << '\n';
 }
 
 std::string PictureBytes(const Picture& picture, ImageFormat format)

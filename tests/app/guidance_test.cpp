@@ -144,6 +144,11 @@ private slots:
                 << int(SteganoMethod::Naive) << int(SteganoMethod::Naive) << yes << naiveOld;
             QTest::addRow("Random X under a shorter Random X, %s", answer)
                 << int(SteganoMethod::RandomX) << int(SteganoMethod::RandomX) << yes << randomOld;
+            QTest::addRow("Naive under Adaptive, %s", answer)
+                << int(SteganoMethod::Naive) << int(SteganoMethod::Adaptive) << yes << naiveOld;
+            QTest::addRow("Adaptive under Random X, %s", answer)
+                << int(SteganoMethod::Adaptive) << int(SteganoMethod::RandomX) << yes
+                << QStringLiteral("This picture already holds a hidden message (Adaptive, 17 bytes). Replace it?");
         }
     }
     void aMessageInTheWayIsReplacedOnlyWhenTheUserSaysYes()
@@ -178,7 +183,7 @@ private slots:
         const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey(), true, '.');
         QVERIFY(found.found);
         QCOMPARE(QString::fromStdString(found.text), QStringLiteral("new one"));
-        for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+        for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive})
             QVERIFY(ExtractWithMethod(w.window.OpenImagePicture(), method, NoPasswordKey(), '.').text !=
                     "the old message!!");
     }
@@ -188,6 +193,7 @@ private slots:
         QTest::addColumn<int>("method");
         QTest::newRow("Naive") << int(SteganoMethod::Naive);
         QTest::newRow("Random X") << int(SteganoMethod::RandomX);
+        QTest::newRow("Adaptive") << int(SteganoMethod::Adaptive);
     }
     void aLongerMessageOfTheSameMethodNeedsNoQuestion()
     {
@@ -202,6 +208,40 @@ private slots:
         QCOMPARE(w.dialogs.entries.size(), 1);
         QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Information);
         QVERIFY(w.dialogs.entries[0].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
+    }
+
+    void adaptiveAsksBeforeHidingMoreThanItRecommends()
+    {
+        QVERIFY(SavePicture(Noise(100, 100, 8), path("adaptive.png"), ImageFormat::Png).ok);
+        Window w;
+        w.load(path("adaptive.png"));
+        const Picture loaded = w.window.OpenImagePicture();
+        w.choose(SteganoMethod::Adaptive);
+        // 100 x 100 pixels: 116 bytes recommended.
+        const QString question = QStringLiteral("The message is longer than the 116 bytes recommended for Adaptive in "
+                                                "this picture: a trained detector could find it.\rHide it anyway?");
+        for (bool yes : {false, true}) {
+            w.dialogs.entries.clear();
+            w.dialogs.questionAnswer = yes;
+            w.insert(QString(117, QLatin1Char('a')));
+            QVERIFY(!w.dialogs.entries.isEmpty());
+            QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Question);
+            QCOMPARE(w.dialogs.entries[0].text, question);
+            QCOMPARE(w.dialogs.entries.size(), yes ? 2 : 1);
+            QCOMPARE(w.window.OpenImagePicture() == loaded, !yes);
+        }
+        QVERIFY(w.dialogs.entries[1].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
+        QCOMPARE(w.status(), QStringLiteral("inserted 117 bytes with Adaptive; not saved yet"));
+        const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey(), true, '.');
+        QVERIFY(found.found);
+        QCOMPARE(int(found.method), int(SteganoMethod::Adaptive));
+        QCOMPARE(QString::fromStdString(found.text), QString(117, QLatin1Char('a')));
+
+        // At the recommended length it hides without asking.
+        w.dialogs.entries.clear();
+        w.insert(QString(116, QLatin1Char('b')));
+        QCOMPARE(w.dialogs.entries.size(), 1);
+        QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Information);
     }
 
     void useEncryptedTextRefusesWhatIsNoCipherText_data()

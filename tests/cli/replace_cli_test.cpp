@@ -84,6 +84,10 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
         {"randomx", "naive", "old random x words", "new", "(Random X, 18 bytes)"},
         {"naive", "naive", "old naive words", "a longer new naive message", ""},
         {"randomx", "randomx", "old random x words", "shorter", "(Random X, 18 bytes)"},
+        {"naive", "adaptive", "old naive words", "new", "(Naive, 15 bytes)"},
+        {"randomx", "adaptive", "old random x words", "new", "(Random X, 18 bytes)"},
+        {"adaptive", "randomx", "old adaptive words", "new", "(Adaptive, 18 bytes)"},
+        {"adaptive", "adaptive", "old adaptive words", "new", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.oldMethod) + " then " + c.newMethod);
@@ -117,7 +121,7 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
         // Nothing of the old message is left to find, whichever method looks.
         LoadResult loaded = LoadPicture(QString::fromStdString(path("new.png")));
         ASSERT_TRUE(loaded.ok);
-        for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX})
+        for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive})
             EXPECT_NE(ExtractWithMethod(loaded.picture, method, CalculateDigest("meadows"), '.').text, c.oldText);
     }
 }

@@ -75,6 +75,9 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
         {"random x, stdin, BMP", {"--no-password"}, "randomx", "b.BMP", true, "2", "1.7"},
         {"random x with a state", {"--state", meadow}, "randomx", "c.png", false, "2", "1.7"},
         {"default method", {"--no-password"}, "", "d.Png", true, "2", "1.7"},
+        // 48 and 40 bytes of capacity 921
+        {"adaptive, file, png", {"--no-password"}, "adaptive", "e.png", false, "5.2", "4.3"},
+        {"adaptive with a state, stdin, BMP", {"--state", meadow}, "adaptive", "f.bmp", true, "5.2", "4.3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,6 +105,29 @@ TEST_F(SteganoCli, InsertThenExtractGivesTheMessageBackExactly)
                                                    std::to_string(binary.size()) + " bytes long.\nMessage occupies " +
                                                    c.found + "% of an image.\n"));
     }
+}
+
+TEST_F(SteganoCli, AdaptiveSaysWhenTheMessageIsLongerThanItRecommends)
+{
+    // 100 x 100 pixels: 116 bytes recommended, 913 the largest.
+    for (const std::size_t n : {116u, 117u, 913u}) {
+        SCOPED_TRACE(n);
+        const std::string out = "long" + std::to_string(n) + ".png";
+        const std::string message(n, 'q');
+        const CliRun inserted =
+            Cli({"insert", "--no-password", "--method", "adaptive", path("photo.png"), path(out)}, message);
+        ASSERT_EQ(inserted.rc, 0) << inserted.err;
+        const std::string note =
+            Said(path("photo.png"), "The message is longer than the 116 bytes recommended for "
+                                    "Adaptive in this picture: a trained detector could find it.\n");
+        EXPECT_EQ(inserted.err.rfind(note, 0) == 0, n > 116) << inserted.err;
+        EXPECT_EQ(Cli({"extract", path(out)}).out, message);
+    }
+    const CliRun json = Cli({"extract", "--json", path("long913.png")});
+    EXPECT_NE(json.out.find("\"method\":\"adaptive\""), std::string::npos) << json.out;
+    const CliRun wrong = Cli({"insert", "--no-password", "--method", "smart", path("photo.png"), path("x.png")}, "m");
+    EXPECT_EQ(wrong.rc, 2);
+    EXPECT_NE(wrong.err.find("--method takes naive, randomx or adaptive, not 'smart'"), std::string::npos) << wrong.err;
 }
 
 TEST_F(SteganoCli, EncryptedMessagesTravelAsTheirCipherBytes)

@@ -1,0 +1,436 @@
+#include "fixtures.h"
+#include "stegano/adaptive.h"
+#include "stegano/commands.h"
+#include "stegano/hillcost.h"
+#include "stegano/keyedpermutation.h"
+#include "stegano/stc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using fixtures::NoisyPicture;
+using fixtures::RandomBytes;
+using fixtures::RandomKey;
+
+// ---- the syndrome-trellis code
+
+double ChangeCost(const std::vector<uint8_t>& cover, const std::vector<float>& cost, const std::vector<uint8_t>& y)
+{
+    double total = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+        total += y[i] != cover[i] ? cost[i] : 0.0;
+    return total;
+}
+
+std::vector<uint8_t> Syndrome(const std::vector<uint8_t>& y, std::size_t m)
+{
+    std::vector<uint8_t> s(m);
+    StcSyndrome(
+        y.size(), m, [&](std::size_t i) { return y[i] != 0; }, s.data());
+    return s;
+}
+
+TEST(Stc, EmbedsAtTheLeastCostThatABruteForceSearchFinds)
+{
+    std::mt19937 rng(2023);
+    // Widths of one, of several and of many columns a block, and rows that run past the last block.
+    const struct
+    {
+        std::size_t n, m;
+    } sizes[] = {{1, 1}, {3, 1}, {4, 4}, {7, 2}, {9, 3}, {12, 5}, {13, 13}, {14, 3}, {16, 8}, {16, 2}};
+    for (const auto& size : sizes) {
+        for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE(testing::Message() << "n " << size.n << " m " << size.m << " round " << round);
+            std::vector<uint8_t> cover(size.n), message(size.m), stego(size.n);
+            std::vector<float> cost(size.n);
+            for (auto& b : cover)
+                b = rng() & 1;
+            for (auto& b : message)
+                b = rng() & 1;
+            // Costs from 1/64 to 64, a few of them equal, as the levels give them.
+            for (auto& c : cost)
+                c = std::ldexp(1.0f, static_cast<int>(rng() % 13) - 6);
+            std::vector<uint64_t> path;
+            const double total =
+                StcEmbed(cover.data(), cost.data(), size.n, message.data(), size.m, stego.data(), path);
+            EXPECT_EQ(Syndrome(stego, size.m), message);
+            double best = std::numeric_limits<double>::infinity();
+            for (uint32_t bits = 0; bits < (1u << size.n); ++bits) {
+                std::vector<uint8_t> y(size.n);
+                for (std::size_t i = 0; i < size.n; ++i)
+                    y[i] = (bits >> i) & 1u;
+                if (Syndrome(y, size.m) == message)
+                    best = std::min(best, ChangeCost(cover, cost, y));
+            }
+            EXPECT_NEAR(ChangeCost(cover, cost, stego), best, 1e-6);
+            EXPECT_NEAR(total, best, 1e-4);
+        }
+    }
+}
+
+TEST(Stc, ALongCoverChangesFewSamplesAndTheCheapestOnes)
+{
+    std::mt19937 rng(7);
+    const std::size_t n = 16000, m = 1000;
+    // Equal costs, then a third of the samples cheap and the rest dear.
+    for (int cheapEvery : {1, 3}) {
+        SCOPED_TRACE(cheapEvery);
+        std::vector<uint8_t> cover(n), message(m), stego(n);
+        std::vector<float> cost(n);
+        for (auto& b : cover)
+            b = rng() & 1;
+        for (auto& b : message)
+            b = rng() & 1;
+        for (auto& c : cost)
+            c = rng() % cheapEvery == 0 ? 1.0f : 100.0f;
+        std::vector<uint64_t> path;
+        StcEmbed(cover.data(), cost.data(), n, message.data(), m, stego.data(), path);
+        EXPECT_EQ(Syndrome(stego, m), message);
+        std::size_t changes = 0, dear = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            changes += stego[i] != cover[i];
+            dear += stego[i] != cover[i] && cost[i] > 1.0f;
+        }
+        // Writing the bits plainly changes about m / 2; the bound at 1/16 of a bit a sample is about 0.12 m, and
+        // at 3/16 over the cheap third about 0.16 m.
+        EXPECT_LT(changes, m / 5);
+        EXPECT_LT(dear, changes / 20 + 1);
+    }
+}
+
+// ---- the HILL costs
+
+int32_t Mirror(int32_t i, int32_t n)
+{
+    while (i < 0 || i >= n)
+        i = i < 0 ? -i - 1 : 2 * n - 1 - i;
+    return i;
+}
+
+// The formula read directly: every stage a sum over its window, mirrored at the edges.
+std::vector<double> DirectHill(const Picture& p, int shift)
+{
+    const int32_t w = p.Width(), h = p.Height();
+    auto at = [&](const std::vector<double>& plane, int32_t x, int32_t y) {
+        return plane[static_cast<std::size_t>(Mirror(y, h)) * w + Mirror(x, w)];
+    };
+    std::vector<double> x(static_cast<std::size_t>(w) * h), r(x.size()), xi(x.size()), inv(x.size()), rho(x.size());
+    for (int32_t yy = 0; yy < h; ++yy)
+        for (int32_t xx = 0; xx < w; ++xx)
+            x[static_cast<std::size_t>(yy) * w + xx] = (p.At(xx, yy) >> shift) & 0xFF;
+    const int kb[3][3] = {{-1, 2, -1}, {2, -4, 2}, {-1, 2, -1}};
+    for (int32_t yy = 0; yy < h; ++yy)
+        for (int32_t xx = 0; xx < w; ++xx) {
+            double s = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    s += kb[dy + 1][dx + 1] * at(x, xx + dx, yy + dy);
+            r[static_cast<std::size_t>(yy) * w + xx] = std::fabs(s);
+        }
+    for (int32_t yy = 0; yy < h; ++yy)
+        for (int32_t xx = 0; xx < w; ++xx) {
+            double s = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    s += at(r, xx + dx, yy + dy);
+            inv[static_cast<std::size_t>(yy) * w + xx] = 1.0 / (s / 9.0 + kHillFloor);
+        }
+    for (int32_t yy = 0; yy < h; ++yy)
+        for (int32_t xx = 0; xx < w; ++xx) {
+            double s = 0;
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx)
+                    s += at(inv, xx + dx, yy + dy);
+            rho[static_cast<std::size_t>(yy) * w + xx] = s / 225.0;
+        }
+    return rho;
+}
+
+TEST(HillCost, FollowsTheFormulaInEveryChannelUpToTheEdges)
+{
+    std::mt19937 rng(15);
+    // Larger than the windows, narrower than the 15 x 15 one (mirrored more than once), and one row.
+    const struct
+    {
+        int32_t w, h;
+    } sizes[] = {{40, 37}, {5, 3}, {1, 9}, {17, 1}};
+    for (const auto& size : sizes) {
+        // Noise in the upper half, a smooth ramp below: costs far apart.
+        Picture p(size.w, size.h);
+        for (int32_t y = 0; y < size.h; ++y)
+            for (int32_t x = 0; x < size.w; ++x)
+                p.At(x, y) = y < size.h / 2 ? rng() & 0xFFFFFFu : 0x010101u * static_cast<uint32_t>((x + y) % 256);
+        for (int shift : {16, 8, 0}) {
+            SCOPED_TRACE(testing::Message() << size.w << " x " << size.h << " shift " << shift);
+            const std::vector<double> direct = DirectHill(p, shift);
+            // In bands, as the insert computes them.
+            std::vector<float> fast(direct.size());
+            for (int32_t first = 0; first < size.h; first += 6) {
+                const int32_t end = std::min(size.h, first + 6);
+                HillCostRows(p, shift, first, end, fast.data() + static_cast<std::size_t>(first) * size.w);
+            }
+            for (std::size_t i = 0; i < direct.size(); ++i)
+                ASSERT_NEAR(fast[i], direct[i], 1e-4 * direct[i]) << "sample " << i;
+        }
+    }
+}
+
+TEST(HillCost, LevelsKeepTheOrderAndTheSizeOfCosts)
+{
+    uint8_t last = 0;
+    for (float c = 1.0f / 16384.0f; c < 200000.0f; c *= 1.01f) {
+        const uint8_t level = CostLevel(c);
+        EXPECT_GE(level, last);
+        EXPECT_NE(level, kClippedLevel);
+        last = level;
+        const float back = LevelCost(level);
+        EXPECT_LT(std::fabs(std::log2(back / c)), 0.2f) << c;
+    }
+    EXPECT_EQ(CostLevel(1e-9f), 0);
+    EXPECT_EQ(CostLevel(1e9f), 254);
+    EXPECT_GT(LevelCost(kClippedLevel), 2.0f * LevelCost(254));
+}
+
+// ---- the keyed orders
+
+TEST(KeyedPermutation, IsABijectionThatTheKeyChanges)
+{
+    KeyedPermutation::Keys keys{};
+    std::mt19937_64 rng(3);
+    for (auto& k : keys)
+        k = rng();
+    for (uint64_t n : {1u, 2u, 3u, 511u, 512u, 1000u, 4097u}) {
+        SCOPED_TRACE(n);
+        const KeyedPermutation order(n, keys);
+        std::vector<uint8_t> seen(n);
+        for (uint64_t i = 0; i < n; ++i) {
+            const uint64_t v = order(i);
+            ASSERT_LT(v, n);
+            EXPECT_EQ(seen[v]++, 0) << v;
+        }
+    }
+    KeyedPermutation::Keys other = keys;
+    other[0] ^= 1;
+    const KeyedPermutation a(1000, keys), b(1000, other);
+    int same = 0;
+    for (uint64_t i = 0; i < 1000; ++i)
+        same += a(i) == b(i);
+    EXPECT_LT(same, 20);
+}
+
+// ---- the frame through Insert and Extract
+
+// A photo-like picture: smooth shading, a patch of texture, sensor noise, a clipped highlight.
+Picture PhotoLike(int32_t w, int32_t h, std::mt19937& rng)
+{
+    Picture p(w, h);
+    std::normal_distribution<double> noise(0.0, 1.5);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const bool texture = x > w / 2 && y > h / 3;
+            uint32_t word = 0;
+            for (int shift : {16, 8, 0}) {
+                double v = 60.0 + 120.0 * x / w + 40.0 * std::sin(y * 0.05 + shift) + noise(rng);
+                if (texture)
+                    v += static_cast<double>(rng() % 60) - 30.0;
+                if (x < w / 8 && y < h / 8)
+                    v = 255.0;
+                word |= static_cast<uint32_t>(std::clamp(v, 0.0, 255.0)) << shift;
+            }
+            p.At(x, y) = word;
+        }
+    return p;
+}
+
+// Every sample within one of the cover's, none out of range, the top bytes kept.
+void ExpectOnlySteps(const Picture& cover, const Picture& stego)
+{
+    ASSERT_EQ(cover.PixelCount(), stego.PixelCount());
+    for (std::size_t i = 0; i < cover.PixelCount(); ++i) {
+        const uint32_t a = cover.Words()[i], b = stego.Words()[i];
+        ASSERT_EQ(a >> 24, b >> 24) << i;
+        for (int shift : {16, 8, 0})
+            ASSERT_LE(std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)), 1) << i;
+    }
+}
+
+Picture Filled(int32_t w, int32_t h, uint32_t word)
+{
+    return Picture(w, h, word);
+}
+
+TEST(Adaptive, RoundTripsOnPhotosAndOddPictures)
+{
+    std::mt19937 rng(100);
+    const KeyMaterial key = RandomKey(rng);
+    Picture grey = PhotoLike(64, 48, rng);
+    for (uint32_t& w : grey.Words())
+        w = 0x010101u * ((w >> 8) & 0xFF);
+    Picture halfClipped = NoisyPicture(40, 40, rng);
+    for (std::size_t i = 0; i < halfClipped.PixelCount(); i += 2)
+        halfClipped.Words()[i] = i % 4 == 0 ? 0x00FFFFFFu : 0;
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        std::size_t n;
+    } cases[] = {
+        {"photo tile", PhotoLike(160, 120, rng), 300}, {"photo tile, largest message", PhotoLike(160, 120, rng), 0},
+        {"noise", NoisyPicture(50, 30, rng), 100},     {"grey", grey, 60},
+        {"flat", Filled(30, 30, 0x00808080u), 20},     {"black", Filled(30, 30, 0), 20},
+        {"white", Filled(30, 30, 0x00FFFFFFu), 20},    {"half clipped", halfClipped, 50},
+        {"one row", PhotoLike(700, 1, rng), 30},       {"one column", PhotoLike(1, 700, rng), 30},
+        {"smallest", NoisyPicture(23, 23, rng), 1},    {"many segments", PhotoLike(400, 300, rng), 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t largest = LargestMessage(c.picture.Width(), c.picture.Height(), SteganoMethod::Adaptive);
+        const std::size_t n = c.n == 0 ? static_cast<std::size_t>(largest) : c.n;
+        ASSERT_LE(static_cast<int64_t>(n), largest);
+        for (int flag : {0, 1}) {
+            const std::string message = RandomBytes(n, rng);
+            const InsertOutcome inserted = InsertCommand(c.picture, message, flag, SteganoMethod::Adaptive, key, '.');
+            ASSERT_TRUE(inserted.ok) << inserted.message;
+            ExpectOnlySteps(c.picture, inserted.picture);
+            const ExtractAttempt found = ExtractWithMethod(inserted.picture, SteganoMethod::Adaptive, key, '.');
+            EXPECT_EQ(found.text, message);
+            EXPECT_EQ(found.flag, flag);
+        }
+    }
+}
+
+TEST(Adaptive, RefusesPicturesTooSmallAndMessagesTooBig)
+{
+    std::mt19937 rng(101);
+    const KeyMaterial key = RandomKey(rng);
+    const struct
+    {
+        int32_t w, h;
+        std::size_t n;
+        std::string message;
+    } cases[] = {
+        {1, 1, 1, "Message is too big to fit into an image: 1 bytes, at most 0 with Adaptive."},
+        {22, 23, 1, "Message is too big to fit into an image: 1 bytes, at most 0 with Adaptive."},
+        {100, 100, 914, "Message is too big to fit into an image: 914 bytes, at most 913 with Adaptive."},
+        {100, 100, 0, "Message is empty. There is nothing to insert into an image."},
+        {0, 0, 5, "Please load an image first."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const InsertOutcome outcome =
+            InsertCommand(picture, std::string(c.n, 'a'), 0, SteganoMethod::Adaptive, key, '.');
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_TRUE(outcome.picture.IsEmpty());
+        EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, key, '.').text, "");
+    }
+}
+
+TEST(Adaptive, NothingIsFoundWithoutTheKeyNorInUntouchedPictures)
+{
+    std::mt19937 rng(102);
+    const KeyMaterial key = RandomKey(rng);
+    const Picture cover = PhotoLike(120, 90, rng);
+    const Picture hidden = InsertCommand(cover, "the meeting is at noon", 0, SteganoMethod::Adaptive, key, '.').picture;
+    for (int byte : {0, 17, 63}) {
+        KeyMaterial other = key;
+        other[static_cast<std::size_t>(byte)] ^= 0x40;
+        EXPECT_EQ(ExtractWithMethod(hidden, SteganoMethod::Adaptive, other, '.').text, "") << byte;
+    }
+    // Untouched pictures of every kind the tests make, each under several keys.
+    int tried = 0;
+    for (int k = 0; k < 200; ++k) {
+        const int32_t w = 23 + static_cast<int32_t>(rng() % 90), h = 23 + static_cast<int32_t>(rng() % 70);
+        const Picture picture = k % 3 == 0 ? NoisyPicture(w, h, rng)
+                                           : (k % 3 == 1 ? PhotoLike(w, h, rng) : Filled(w, h, rng() & 0xFFFFFFu));
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, RandomKey(rng), '.').text, "")
+                << w << " x " << h;
+            ++tried;
+        }
+    }
+    EXPECT_EQ(tried, 600);
+}
+
+TEST(Adaptive, ChangesFewSamplesWhereTheTextureIsAndMovesColoursTogether)
+{
+    std::mt19937 rng(103);
+    const KeyMaterial key = RandomKey(rng);
+    // Left half flat shading, right half noise.
+    Picture cover(200, 150);
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            cover.At(x, y) = x < 100 ? 0x010101u * static_cast<uint32_t>(80 + y / 10) : (rng() & 0x7F7F7Fu) + 0x202020u;
+    // A twentieth of what Random X holds.
+    const std::size_t n = static_cast<std::size_t>(LargestMessage(200, 150, SteganoMethod::RandomX) / 20);
+    const InsertOutcome inserted = InsertCommand(cover, RandomBytes(n, rng), 0, SteganoMethod::Adaptive, key, '.');
+    ASSERT_TRUE(inserted.ok);
+    int changes = 0, inFlat = 0, greenAndOther = 0, agreeing = 0;
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x) {
+            const uint32_t a = cover.At(x, y), b = inserted.picture.At(x, y);
+            int d[3];
+            for (int c = 0; c < 3; ++c) {
+                d[c] = static_cast<int>((b >> (8 * c)) & 0xFF) - static_cast<int>((a >> (8 * c)) & 0xFF);
+                changes += d[c] != 0;
+                inFlat += d[c] != 0 && x < 100;
+            }
+            for (int c : {0, 2}) {
+                greenAndOther += d[1] != 0 && d[c] != 0;
+                agreeing += d[1] != 0 && d[c] == d[1];
+            }
+        }
+    const auto bits = static_cast<int>(8 * (n + kAdaptiveCheckBytes) + kAdaptiveHeaderBits);
+    EXPECT_LT(changes, bits / 4);
+    EXPECT_LT(inFlat, changes / 50 + 1);
+    ASSERT_GT(greenAndOther, 20);
+    EXPECT_GT(agreeing, greenAndOther * 9 / 10);
+}
+
+TEST(Adaptive, ALoadFindsItAfterNaiveAndRandomX)
+{
+    std::mt19937 rng(104);
+    const KeyMaterial key = RandomKey(rng);
+    const Picture cover = PhotoLike(100, 80, rng);
+    const Picture hidden = InsertCommand(cover, "found last", 1, SteganoMethod::Adaptive, key, '.').picture;
+    int asked = 0;
+    const ExtractOutcome outcome = RunExtract(
+        hidden,
+        [&] {
+            ++asked;
+            return key;
+        },
+        true, '.');
+    EXPECT_TRUE(outcome.found);
+    EXPECT_EQ(outcome.method, SteganoMethod::Adaptive);
+    EXPECT_EQ(outcome.text, "found last");
+    EXPECT_EQ(outcome.flag, 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(outcome.messages,
+              std::vector<std::string>{"Secret message has been found.\rEncrypted message is 10 bytes long.\r"
+                                       "Message occupies 1.4% of an image."});
+}
+
+TEST(Adaptive, SaysWhenTheMessageIsAboveTheRecommendedLength)
+{
+    const int64_t recommended = RecommendedMessage(100, 100);
+    EXPECT_EQ(recommended, LargestMessage(100, 100, SteganoMethod::RandomX) / 20);
+    EXPECT_EQ(AboveRecommended(100, 100, recommended, SteganoMethod::Adaptive), "");
+    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::Adaptive),
+              "The message is longer than the 116 bytes recommended for Adaptive in this picture: a trained detector "
+              "could find it.");
+    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::RandomX), "");
+    // Too big is Insert's refusal to say.
+    EXPECT_EQ(AboveRecommended(100, 100, 914, SteganoMethod::Adaptive), "");
+    EXPECT_EQ(RecommendedMessage(20, 20), 0);
+}
+
+} // namespace

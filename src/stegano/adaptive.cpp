@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -124,65 +125,111 @@ std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
 
 constexpr int32_t kTooSmall = 0;
 
-// What a green change leaves for the red and blue samples of its pixel: 0 none, else the direction's code.
-constexpr uint8_t kGreenUp = 1;
-constexpr uint8_t kGreenDown = 2;
+// How far ahead of its use a sample's word is fetched: the orders scatter the samples over the whole picture.
+constexpr std::size_t kAhead = 24;
+
+// The keyed order's pixels of the samples first .. first + n - 1 of a channel.
+void OrderedPixels(const KeyedPermutation& order, uint64_t first, std::size_t n, std::vector<uint32_t>& at)
+{
+    at.resize(n);
+    for (std::size_t t = 0; t < n; ++t)
+        at[t] = static_cast<uint32_t>(order(first + t));
+}
+
+// The way each green sample moved, two bits a pixel (0 not, kUp, kDown), written by the green segments at once.
+class GreenMoves
+{
+public:
+    static constexpr uint8_t kUp = 1;
+    static constexpr uint8_t kDown = 2;
+    explicit GreenMoves(std::size_t pixels) : m_bits((pixels + 3) / 4) {}
+    void Set(uint32_t pixel, uint8_t move)
+    {
+        std::atomic_ref<uint8_t>(m_bits[pixel >> 2]).fetch_or(static_cast<uint8_t>(move << (2 * (pixel & 3))));
+    }
+    // Read only once every green segment is done.
+    uint8_t Get(uint32_t pixel) const { return (m_bits[pixel >> 2] >> (2 * (pixel & 3))) & 3u; }
+    const uint8_t* Byte(uint32_t pixel) const { return &m_bits[pixel >> 2]; }
+
+private:
+    std::vector<uint8_t> m_bits;
+};
+
+const std::array<float, 256>& LevelCosts()
+{
+    static const std::array<float, 256> costs = [] {
+        std::array<float, 256> c{};
+        for (int level = 0; level < 256; ++level)
+            c[static_cast<std::size_t>(level)] = LevelCost(static_cast<uint8_t>(level));
+        return c;
+    }();
+    return costs;
+}
 
 struct Embedder
 {
     Picture& picture;
     const Keys& keys;
-    uint8_t* levels[kChannels]; // green, red, blue; green's become the direction codes as its segments finish
+    const uint8_t* levels[kChannels]; // green, red, blue
+    GreenMoves& moves;
 
     void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
     {
+        if (m == 0)
+            return;
         const std::size_t n = end - first;
         thread_local std::vector<uint32_t> at;
-        thread_local std::vector<uint8_t> cover, stego, up;
+        thread_local std::vector<uint8_t> cover, stego, way;
         thread_local std::vector<float> cost;
-        thread_local std::vector<uint64_t> path;
-        at.resize(n);
+        thread_local std::vector<uint8_t> path;
+        OrderedPixels(keys.order[channel], first, n, at);
         cover.resize(n);
         stego.resize(n);
-        up.resize(n);
+        way.resize(n);
         cost.resize(n);
         uint32_t* words = picture.Words().data();
         const int shift = kShifts[channel];
-        const KeyedPermutation& order = keys.order[channel];
-        uint8_t* own = levels[channel];
-        const uint8_t* green = levels[0];
+        const uint8_t* own = levels[channel];
+        const std::array<float, 256>& levelCosts = LevelCosts();
+        // The loads of one sample do not wait for those of the one before: the fetches ahead keep many under way.
         for (std::size_t t = 0; t < n; ++t) {
-            const auto pixel = static_cast<uint32_t>(order(first + t));
-            at[t] = pixel;
+            if (t + kAhead < n) {
+                __builtin_prefetch(&words[at[t + kAhead]]);
+                __builtin_prefetch(&own[at[t + kAhead]]);
+                if (channel != 0)
+                    __builtin_prefetch(moves.Byte(at[t + kAhead]));
+            }
+            const uint32_t pixel = at[t];
             const uint32_t v = (words[pixel] >> shift) & 0xFFu;
             cover[t] = static_cast<uint8_t>(v & 1u);
-            float c = LevelCost(own[pixel]);
-            bool goUp = (Mix(keys.tie ^ (uint64_t{pixel} * kChannels + static_cast<uint64_t>(channel))) >> 63) != 0;
+            float c = levelCosts[own[pixel]];
+            uint8_t w = 0; // 0: either way, else the only or the cheaper one
             if (v == 0) {
-                goUp = true;
+                w = GreenMoves::kUp;
             } else if (v == 255) {
-                goUp = false;
-            } else if (channel != 0 && green[pixel] != 0) {
-                goUp = green[pixel] == kGreenUp;
-                c /= kAdaptiveSyncDivisor;
+                w = GreenMoves::kDown;
+            } else if (channel != 0) {
+                w = moves.Get(pixel);
+                if (w != 0)
+                    c /= kAdaptiveSyncDivisor;
             }
             cost[t] = c;
-            up[t] = goUp ? 1 : 0;
+            way[t] = w;
         }
-        if (m > 0)
-            StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
-        else
-            std::copy(cover.begin(), cover.end(), stego.begin());
+        StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
         for (std::size_t t = 0; t < n; ++t) {
+            if (stego[t] == cover[t])
+                continue;
             const uint32_t pixel = at[t];
-            uint8_t code = 0;
-            if (stego[t] != cover[t]) {
-                const uint32_t step = uint32_t{1} << shift;
-                words[pixel] = up[t] != 0 ? words[pixel] + step : words[pixel] - step;
-                code = up[t] != 0 ? kGreenUp : kGreenDown;
-            }
+            uint8_t w = way[t];
+            if (w == 0)
+                w = (Mix(keys.tie ^ (uint64_t{pixel} * kChannels + static_cast<uint64_t>(channel))) >> 63) != 0
+                        ? GreenMoves::kUp
+                        : GreenMoves::kDown;
+            const uint32_t step = uint32_t{1} << shift;
+            words[pixel] = w == GreenMoves::kUp ? words[pixel] + step : words[pixel] - step;
             if (channel == 0)
-                own[pixel] = code;
+                moves.Set(pixel, w);
         }
     }
 };
@@ -221,7 +268,8 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
 
     std::vector<uint8_t> red(pixels), green(pixels), blue(pixels);
     HillCostLevels(picture, red.data(), green.data(), blue.data());
-    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}};
+    GreenMoves moves(pixels);
+    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}, moves};
     const std::vector<Segment> segments = BodySegments(pixels, body.size());
     const auto greenSegments = static_cast<int>(
         std::count_if(segments.begin(), segments.end(), [](const Segment& s) { return s.channel == 0; }));
@@ -261,13 +309,23 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
     const auto pixels = static_cast<uint64_t>(picture.PixelCount());
     const Keys keys = KeysFor(key, pixels);
     const uint32_t* words = picture.Words().data();
-    const auto bitOf = [&](int channel, uint64_t first) {
-        return [&, channel, first](std::size_t t) {
-            return ((words[keys.order[channel](first + t)] >> kShifts[channel]) & 1u) != 0;
-        };
+    // The n bits of a channel's samples from first on, into the syndrome of m bits at out.
+    const auto syndrome = [&](int channel, uint64_t first, std::size_t n, std::size_t m, uint8_t* out) {
+        thread_local std::vector<uint32_t> at;
+        thread_local std::vector<uint8_t> bits;
+        OrderedPixels(keys.order[channel], first, n, at);
+        bits.resize(n);
+        const int shift = kShifts[channel];
+        for (std::size_t t = 0; t < n; ++t) {
+            if (t + kAhead < n)
+                __builtin_prefetch(&words[at[t + kAhead]]);
+            bits[t] = static_cast<uint8_t>((words[at[t]] >> shift) & 1u);
+        }
+        StcSyndrome(
+            n, m, [&](std::size_t t) { return bits[t] != 0; }, out);
     };
     std::array<uint8_t, kAdaptiveHeaderBits> header{};
-    StcSyndrome(kAdaptiveHeaderSamples, kAdaptiveHeaderBits, bitOf(0, 0), header.data());
+    syndrome(0, 0, kAdaptiveHeaderSamples, kAdaptiveHeaderBits, header.data());
     uint32_t n = 0;
     uint32_t read = 0;
     for (int b = 0; b < 24; ++b)
@@ -283,7 +341,7 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
     RunTasks(static_cast<int>(segments.size()), [&](int k) {
         const Segment& s = segments[static_cast<std::size_t>(k)];
         if (s.bitEnd > s.bitFirst)
-            StcSyndrome(s.end - s.first, s.bitEnd - s.bitFirst, bitOf(s.channel, s.first), body.data() + s.bitFirst);
+            syndrome(s.channel, s.first, s.end - s.first, s.bitEnd - s.bitFirst, body.data() + s.bitFirst);
     });
     std::string text(n, '\0');
     uint8_t check[kAdaptiveCheckBytes] = {};

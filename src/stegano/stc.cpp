@@ -4,24 +4,17 @@
 #include <array>
 #include <limits>
 
-namespace {
+namespace stc_internal {
 
-constexpr int kWordsPerElement = kStcStates / 64;
-
-using States = std::array<float, kStcStates>;
-
-} // namespace
-
-double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
-                uint8_t* stego, std::vector<uint64_t>& path)
+double ForwardPortable(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
+                       uint8_t* path, float* states)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    path.assign(n * kWordsPerElement, 0);
-    alignas(64) States now;
-    alignas(64) States next;
+    alignas(64) std::array<float, kStcStates> now;
+    alignas(64) std::array<float, kStcStates> next;
     now.fill(inf);
     now[0] = 0.0f;
-    double total = 0.0; // what the renormalisations took off
+    double total = 0.0;
     std::size_t i = 0;
     for (std::size_t j = 0; j < m; ++j) {
         const std::size_t end = StcBlockStart(j + 1, n, m);
@@ -30,13 +23,13 @@ double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const ui
             const float c = cost[i];
             const float keep = cover[i] != 0 ? c : 0.0f; // stego bit 0
             const float flip = cover[i] != 0 ? 0.0f : c; // stego bit 1
-            uint64_t* bits = path.data() + i * kWordsPerElement;
+            uint8_t* bits = path + i * (kStcStates / 8);
             for (int s = 0; s < kStcStates; ++s) {
                 const float a = now[s] + keep;
                 const float b = now[s ^ column] + flip;
                 const bool one = b < a;
                 next[s] = one ? b : a;
-                bits[s >> 6] |= uint64_t{one} << (s & 63);
+                bits[s >> 3] = static_cast<uint8_t>(bits[s >> 3] | (uint32_t{one} << (s & 7)));
             }
             now.swap(next);
         }
@@ -47,21 +40,52 @@ double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const ui
             next[s] = now[2 * s + bit];
             least = std::min(least, next[s]);
         }
-        for (int s = kStcStates / 2; s < kStcStates; ++s)
-            next[s] = inf;
         for (int s = 0; s < kStcStates / 2; ++s)
             next[s] -= least;
+        for (int s = kStcStates / 2; s < kStcStates; ++s)
+            next[s] = inf;
         total += least;
         now.swap(next);
     }
-    int state = static_cast<int>(std::min_element(now.begin(), now.end()) - now.begin());
-    total += now[static_cast<std::size_t>(state)];
+    std::copy(now.begin(), now.end(), states);
+    return total;
+}
+
+bool UsesWide()
+{
+#ifdef VELBRANT_STC_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+#else
+    return false;
+#endif
+}
+
+} // namespace stc_internal
+
+double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
+                uint8_t* stego, std::vector<uint8_t>& path)
+{
+    using namespace stc_internal;
+    path.assign(n * (kStcStates / 8), 0);
+    alignas(64) std::array<float, kStcStates> states;
+#ifdef VELBRANT_STC_WIDE
+    double total = UsesWide() ? ForwardWide(cover, cost, n, message, m, path.data(), states.data())
+                              : ForwardPortable(cover, cost, n, message, m, path.data(), states.data());
+#else
+    double total = ForwardPortable(cover, cost, n, message, m, path.data(), states.data());
+#endif
+    int state = static_cast<int>(std::min_element(states.begin(), states.end()) - states.begin());
+    total += states[static_cast<std::size_t>(state)];
     for (std::size_t j = m; j-- > 0;) {
         state = (state << 1) | (message[j] != 0 ? 1 : 0);
         const std::size_t start = StcBlockStart(j, n, m);
         for (std::size_t e = StcBlockStart(j + 1, n, m); e-- > start;) {
-            const uint64_t* bits = path.data() + e * kWordsPerElement;
-            const bool one = ((bits[state >> 6] >> (state & 63)) & 1u) != 0;
+            const uint8_t* bits = path.data() + e * (kStcStates / 8);
+            const bool one = ((bits[state >> 3] >> (state & 7)) & 1u) != 0;
             stego[e] = one ? 1 : 0;
             if (one)
                 state ^= static_cast<int>(StcColumn(e - start));

@@ -32,7 +32,29 @@ inline std::size_t StcBlockStart(std::size_t j, std::size_t n, std::size_t m)
  * kept between calls. Returns the total cost of the changes.
  */
 double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
-                uint8_t* stego, std::vector<uint64_t>& path);
+                uint8_t* stego, std::vector<uint8_t>& path);
+
+namespace stc_internal {
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELBRANT_STC_WIDE 1
+#endif
+
+/**
+ * The forward pass of StcEmbed: path bit s of element i (byte s / 8 of its kStcStates / 8) set when state s took
+ * stego bit 1; states receives the last costs. Returns what the renormalisations took off. The portable pass and,
+ * on x86, the one with AVX2 for processors that have it give the same bits and costs.
+ */
+double ForwardPortable(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
+                       uint8_t* path, float* states);
+#ifdef VELBRANT_STC_WIDE
+double ForwardWide(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
+                   uint8_t* path, float* states);
+#endif
+/** Whether StcEmbed takes ForwardWide. */
+bool UsesWide();
+
+} // namespace stc_internal
 
 /** The m syndrome bits (one a byte) of n stego bits that bit(i) gives, in one pass; m <= n. */
 template <class Bit> void StcSyndrome(std::size_t n, std::size_t m, Bit&& bit, uint8_t* message)

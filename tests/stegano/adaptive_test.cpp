@@ -57,7 +57,7 @@ TEST(Stc, EmbedsAtTheLeastCostThatABruteForceSearchFinds)
             // Costs from 1/64 to 64, a few of them equal, as the levels give them.
             for (auto& c : cost)
                 c = std::ldexp(1.0f, static_cast<int>(rng() % 13) - 6);
-            std::vector<uint64_t> path;
+            std::vector<uint8_t> path;
             const double total =
                 StcEmbed(cover.data(), cost.data(), size.n, message.data(), size.m, stego.data(), path);
             EXPECT_EQ(Syndrome(stego, size.m), message);
@@ -90,7 +90,7 @@ TEST(Stc, ALongCoverChangesFewSamplesAndTheCheapestOnes)
             b = rng() & 1;
         for (auto& c : cost)
             c = rng() % cheapEvery == 0 ? 1.0f : 100.0f;
-        std::vector<uint64_t> path;
+        std::vector<uint8_t> path;
         StcEmbed(cover.data(), cost.data(), n, message.data(), m, stego.data(), path);
         EXPECT_EQ(Syndrome(stego, m), message);
         std::size_t changes = 0, dear = 0;
@@ -103,6 +103,38 @@ TEST(Stc, ALongCoverChangesFewSamplesAndTheCheapestOnes)
         EXPECT_LT(changes, m / 5);
         EXPECT_LT(dear, changes / 20 + 1);
     }
+}
+
+TEST(Stc, TheWidePassGivesThePortablePassesBitsAndCosts)
+{
+#ifdef VELBRANT_STC_WIDE
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(8);
+    for (const std::size_t n : {1u, 40u, 777u, 5000u}) {
+        const std::size_t m = std::max<std::size_t>(1, n / 9);
+        std::vector<uint8_t> cover(n), message(m);
+        std::vector<float> cost(n);
+        for (auto& b : cover)
+            b = rng() & 1;
+        for (auto& b : message)
+            b = rng() & 1;
+        // Ties on purpose: equal costs make equal sums, where the choice must fall alike.
+        for (auto& c : cost)
+            c = std::ldexp(1.0f, static_cast<int>(rng() % 5));
+        std::vector<uint8_t> portable(n * kStcStates / 8), wide(n * kStcStates / 8);
+        float portableStates[kStcStates], wideStates[kStcStates];
+        const double a = stc_internal::ForwardPortable(cover.data(), cost.data(), n, message.data(), m, portable.data(),
+                                                       portableStates);
+        const double b =
+            stc_internal::ForwardWide(cover.data(), cost.data(), n, message.data(), m, wide.data(), wideStates);
+        EXPECT_EQ(a, b) << n;
+        EXPECT_EQ(portable, wide) << n;
+        EXPECT_TRUE(std::equal(portableStates, portableStates + kStcStates, wideStates)) << n;
+    }
+#else
+    GTEST_SKIP() << "no wide pass on this processor family";
+#endif
 }
 
 // ---- the HILL costs

@@ -282,10 +282,18 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
         const Segment& s = segments[static_cast<std::size_t>(k - 1)];
         embedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
     });
-    RunTasks(static_cast<int>(segments.size()) - greenSegments, [&](int k) {
-        const Segment& s = segments[static_cast<std::size_t>(greenSegments + k)];
-        embedder.Run(s.channel, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
-    });
+    // Red, then blue: a red and a blue segment at once could both rewrite the word of one pixel.
+    for (int channel : {1, 2}) {
+        const auto from = static_cast<int>(
+            std::find_if(segments.begin(), segments.end(), [&](const Segment& s) { return s.channel == channel; }) -
+            segments.begin());
+        const auto count = static_cast<int>(
+            std::count_if(segments.begin(), segments.end(), [&](const Segment& s) { return s.channel == channel; }));
+        RunTasks(count, [&](int k) {
+            const Segment& s = segments[static_cast<std::size_t>(from + k)];
+            embedder.Run(s.channel, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
+        });
+    }
     return true;
 }
 

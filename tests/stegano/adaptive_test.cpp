@@ -46,7 +46,8 @@ TEST(Stc, EmbedsAtTheLeastCostThatABruteForceSearchFinds)
         std::size_t n, m;
     } sizes[] = {{1, 1}, {3, 1}, {4, 4}, {7, 2}, {9, 3}, {12, 5}, {13, 13}, {14, 3}, {16, 8}, {16, 2}};
     for (const auto& size : sizes) {
-        for (int round = 0; round < 12; ++round) {
+        // The search over 2^n words is what takes the time.
+        for (int round = 0; round < (size.n >= 14 ? 3 : 12); ++round) {
             SCOPED_TRACE(testing::Message() << "n " << size.n << " m " << size.m << " round " << round);
             std::vector<uint8_t> cover(size.n), message(size.m), stego(size.n);
             std::vector<float> cost(size.n);

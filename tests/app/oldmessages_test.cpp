@@ -188,17 +188,17 @@ private slots:
     {
         Window w;
         w.load(m_photo);
-        QCOMPARE(w.window.FramesLooked(), 2); // Naive, then Random X under the no-password key
+        QCOMPARE(w.window.FramesLooked(), 3); // Naive, then Random X and Adaptive under the no-password key
         w.insert(QStringLiteral("new"));
         QVERIFY(w.dialogs.entries.last().text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
-        QCOMPARE(w.window.FramesLooked(), 2);
+        QCOMPARE(w.window.FramesLooked(), 3);
 
         Window diary;
         diary.tick("Terrific");
         diary.load(m_photo);
-        QCOMPARE(diary.window.FramesLooked(), 2);
+        QCOMPARE(diary.window.FramesLooked(), 3);
         diary.insert(QStringLiteral("new"));
-        QCOMPARE(diary.window.FramesLooked(), 3); // the diary's key, which the load did not look under
+        QCOMPARE(diary.window.FramesLooked(), 5); // Random X and Adaptive under the diary's key, new to the look
     }
 
     // Only keys the window knows are looked under; a message under another diary stays unseen and unasked.

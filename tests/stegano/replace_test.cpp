@@ -201,9 +201,9 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
     {
         const char* name;
         Picture picture;
-        int loadReads; // Random X is looked at only when Naive found nothing
+        int loadReads; // Random X is looked at only when Naive found nothing, Adaptive only when neither did
     };
-    const Case cases[] = {{"clean", clean, 2},
+    const Case cases[] = {{"clean", clean, 3},
                           {"naive", Inserted(clean, "a naive message", kNaive, key), 1},
                           {"random x", Inserted(clean, "a random x message", kRandomX, key), 2}};
     for (const Case& c : cases) {
@@ -215,7 +215,7 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
         EXPECT_EQ(memo.Reads(), c.loadReads);
 
         const std::vector<HiddenMessage> remembered = MessagesInTheWay(c.picture, kRandomX, key, 3, {}, &memo);
-        EXPECT_EQ(memo.Reads(), 2) << "Insert read again what the load had read";
+        EXPECT_EQ(memo.Reads(), 3) << "Insert read again what the load had read";
         const std::vector<HiddenMessage> fresh = MessagesInTheWay(c.picture, kRandomX, key, 3, {});
         ASSERT_EQ(remembered.size(), fresh.size());
         for (std::size_t k = 0; k < fresh.size(); ++k) {
@@ -227,15 +227,15 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
                   RunExtract(c.picture, key, false, ',').messages);
 
         MessagesInTheWay(c.picture, kRandomX, key, 3, {other}, &memo);
-        EXPECT_EQ(memo.Reads(), 3) << "a key not looked under yet is read";
+        EXPECT_EQ(memo.Reads(), 5) << "a key not looked under yet is read (Random X and Adaptive)";
         const Picture copy = c.picture;
         RunExtract(copy, key, true, '.', &memo);
-        EXPECT_EQ(memo.Reads(), 3 + c.loadReads) << "another picture is read";
+        EXPECT_EQ(memo.Reads(), 5 + c.loadReads) << "another picture is read";
         int wiped = 0;
         memo.Forget([&](void*, std::size_t) { ++wiped; });
         EXPECT_GT(wiped, 0);
         RunExtract(copy, key, true, '.', &memo);
-        EXPECT_EQ(memo.Reads(), 3 + 2 * c.loadReads) << "a forgotten look is read again";
+        EXPECT_EQ(memo.Reads(), 5 + 2 * c.loadReads) << "a forgotten look is read again";
     }
 }
 

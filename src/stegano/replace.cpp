@@ -43,14 +43,14 @@ std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std:
 std::vector<int64_t> FramePixelIndices(int32_t width, int32_t height, SteganoMethod method, const KeyMaterial& key,
                                        int64_t n)
 {
+    if (method == SteganoMethod::Adaptive)
+        return AdaptiveHeaderPixels(width, height, key);
     const int64_t pixels = TStegano::FramePixels(n);
     const int64_t total = int64_t{width} * int64_t{height};
     std::vector<int64_t> indices;
     if (width <= 0 || height <= 0 || pixels > total)
         return indices;
     indices.reserve(static_cast<std::size_t>(pixels));
-    if (method == SteganoMethod::Adaptive)
-        return AdaptiveHeaderPixels(width, height, key);
     if (method == SteganoMethod::Naive) {
         for (int64_t i = 0; i < pixels; ++i)
             indices.push_back(i);
@@ -80,7 +80,10 @@ std::vector<int64_t> UncoveredPixels(const std::vector<HiddenMessage>& old, int3
         bits[static_cast<std::size_t>(at >> 6)] |= uint64_t{1} << (at & 63);
     };
     const int64_t pixels = TStegano::FramePixels(n);
-    if (pixels <= total) {
+    if (method == SteganoMethod::Adaptive) {
+        for (int64_t at : AdaptiveHeaderPixels(width, height, key))
+            mark(covered, at);
+    } else if (pixels <= total) {
         if (method == SteganoMethod::Naive) {
             for (int64_t at = 0; at < pixels; ++at)
                 mark(covered, at);

@@ -40,13 +40,29 @@ _velbrant_cli()
         return
     fi
 
-    case $prev in
-        --cipher) COMPREPLY=($(compgen -W 'rijndael twofish serpent' -- "$cur")); return ;;
-        --method) COMPREPLY=($(compgen -W 'naive randomx adaptive' -- "$cur")); return ;;
-        --planes) COMPREPLY=($(compgen -W 'rgb rg rb gb r g b' -- "$cur")); return ;;
+    # A value after the option's "=" as well as after a space: "--method=na" as one word, or, where "=" breaks
+    # words as it does by default, "--method" "=" "na".
+    local option=$prev value=$cur joined=
+    if [[ $cur == --*=* ]]; then
+        option=${cur%%=*}
+        value=${cur#*=}
+        joined=$option=
+    elif [ "$prev" = = ] && [ "$COMP_CWORD" -gt 1 ]; then
+        option=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+    local values=
+    case $option in
+        --cipher) values='rijndael twofish serpent' ;;
+        --method) values='naive randomx adaptive' ;;
+        --planes) values='rgb rg rb gb r g b' ;;
         --date-separator) return ;;
-        --state | --message) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+        --state | --message) COMPREPLY=($(compgen -f -- "$value")); COMPREPLY=("${COMPREPLY[@]/#/$joined}"); return ;;
     esac
+    if [ -n "$values" ]; then
+        COMPREPLY=($(compgen -W "$values" -- "$value"))
+        COMPREPLY=("${COMPREPLY[@]/#/$joined}")
+        return
+    fi
     case $subcommand in
         help) [ "$i" -eq $((COMP_CWORD - 1)) ] &&
             COMPREPLY=($(compgen -W "$(_velbrant_cli_subcommands "$program")" -- "$cur"))

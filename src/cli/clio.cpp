@@ -88,7 +88,7 @@ BoundedRead ReadBounded(const std::string& path, std::istream& in, std::size_t m
     }
     const OpenedForReading opened = OpenForReading(path);
     if (opened.error != 0)
-        return Failed(std::strerror(opened.error));
+        return Failed(opened.openFailed && opened.error == ENOENT ? kMissingFile : std::strerror(opened.error));
     if (opened.isFolder())
         return Failed("is a folder, not a file");
     const FileDescriptor& fd = opened.fd;
@@ -130,9 +130,18 @@ BoundedRead ReadBounded(const std::string& path, std::istream& in, std::size_t m
     return read;
 }
 
-std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::size_t maxBytes)
+void AnnounceTerminalRead(CliIO& io, const std::string& what)
+{
+    // Without it a user sees nothing happen and cannot tell a waiting tool from a hung one.
+    if (io.inIsTerminal)
+        InformAbout(io, "standard input", "reading " + what + " from the terminal; end it with Ctrl-D");
+}
+
+std::optional<std::string> ReadInput(const std::string& path, CliIO& io, const std::string& what, std::size_t maxBytes)
 {
     const std::string source = path.empty() ? "-" : path;
+    if (source == "-")
+        AnnounceTerminalRead(io, what);
     BoundedRead read = ReadBounded(source, io.in, maxBytes);
     if (!read.bytes)
         ReportAbout(io, ShownName(source), read.reason);

@@ -31,5 +31,12 @@ struct BoundedRead
 BoundedRead ReadBounded(const std::string& path, std::istream& in, std::size_t maxBytes,
                         int writerWaitMs = kPipeWriterWaitMs);
 
-/** ReadBounded of path, or of standard input when path is empty or "-". On failure says why on io.err. */
-std::optional<std::string> ReadInput(const std::string& path, CliIO& io, std::size_t maxBytes = kMaxInputBytes);
+/**
+ * ReadBounded of path, or of standard input when path is empty or "-". On failure says why on io.err. what names
+ * the input ("the message") for the line that says, when standard input is a terminal, what is waited for.
+ */
+std::optional<std::string> ReadInput(const std::string& path, CliIO& io, const std::string& what = "the input",
+                                     std::size_t maxBytes = kMaxInputBytes);
+
+/** When standard input is a terminal, says on io.err (unless -q) that what is read from it. */
+void AnnounceTerminalRead(CliIO& io, const std::string& what);

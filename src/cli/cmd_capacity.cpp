@@ -29,7 +29,7 @@ std::optional<std::pair<int32_t, int32_t>> ImageSize(const PictureArgument& imag
     }
     const SizeResult size = ReadPictureSize(NativePath{QByteArray::fromStdString(path)});
     if (!size.ok) {
-        reason = ReasonAfter(size.error.toStdString(), "Cannot load picture \"" + QtNameOf(path) + "\": ");
+        reason = LoadFailureReason(size.error, path);
         ReportAbout(io, image.shown, reason);
         return std::nullopt;
     }

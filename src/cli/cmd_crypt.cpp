@@ -26,7 +26,7 @@ public:
     std::string help() const final
     {
         return "Usage: velbrant-cli " + name() + " [--state FILE] [--cipher NAME] [FILE]\n" + description() +
-               CommonOptions();
+               CommonOptions() + "Exit status: 0 " + name() + "ed, 1 refused or failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) final
     {
@@ -44,7 +44,8 @@ public:
         const std::string file = options.positional().empty() ? "-" : options.positional()[0];
         if (file == "-" && StatePath(options.value("--state")) == "-")
             return options.usageError(io, "standard input cannot give both the state and FILE");
-        const std::optional<std::string> input = ReadInput(file, io);
+        const std::optional<std::string> input =
+            ReadInput(file, io, name() == "encrypt" ? "the text to encrypt" : "the cipher text");
         if (!input)
             return kExitFailed;
         const std::optional<Digest> digest = DigestForStateOption(options.value("--state"), io);

@@ -14,7 +14,8 @@ public:
     {
         return "Usage: velbrant-cli digest [FILE]\n"
                "Prints the SHA-512 digest of the bytes of FILE (standard input without FILE or with \"-\")\n"
-               "as 128 lower-case hexadecimal digits.\n";
+               "as 128 lower-case hexadecimal digits.\n"
+               "Exit status: 0 printed, 1 FILE could not be read, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {
@@ -24,7 +25,7 @@ public:
         if (const std::optional<int> refused = options.refuseArgumentsAfter(1, io))
             return *refused;
         const std::optional<std::string> data =
-            ReadInput(options.positional().empty() ? std::string() : options.positional()[0], io);
+            ReadInput(options.positional().empty() ? std::string() : options.positional()[0], io, "the bytes");
         if (!data)
             return kExitFailed;
         static const char hex[] = "0123456789abcdef";

@@ -79,7 +79,7 @@ protected:
         const std::optional<KeyMaterial> key = KeyFromOptions(options, io);
         if (!key)
             return kExitFailed;
-        const std::optional<std::string> input = ReadInput(messageFile, io);
+        const std::optional<std::string> input = ReadInput(messageFile, io, "the message");
         if (!input)
             return kExitFailed;
         const bool encrypted = options.flag("--encrypted");

@@ -18,7 +18,8 @@ public:
                "as the Settings page shows it; without --state, the file VELBRANT_STATE names, else the diary as\n"
                "the program starts.\n"
                "  --state FILE         state text to load, as \"Load state\" does (\"-\": standard input)\n"
-               "  --date-separator C   date separator of the calendar part (default: the locale's)\n";
+               "  --date-separator C   date separator of the calendar part (default: the locale's)\n"
+               "Exit status: 0 printed, 1 the state could not be read, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {

@@ -16,7 +16,8 @@ public:
     {
         return "Usage: velbrant-cli selftest\n"
                "Runs the built-in self-test of SHA-512, Rijndael, Twofish and Serpent and prints one line\n"
-               "for each, \"ok\" or \"FAILED\". The exit status is 0 only when all four pass.\n";
+               "for each, \"ok\" or \"FAILED\".\n"
+               "Exit status: 0 all four passed, 1 one failed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {

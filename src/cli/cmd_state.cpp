@@ -15,7 +15,8 @@ public:
         return "Usage: velbrant-cli state default\n"
                "Prints the default state text, as \"Default state\" on the Settings page makes it at start:\n"
                "no box ticked, temperature 21, count 0, the default code of every box.\n"
-               "Save it to a file, edit it, and pass it to other subcommands with --state FILE.\n";
+               "Save it to a file, edit it, and pass it to other subcommands with --state FILE.\n"
+               "Exit status: 0 printed, 2 wrong usage.\n";
     }
     int execute(const std::vector<std::string>& args, CliIO& io) override
     {

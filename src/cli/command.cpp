@@ -21,13 +21,15 @@ void printOverview(std::ostream& os)
 {
     os << "Usage: velbrant-cli [-q] SUBCOMMAND [OPTIONS] [ARGS]\n"
           "       velbrant-cli --help | --version\n"
+          "       velbrant-cli help [SUBCOMMAND]\n"
           "Companion tool of Velbrant: the same password, cipher text and hidden bits as the window.\n\n"
           "Subcommands:\n";
     for (Command* c : Commands())
         os << "  " << c->name() << std::string(c->name().size() < 12 ? 12 - c->name().size() : 1, ' ') << c->summary()
            << '\n';
     os << "\nOptions:\n"
-          "  -h, --help      this text; velbrant-cli SUBCOMMAND --help describes one subcommand\n"
+          "  -h, --help      this text; velbrant-cli SUBCOMMAND --help, or velbrant-cli help SUBCOMMAND,\n"
+          "                  describes one subcommand\n"
           "  -V, --version   print the name and version\n"
           "  -q, --quiet     errors only on standard error (also after SUBCOMMAND)\n";
 }

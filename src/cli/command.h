@@ -13,6 +13,9 @@ struct CliIO
     std::ostream& err;
     /** -q: only errors go to err. */
     bool quiet = false;
+    /** Standard input and output are terminals: a picture is not written to one, and a read from one is announced. */
+    bool inIsTerminal = false;
+    bool outIsTerminal = false;
 };
 
 /** Exit codes of every command. */

@@ -6,13 +6,20 @@
 #include <QByteArray>
 #include <QString>
 
+std::string LoadFailureReason(const QString& error, const std::string& path)
+{
+    const std::string reason = ReasonAfter(
+        error.toStdString(), "Cannot load picture \"" + (path == "-" ? ShownName(path) : QtNameOf(path)) + "\": ");
+    return reason == "the file does not exist" ? kMissingFile : reason;
+}
+
 std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason, int copies)
 {
     ConfigureImageReaders();
     const std::string name = ShownName(path);
     LoadResult loaded;
     if (path == "-") {
-        const std::optional<std::string> bytes = ReadInput("-", io);
+        const std::optional<std::string> bytes = ReadInput("-", io, "the picture");
         if (!bytes) {
             if (reason)
                 *reason = "cannot be read";
@@ -25,8 +32,7 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
         loaded = LoadPicture(NativePath{QByteArray::fromStdString(path)}, copies);
     }
     if (!loaded.ok) {
-        const std::string why = ReasonAfter(loaded.error.toStdString(),
-                                            "Cannot load picture \"" + (path == "-" ? name : QtNameOf(path)) + "\": ");
+        const std::string why = LoadFailureReason(loaded.error, path);
         ReportAbout(io, name, why);
         if (reason)
             *reason = why;

@@ -13,8 +13,15 @@
 
 std::optional<OutputTarget> CheckOutput(const OptionParser& options, const std::string& path, CliIO& io, int& exit)
 {
-    if (path == "-")
+    if (path == "-") {
+        // Picture bytes would only garble the terminal.
+        if (io.outIsTerminal) {
+            ReportAbout(io, "standard output", "not writing a picture to a terminal; redirect it or name a file");
+            exit = kExitUsage;
+            return std::nullopt;
+        }
         return OutputTarget{path, ImageFormat::Png};
+    }
     const QString name = QString::fromStdString(path);
     OutputTarget target{path, ImageFormat::Png, options.flag("--force")};
     if (const std::optional<ImageFormat> format = SaveFormatFor(QFileInfo(name).fileName())) {

@@ -21,6 +21,9 @@ void InformAbout(CliIO& io, const std::string& name, const std::string& message)
  */
 std::string ReasonAfter(const std::string& message, const std::string& prefix);
 
+/** What the tool says of a file that is not there, whichever command looked for it. */
+inline constexpr const char* kMissingFile = "does not exist";
+
 /**
  * A file name as text that keeps every line whole and every terminal sane: the name itself, unless it holds a
  * control character or bytes that are not UTF-8; then quoted as GNU ls --quoting-style=shell-escape quotes it

@@ -21,6 +21,8 @@ bool IsStream(const std::string& path)
 
 StateTextResult ReadStateStream(const std::string& path, CliIO& io)
 {
+    if (path == "-")
+        AnnounceTerminalRead(io, "the state text");
     const BoundedRead read = ReadBounded(path, io.in, kMaxStateFileBytes);
     if (!read.bytes) {
         StateTextResult failed;

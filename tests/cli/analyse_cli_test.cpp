@@ -248,7 +248,7 @@ TEST_F(AnalyseCli, JsonGivesOneLinePerPictureInTheirOrder)
     const CliRun run =
         Cli({"analyse", "--json", path("randomx.png"), path("missing.png"), "-", path("photo.png")}, photoBytes);
     EXPECT_EQ(run.rc, 1);
-    EXPECT_EQ(run.err, "velbrant-cli: " + path("missing.png") + ": the file does not exist\n");
+    EXPECT_EQ(run.err, "velbrant-cli: " + path("missing.png") + ": does not exist\n");
     std::vector<QJsonObject> objects;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)
@@ -257,7 +257,7 @@ TEST_F(AnalyseCli, JsonGivesOneLinePerPictureInTheirOrder)
     EXPECT_EQ(objects[0], hidden);
     EXPECT_EQ(objects[1].keys(), (QStringList{"error", "image"}));
     EXPECT_EQ(objects[1].value("image").toString().toStdString(), path("missing.png"));
-    EXPECT_EQ(objects[1].value("error").toString().toStdString(), "the file does not exist");
+    EXPECT_EQ(objects[1].value("error").toString().toStdString(), "does not exist");
     // The same bytes through standard input give the same figures under the name "standard input".
     QJsonObject fromInput = objects[2];
     EXPECT_EQ(fromInput.take("image").toString().toStdString(), "standard input");
@@ -268,8 +268,8 @@ TEST_F(AnalyseCli, JsonGivesOneLinePerPictureInTheirOrder)
     const CliRun none = Cli({"analyse", path("a.png"), path("b.png")});
     EXPECT_EQ(none.rc, 1);
     EXPECT_EQ(none.out, "");
-    EXPECT_EQ(none.err, "velbrant-cli: " + path("a.png") + ": the file does not exist\nvelbrant-cli: " + path("b.png") +
-                            ": the file does not exist\n");
+    EXPECT_EQ(none.err, "velbrant-cli: " + path("a.png") + ": does not exist\nvelbrant-cli: " + path("b.png") +
+                            ": does not exist\n");
 }
 
 // Every installation reads the same hidden bits from a picture hidden by steps.

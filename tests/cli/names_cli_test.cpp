@@ -156,7 +156,7 @@ TEST_F(BytesNameCli, ANameThatIsNotUtf8IsReadAndWrittenByItsOwnBytes)
     // A missing name says so in the tool's one wording, with the name quoted.
     const CliRun missing = Cli({"capacity", path("gone\xff.png")});
     EXPECT_EQ(missing.rc, 1);
-    EXPECT_EQ(missing.err, "velbrant-cli: " + QuotedName(path("gone\xff.png")) + ": the file does not exist\n");
+    EXPECT_EQ(missing.err, "velbrant-cli: " + QuotedName(path("gone\xff.png")) + ": does not exist\n");
 }
 
 // --force through a symbolic link replaces the file it leads to, as a save file does for any other name.

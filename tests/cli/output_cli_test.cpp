@@ -204,7 +204,7 @@ TEST_F(OutputCli, SeveralPicturesArePrefixedAndAllMustSucceed)
         const CliRun withMissing = Cli({command, path("photo.png"), path("missing.png"), path("small.png")});
         EXPECT_EQ(withMissing.rc, 1);
         EXPECT_EQ(withMissing.out, expected);
-        EXPECT_EQ(withMissing.err, "velbrant-cli: " + path("missing.png") + ": the file does not exist\n");
+        EXPECT_EQ(withMissing.err, "velbrant-cli: " + path("missing.png") + ": does not exist\n");
 
         // One standard input for the pictures, as for the state.
         const CliRun twice = Cli({command, "-", path("photo.png"), "-"}, read(path("photo.png")));
@@ -250,7 +250,7 @@ TEST_F(OutputCli, CapacityJsonHoldsTheFiguresOfTheText)
     EXPECT_TRUE(photo.value("adaptive").toObject().value("recommended_message").isDouble());
     EXPECT_EQ(rebuilt, text.out);
     EXPECT_EQ(objects[1].value("image").toString().toStdString(), path("missing.png"));
-    EXPECT_EQ(objects[1].value("error").toString().toStdString(), "the file does not exist");
+    EXPECT_EQ(objects[1].value("error").toString().toStdString(), "does not exist");
 }
 
 TEST_F(OutputCli, ExtractJsonDescribesEachMessage)

@@ -29,6 +29,17 @@ check_subcommands_and_options
 check_values
 [ "$(complete_words state "")" = default ] || fail "state does not offer default"
 
+# Values after "=": as one word, and as bash splits it at "=" by default.
+for row in "insert --method=|--method=adaptive --method=naive --method=randomx" "insert --method=r|--method=randomx" \
+    "encrypt --cipher=t|--cipher=twofish" "covert --planes=gb|--planes=gb"; do
+    words=${row%%|*}
+    # shellcheck disable=SC2086
+    [ "$(complete_words $words | tr '\n' ' ')" = "${row#*|} " ] || fail "'$words' offers $(complete_words $words | tr '\n' ' ')"
+done
+[ "$(complete_words insert --method = "" | tr '\n' ' ')" = "adaptive naive randomx " ] || fail "'--method =' offers no methods"
+[ "$(complete_words encrypt --cipher = s)" = serpent ] || fail "'--cipher = s' does not offer serpent"
+[ "$(complete_words covert --planes = g | tr '\n' ' ')" = "g gb " ] || fail "'--planes = g' does not offer g and gb"
+
 # Files after the options.
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT

@@ -35,6 +35,14 @@ readme_usages=$(awk '/^```sh/ { inside = 1; lines = ""; next }
                      /^```/ && inside { if (lines ~ /^velbrant-cli --help/) printf "%s", lines; inside = 0; next }
                      inside { lines = lines $0 "\n" }' "$readme" | sed -E 's/ +#.*//; s/^velbrant-cli //')
 
+# help SUBCOMMAND is named where a user looks for it; every subcommand says what its exit status means.
+"$cli" --help | grep -q '^ *velbrant-cli help \[SUBCOMMAND\]$' || fail "velbrant-cli --help does not name help SUBCOMMAND"
+grep -q '^\.B velbrant\\-cli help$' "$man" || fail "velbrant-cli(1) does not name help SUBCOMMAND"
+for sub in $help_subcommands; do
+    "$cli" "$sub" --help | grep -q '^Exit status: 0 ' || fail "$sub --help has no exit status line"
+    [ "$("$cli" help "$sub")" = "$("$cli" "$sub" --help)" ] || fail "help $sub is not $sub --help"
+done
+
 for sub in $help_subcommands; do
     expected=$(usage "$sub")
     in_man=$(awk -v s="$sub" '$1 == s' <<<"$man_usages")

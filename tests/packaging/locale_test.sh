@@ -96,6 +96,33 @@ for sub in $("$cli" --help | awk '/^Subcommands:/ { on = 1; next } on && /^$/ { 
 done
 same "a usage error" capacity --bogus
 
+# Names are bytes under every locale: read by their own bytes, written under the very bytes given, quoted alike in
+# text and kept in JSON.
+cp photo.jpg "$(printf 'bad\377name.jpg')"
+cp photo.jpg "$(printf 'new\nline.jpg')"
+odd=("$(printf 'bad\377name.jpg')" "$(printf 'new\nline.jpg')")
+for command in analyse capacity; do
+    same "$command of odd names" "$command" "${odd[@]}"
+    same "$command --json of odd names" "$command" --json "${odd[@]}"
+    json "$command --json of odd names" "$command" --json "${odd[@]}"
+done
+LANG=C "$cli" capacity "${odd[@]}" >c.out 2>&1 || fail "capacity of odd names failed: $(cat c.out)"
+grep -qF "'bad'\$'\\377''name.jpg': naive: " c.out || fail "capacity does not quote a name that is not UTF-8: $(cat c.out)"
+grep -qF "'new'\$'\\n''line.jpg': naive: " c.out || fail "capacity does not quote a name with a line feed: $(cat c.out)"
+lines_of_one=$(LANG=C "$cli" capacity photo.jpg | wc -l)
+[ "$(wc -l <c.out)" = "$((lines_of_one * 2))" ] || fail "a line feed in a name split capacity's lines: $(cat c.out)"
+for lang in C C.UTF-8 de_DE.UTF-8; do
+    out=$(printf 'o\377%s.png' "${lang//./-}")
+    LANG=$lang "$cli" insert --no-password --message message.txt "${odd[0]}" "$out" 2>/dev/null ||
+        fail "insert into a name that is not UTF-8 under $lang failed"
+    [ -f "$out" ] || fail "insert under $lang did not write the name given"
+    LANG=$lang "$cli" insert --no-password --force --message message.txt "${odd[0]}" "$out" 2>/dev/null ||
+        fail "insert --force onto a name that is not UTF-8 under $lang failed"
+    [ "$(LANG=$lang "$cli" extract --no-password "$out" 2>/dev/null)" = "$(cat message.txt)" ] ||
+        fail "extract of a name that is not UTF-8 under $lang"
+done
+ls | grep -q "$(printf '\357\277\275')" && fail "a name with U+FFFD was written: $(ls | od -c | head -5)"
+
 # By design, as in the window: without --date-separator, the locale's ("/" in C, "." in de_DE).
 LANG=C "$cli" password --state diary.txt --date-separator / >slash 2>&1
 LANG=C "$cli" password --state diary.txt --date-separator . >dot 2>&1

@@ -292,6 +292,22 @@
         <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
     </message>
     <message>
+        <source>the written file does not give the picture back: %1</source>
+        <translation>die geschriebene Datei gibt das Bild nicht zurück: %1</translation>
+    </message>
+    <message>
+        <source>it gives back %1 x %2 pixels instead of %3 x %4</source>
+        <translation>sie gibt %1 x %2 Pixel statt %3 x %4 zurück</translation>
+    </message>
+    <message>
+        <source>it gives back other colours than were written, the first at pixel %1, %2</source>
+        <translation>sie gibt andere Farben zurück als geschrieben, die erste bei Pixel %1, %2</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it back</source>
+        <translation>der Speicher reicht nicht, um sie wieder zu lesen</translation>
+    </message>
+    <message>
         <source>it is not a regular file</source>
         <translation>es ist keine gewöhnliche Datei</translation>
     </message>

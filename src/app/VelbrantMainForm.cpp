@@ -1217,24 +1217,17 @@ void TVelbrantMainForm::ImageSaveAsClick()
         name = pngName;
         format = ImageFormat::Png;
     }
-    // A picture that holds a message of this run is read back before it takes the name: a file that does not give
-    // the message back never replaces what the name held.
-    std::string problem;
-    SaveCheck check;
-    if (m_inserted.present)
-        check = [&](QIODevice* written) {
-            problem = SavedMessageProblem(written, name);
-            return FromUtf8(problem);
-        };
+    // Every save reads the whole file back before it takes the name: a file that does not give the picture back never
+    // replaces what the name held. For a picture with a message of this run, that is the message's check too.
     BusyCursor busy(m_picture.PixelCount(), SavePixelsIn100Ms);
-    const SaveResult saved = SavePictureFile(m_picture, name, format, check);
+    const SaveResult saved = SavePictureFile(m_picture, name, format);
     busy.Release();
     const QString file = QFileInfo(name).fileName();
-    if (!problem.empty()) {
+    if (!saved.ok && !saved.readBack.isEmpty() && m_inserted.present) {
         ShowStatus(tr("not saved as %1: the message does not come back from the written file").arg(file));
         ShowMessage(this, tr("The picture was not saved as %1: the hidden message does not come back from the "
                              "written file: %2.\r%3\rKeep the window open and save it again, as PNG or BMP.")
-                              .arg(name, TranslateCoreMessage(problem),
+                              .arg(name, TranslateCoreMessage(saved.readBack),
                                    QFileInfo::exists(name) ? tr("The file of that name is left as it was.")
                                                            : tr("No file was made.")));
         return;
@@ -1255,16 +1248,6 @@ void TVelbrantMainForm::ImageSaveAsClick()
     ShowStatus(tr("saved as %1 (%2, %3)")
                    .arg(file, format == ImageFormat::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"),
                         QLocale::c().formattedDataSize(QFileInfo(name).size(), 1, QLocale::DataSizeSIFormat)));
-}
-
-std::string TVelbrantMainForm::SavedMessageProblem(QIODevice* written, const QString& name) const
-{
-    // What the disk gives back, not what the window holds: a full disk, a device that corrupts or a writer fault
-    // shows here.
-    const LoadResult readBack = LoadPictureFromDevice(written, name);
-    return readBack.ok
-               ? ReadBackProblem(readBack.picture, m_inserted.method, m_inserted.key, m_inserted.text, m_inserted.flag)
-               : "the file cannot be read back (" + ToUtf8(readBack.error) + ")";
 }
 
 void TVelbrantMainForm::CovertImageSaveAsClick()

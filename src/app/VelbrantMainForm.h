@@ -169,8 +169,6 @@ private:
     void ShowStatus(const QString& text);
     void KeepOnClipboardForAWhile(const QString& text, const QString& what);
     void ClipboardTick();
-    // Why the written file does not give back the message of this run; empty when it does.
-    std::string SavedMessageProblem(QIODevice* written, const QString& name) const;
 
     std::unique_ptr<Ui::TVelbrantMainForm> ui;
 

@@ -68,6 +68,10 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "no message is found in it")},
     {QT_TRANSLATE_NOOP("CoreMessages", "it gives back another message")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the file cannot be read back (%1)"), {1}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "the written file does not give the picture back: %1"), {1}},
+    {QT_TRANSLATE_NOOP("CoreMessages", "it gives back %1 x %2 pixels instead of %3 x %4")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "it gives back other colours than were written, the first at pixel %1, %2")},
+    {QT_TRANSLATE_NOOP("CoreMessages", "there is not enough memory to read it back")},
     // Pictures
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot load picture \"%1\": %2."), {2}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot save picture \"%1\": %2."), {2}},

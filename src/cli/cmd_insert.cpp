@@ -157,17 +157,9 @@ protected:
             if (!Emit(*png, io))
                 return kExitFailed;
         } else {
-            // Read back before it is synced and named: the check overlaps the disk's writing, and a file that does
-            // not give the message back never takes OUT's name.
-            const int saved = Save(outcome.picture, *target, io, [&](QIODevice* written) {
-                const SpareWords room; // the file is read back into the pages of the picture it was written from
-                outcome.picture = Picture();
-                const std::string problem =
-                    problemIn(LoadPictureFromDevice(written, QString::fromStdString(target->path)));
-                return problem.empty()
-                           ? QString()
-                           : QString::fromStdString("not saved: the message does not come back from it: " + problem);
-            });
+            // The save reads the whole file back before it is synced and named: a file that does not give the picture,
+            // and with it the message, back never takes OUT's name.
+            const int saved = Save(outcome.picture, *target, io, "not saved: the message does not come back from it: ");
             if (saved != kExitOk)
                 return saved;
         }

@@ -78,7 +78,7 @@ bool Emit(const QByteArray& bytes, CliIO& io)
     return true;
 }
 
-int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const SaveCheck& check)
+int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const std::string& readBackLead)
 {
     if (target.path == "-") {
         const std::optional<QByteArray> png = EncodePng(picture, io);
@@ -87,9 +87,13 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const Sa
     // Without --force the name is taken only if still free when the file is complete: another run may have
     // taken it since the check before the work.
     const SaveResult saved = SavePicture(picture, NativePath{QByteArray::fromStdString(target.path)}, target.format,
-                                         target.force ? ExistingFile::Replace : ExistingFile::Keep, check);
+                                         target.force ? ExistingFile::Replace : ExistingFile::Keep);
     if (saved.exists) {
         ReportAbout(io, ShownName(target.path), "exists; pass --force to replace it");
+        return kExitFailed;
+    }
+    if (!saved.ok && !saved.readBack.isEmpty() && !readBackLead.empty()) {
+        ReportAbout(io, ShownName(target.path), readBackLead + saved.readBack.toStdString());
         return kExitFailed;
     }
     if (!saved.ok) {

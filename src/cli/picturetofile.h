@@ -28,8 +28,11 @@ std::optional<QByteArray> EncodePng(const Picture& picture, CliIO& io);
 /** Writes bytes to standard output; false, reported, when they cannot go out. */
 bool Emit(const QByteArray& bytes, CliIO& io);
 
-/** Saves the picture to the checked target; an exit code. */
-int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const SaveCheck& check = {});
+/**
+ * Saves the picture to the checked target, read back whole before it takes the name; an exit code. readBackLead,
+ * when given, comes before the reason a file that does not give the picture back is refused.
+ */
+int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const std::string& readBackLead = {});
 
 /**
  * A command that makes OUT from IMAGE. The options, the two names, the command's own usage and OUT are checked

@@ -98,6 +98,30 @@ void ConvertBmpRows(const BmpLayout& layout, int32_t firstFileRow, int32_t count
     }
 }
 
+bool BmpRowsMatch(const BmpLayout& layout, int32_t firstFileRow, int32_t count, const uint8_t* rows,
+                  const Picture& picture, uint32_t* rowWords, int32_t* x, int32_t* y)
+{
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t fileRow = firstFileRow + k;
+        const int32_t row = layout.bottomUp ? layout.height - 1 - fileRow : fileRow;
+        Row(rows + std::size_t(k) * layout.stride, rowWords, layout.width);
+        const uint32_t* expected = picture.ScanLine(row);
+        // The whole row first, without an early exit, so that the loop vectorises; the top byte never reaches a file.
+        uint32_t any = 0;
+        for (int32_t i = 0; i < layout.width; ++i)
+            any |= (rowWords[i] ^ expected[i]) & 0x00FFFFFFu;
+        if (any != 0) {
+            int32_t first = 0;
+            while (((rowWords[first] ^ expected[first]) & 0x00FFFFFFu) == 0)
+                ++first;
+            *x = first;
+            *y = row;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height)
 {
     BmpLayout layout;

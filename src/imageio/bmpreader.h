@@ -40,6 +40,12 @@ struct BmpLayout
 void ConvertBmpRows(const BmpLayout& layout, int32_t firstFileRow, int32_t count, const uint8_t* rows,
                     Picture& picture);
 
+// Compares count rows as the file holds them from row firstFileRow on with those of picture (of the layout's size):
+// false, with the first pixel that differs in x and y, when one does.
+[[nodiscard]] bool BmpRowsMatch(const BmpLayout& layout, int32_t firstFileRow, int32_t count, const uint8_t* rows,
+                                const Picture& picture, uint32_t* rowWords, int32_t* x, int32_t* y);
+// rowWords: room for one row's words.
+
 // The size a file this reader takes holds; false for the files it leaves to another reader.
 [[nodiscard]] bool ReadBmpSize(const uint8_t* data, std::size_t size, int32_t* width, int32_t* height);
 

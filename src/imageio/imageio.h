@@ -6,6 +6,7 @@
 #include "imageio/filenames.h"
 #include "imageio/load.h"
 #include "imageio/qtdecode.h"
+#include "imageio/readback.h"
 #include "imageio/save.h"
 #include "imaging/picture.h"
 

@@ -4,6 +4,7 @@
 #include "imageio/imageio_internal.h"
 #include "imageio/pngwriter.h"
 #include "imageio/qtdecode.h"
+#include "imageio/readback.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,9 +309,24 @@ SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageForm
                        const SaveCheck& check)
 {
     if (picture.IsEmpty()) // refused before a save file would replace anything
-        return SaveResult{false, SaveError(ShownPath(path), QStringLiteral("there is no picture to save"))};
-    return SaveThrough(
-        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing, check);
+        return SaveResult{false, SaveError(ShownPath(path), QStringLiteral("there is no picture to save")), false, {}};
+    // What the disk gives back, not what the writer was handed: a full disk, a device that corrupts or a writer fault
+    // shows here, and such a file never takes the name.
+    QString readBack;
+    const SaveCheck whole = [&](QIODevice* written) {
+        readBack = PictureReadBackProblem(written, picture, format, ShownPath(path));
+        if (!readBack.isEmpty())
+            return QStringLiteral("the written file does not give the picture back: ") + readBack;
+        if (!check)
+            return QString();
+        written->seek(0); // the caller's check sees the file from its start too
+        return check(written);
+    };
+    SaveResult result = SaveThrough(
+        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing, whole);
+    if (!result.ok)
+        result.readBack = readBack;
+    return result;
 }
 
 SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
@@ -326,10 +342,10 @@ SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
         const QString reason = extension.isEmpty()
                                    ? QStringLiteral("the name has no extension to choose a writer by")
                                    : QStringLiteral("no writer for the extension \".%1\"").arg(extension);
-        return SaveResult{false, SaveError(path, reason)};
+        return SaveResult{false, SaveError(path, reason), false, {}};
     }
     if (picture.IsEmpty())
-        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save"))};
+        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save")), false, {}};
     // Other writers may take RGB32's top byte for alpha, so they get a proper display copy.
     const QImage image = ToQImage(picture);
     return SaveThrough(path, [&](QIODevice* device) { return WriteImage(image, device, format); });

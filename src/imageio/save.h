@@ -14,6 +14,7 @@ struct SaveResult
     bool ok = false;
     QString error;
     bool exists = false; // refused because path existed and was to be kept
+    QString readBack;    // why the written file did not give the picture back, when that failed the save
 };
 
 // What a save does with a file that is already there.
@@ -26,7 +27,8 @@ using SaveCheck = std::function<QString(QIODevice* written)>;
 // Writes the picture losslessly (PNG: 8-bit RGB without alpha; BMP: 24 bits per pixel) through a save file:
 // an existing file is replaced only by a complete new one and stays untouched on any failure. With Keep, the
 // complete file takes the name only if nothing holds it by then, not even a symbolic link, however late it came.
-// The picture is not read again once check is called, so check may release it.
+// Before it takes the name, the complete file is read back and compared with the picture pixel by pixel (see
+// PictureReadBackProblem); a file that differs fails the save with readBack set, and then check is not called.
 [[nodiscard]] SaveResult SavePicture(const Picture& picture, const QString& path, ImageFormat format,
                                      ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {});
 [[nodiscard]] SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageFormat format,

@@ -79,6 +79,8 @@ struct Window
     }
 };
 
+const QString kOtherColours = QStringLiteral("it gives back other colours than were written, the first at pixel ");
+
 // A decimal written with the locale's separator, as the percentages are.
 QString Local(QString number)
 {
@@ -456,12 +458,15 @@ private slots:
     void aSaveThatDoesNotGiveTheMessageBackIsNotMade_data()
     {
         QTest::addColumn<QString>("reason");
-        QTest::newRow("device that clears low bits") << "no message is found in it";
-        QTest::newRow("device that stores another picture") << "it gives back another message";
+        QTest::addColumn<bool>("clears");
+        // The whole picture is compared, so both show as other colours; where they start depends on the noise.
+        QTest::newRow("device that clears low bits") << kOtherColours << true;
+        QTest::newRow("device that stores another picture") << kOtherColours << false;
     }
     void aSaveThatDoesNotGiveTheMessageBackIsNotMade()
     {
         QFETCH(QString, reason);
+        QFETCH(bool, clears);
         QVERIFY(SavePicture(Noise(80, 80, 10), path("lossy.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("lossy.png"));
@@ -470,21 +475,30 @@ private slots:
         w.dialogs.entries.clear();
         QFile::remove(path("lossy-out.png"));
         {
-            const bool clears = reason.startsWith(QLatin1String("no message"));
+            // The device stores another picture than the window hands it, and the read-back sees the difference.
             WriterSwap writer([clears](const Picture& picture, const QString& file, ImageFormat format,
-                                       const SaveCheck& check) {
+                                       const SaveCheck&) {
                 const Picture stored =
                     clears ? MaskedCopy(picture, 0x00FEFEFE)
                            : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}, '.').picture;
-                return SavePicture(stored, file, format, ExistingFile::Replace, check);
+                QString problem;
+                SaveResult saved = SavePicture(stored, file, format, ExistingFile::Replace, [&](QIODevice* written) {
+                    problem = PictureReadBackProblem(written, picture, format, file);
+                    return problem;
+                });
+                saved.readBack = problem;
+                return saved;
             });
             w.saveAs(path("lossy-out.png"));
         }
-        QCOMPARE(w.dialogs.texts(),
-                 QStringList{QStringLiteral("The picture was not saved as %1: the hidden message does not come back "
-                                            "from the written file: %2.\rNo file was made.\rKeep the window open "
-                                            "and save it again, as PNG or BMP.")
-                                 .arg(path("lossy-out.png"), reason)});
+        QCOMPARE(w.dialogs.texts().size(), 1);
+        const QString said = w.dialogs.texts().constFirst();
+        QVERIFY2(said.startsWith(QStringLiteral("The picture was not saved as %1: the hidden message does not come "
+                                                "back from the written file: %2")
+                                     .arg(path("lossy-out.png"), reason)) &&
+                     said.endsWith(QStringLiteral(".\rNo file was made.\rKeep the window open and save it again, as "
+                                                  "PNG or BMP.")),
+                 qPrintable(said));
         QVERIFY(!QFileInfo::exists(path("lossy-out.png")));
         QCOMPARE(w.status(),
                  QStringLiteral("not saved as lossy-out.png: the message does not come back from the written file"));

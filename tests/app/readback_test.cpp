@@ -1,5 +1,5 @@
-// The window reads a picture with a message of this run back before the file takes its name: a disk that keeps
-// other bytes than it was given fails the save, and the name keeps what it held.
+// The window reads every picture it saves back whole before the file takes its name: a disk that keeps other bytes
+// than it was given fails the save, and the name keeps what it held.
 #include "testpictures.h"
 #include "windowtest.h"
 
@@ -28,6 +28,10 @@ QByteArray Contents(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// Where the zeros past byte 64 first change a pixel of a BMP of the 120 x 90 noise: the bottom row, far from a message.
+const QString kOtherColours =
+    QStringLiteral("it gives back other colours than were written, the first at pixel 3, 89.");
 
 QStringList Names(const QString& folder)
 {
@@ -61,9 +65,9 @@ private slots:
         QTest::addColumn<QString>("why");
         // The zeros break the PNG's compressed data; a BMP still loads, with other lowest bits.
         QTest::newRow("PNG onto a free name") << "hidden.png" << false << "the file cannot be read back (";
-        QTest::newRow("BMP onto a free name") << "hidden.bmp" << false << "no message is found in it.";
+        QTest::newRow("BMP onto a free name") << "hidden.bmp" << false << kOtherColours;
         QTest::newRow("PNG over an old file") << "hidden.png" << true << "the file cannot be read back (";
-        QTest::newRow("BMP over an old file") << "hidden.bmp" << true << "no message is found in it.";
+        QTest::newRow("BMP over an old file") << "hidden.bmp" << true << kOtherColours;
     }
     void aFileThatDoesNotGiveTheMessageBackTakesNoName()
     {
@@ -122,6 +126,69 @@ private slots:
         QVERIFY(saved.ok);
         QCOMPARE(RunExtract(saved.picture, CalculateDigest("meadows"), true, LocaleDecimalSeparator()).text,
                  std::string("under the oak"));
+    }
+
+    // Every save is read back whole, not only one with a message: a picture without one and the covert image too.
+    void aFileThatDoesNotGiveThePictureBackTakesNoName_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<bool>("oldFile");
+        QTest::addColumn<bool>("oneBit"); // only the lowest bit of byte 64 flipped, not a run of zeros
+        QTest::addColumn<QString>("why");
+        const QString unreadable = QStringLiteral("the file cannot be read back (Cannot load picture ");
+        QTest::newRow("picture, PNG, zeros") << "ImageSaveAs"
+                                             << "saved.png" << false << false << unreadable;
+        QTest::newRow("picture, BMP, one bit, over an old file") << "ImageSaveAs"
+                                                                 << "saved.bmp" << true << true << kOtherColours;
+        QTest::newRow("covert image, PNG, one bit, over an old file") << "CovertImageSaveAs"
+                                                                      << "covert.png" << true << true << unreadable;
+        QTest::newRow("covert image, BMP, one bit") << "CovertImageSaveAs"
+                                                    << "covert.bmp" << false << true << kOtherColours;
+    }
+    void aFileThatDoesNotGiveThePictureBackTakesNoName()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, out);
+        QFETCH(bool, oldFile);
+        QFETCH(bool, oneBit);
+        QFETCH(QString, why);
+        const QString target = path(out);
+        QFile::remove(target);
+        if (oldFile) {
+            QFile user(target);
+            QVERIFY(user.open(QIODevice::WriteOnly) && user.write("the user's own file") > 0);
+        }
+        TVelbrantMainForm window;
+        DialogRecorder dialogs(&window);
+        dialogs.nextFileName = path("photo.png");
+        Child<QToolButton>(&window, "OpenFileNameBrowse")->click();
+        dialogs.entries.clear();
+        const QStringList namesBefore = Names(m_dir.path());
+
+        dialogs.nextFileName = target;
+        {
+            const CorruptingDisk disk(m_dir.path().toStdString(),
+                                      oneBit ? CorruptingDisk::Spoil::OneBit : CorruptingDisk::Spoil::Zeros);
+            Child<QAbstractButton>(&window, qPrintable(button))->click();
+        }
+        QCOMPARE(dialogs.entries.size(), 1);
+        QCOMPARE(dialogs.entries[0].kind, MessageKind::Critical);
+        const QString said = dialogs.entries[0].text;
+        const QString opening =
+            QStringLiteral("Cannot save picture \"%1\": the written file does not give the picture back: ").arg(target);
+        QVERIFY2(said.startsWith(opening + why), qPrintable(said));
+        QCOMPARE(Names(m_dir.path()), namesBefore);
+        QCOMPARE(QFileInfo::exists(target), oldFile);
+        if (oldFile)
+            QCOMPARE(Contents(target), QByteArray("the user's own file"));
+
+        // On a faithful disk the same save goes through.
+        dialogs.entries.clear();
+        Child<QAbstractButton>(&window, qPrintable(button))->click();
+        QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QVERIFY(LoadPicture(target).ok);
+        QFile::remove(target);
     }
 };
 

@@ -1,5 +1,5 @@
-// insert reads the file it saved back before the file takes its name: a disk that keeps other bytes than it was
-// given fails the insert, and OUT keeps what it held.
+// insert, clear and covert read the whole file they saved back before the file takes its name: a disk that keeps
+// other bytes than it was given fails the command, and OUT keeps what it held.
 #include "cli/report.h"
 #include "clitest.h"
 #include "imageio/imageio.h"
@@ -42,48 +42,60 @@ protected:
 
 } // namespace
 
-TEST_F(ReadBackCli, AFileThatDoesNotGiveTheMessageBackIsNotSaved)
+TEST_F(ReadBackCli, AFileThatDoesNotGiveThePictureBackIsNotSaved)
 {
+    using Spoil = CorruptingDisk::Spoil;
+    const std::string message = "not saved: the message does not come back from it: ";
+    const std::string picture = "the written file does not give the picture back: ";
+    // A zeroed run breaks the PNG's compressed data; in a BMP it and the one flipped bit change pixels of the bottom
+    // row, far from the message's.
+    const std::string otherColours = "it gives back other colours than were written, the first at pixel 3, 89";
     const struct
     {
+        const char* command;
         const char* out;
-        bool oldFile;    // OUT holds a file of the user's before the insert, replaced only with --force
-        const char* why; // how the reason after the message's common part starts
+        bool oldFile; // OUT holds a file of the user's before the command, replaced only with --force
+        Spoil spoil;
+        std::string why; // how the reason starts
     } rows[] = {
-        // The zeros break the PNG's compressed data; a BMP still loads, with other lowest bits.
-        {"hidden.png", false, "it cannot be read back (Cannot load picture "},
-        {"hidden.bmp", false, "no message is found in it"},
-        {"hidden.png", true, "it cannot be read back (Cannot load picture "},
-        {"hidden.bmp", true, "no message is found in it"},
-        // A name that is not UTF-8 is saved, and checked, under its own bytes.
-        {"hid\xff"
-         "den.png",
-         false, "it cannot be read back (Cannot load picture "},
-        {"hid\xff"
-         "den.bmp",
-         true, "no message is found in it"},
+        {"insert", "hidden.png", false, Spoil::Zeros, message + "the file cannot be read back (Cannot load picture "},
+        {"insert", "hidden.bmp", false, Spoil::Zeros, message + otherColours},
+        {"insert", "hidden.png", true, Spoil::Zeros, message + "the file cannot be read back (Cannot load picture "},
+        {"insert", "hidden.bmp", true, Spoil::Zeros, message + otherColours},
+        {"insert", "hidden.bmp", false, Spoil::OneBit, message + otherColours},
+        {"insert", "hidden.png", false, Spoil::OneBit, message + "the file cannot be read back (Cannot load picture "},
+        {"clear", "cleared.png", false, Spoil::Zeros, picture + "the file cannot be read back (Cannot load picture "},
+        {"clear", "cleared.bmp", true, Spoil::OneBit, picture + otherColours},
+        {"covert", "covert.png", true, Spoil::Zeros, picture + "the file cannot be read back (Cannot load picture "},
+        {"covert", "covert.bmp", false, Spoil::OneBit, picture + otherColours},
     };
     const std::string image = path("photo.png");
     const std::string before = read(image);
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.out) + (row.oldFile ? " over an old file" : " onto a free name"));
+        SCOPED_TRACE(std::string(row.command) + " " + row.out +
+                     (row.oldFile ? " over an old file" : " onto a free name") +
+                     (row.spoil == Spoil::OneBit ? ", one bit" : ", zeros"));
         const std::string out = path(row.out);
-        std::vector<std::string> args = {"insert", "--no-password", image, out};
+        const bool insert = std::string(row.command) == "insert";
+        std::vector<std::string> args = {row.command};
+        if (insert)
+            args.push_back("--no-password");
         if (row.oldFile) {
             write(row.out, "the user's own file");
-            args.insert(args.begin() + 1, "--force");
+            args.push_back("--force");
         }
+        args.push_back(image);
+        args.push_back(out);
         const std::vector<std::string> expectedNames = names();
 
         CliRun run;
         {
-            const CorruptingDisk disk(dir.string());
-            run = Cli(args, "under the oak");
+            const CorruptingDisk disk(dir.string(), row.spoil);
+            run = Cli(args, insert ? "under the oak" : "");
         }
         EXPECT_EQ(run.rc, 1) << run.err;
         EXPECT_EQ(run.out, "");
-        const std::string said =
-            "velbrant-cli: " + QuotedName(out) + ": not saved: the message does not come back from it: " + row.why;
+        const std::string said = "velbrant-cli: " + out + ": " + row.why;
         EXPECT_EQ(run.err.substr(0, said.size()), said) << run.err;
         EXPECT_TRUE(OneLine(run.err)) << run.err;
         // The picture, OUT and the folder as they were: no temporary file left behind either.
@@ -93,10 +105,15 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveTheMessageBackIsNotSaved)
             EXPECT_EQ(read(out), "the user's own file");
         }
 
-        // The same insert on a faithful disk goes through: only the reading back stood in the way.
-        const CliRun faithful = Cli({"insert", "--no-password", "--force", image, out}, "under the oak");
-        EXPECT_EQ(faithful.rc, 0) << faithful.err;
-        EXPECT_EQ(Cli({"extract", "--no-password", out}).out, "under the oak");
+        // The same command on a faithful disk goes through: only the reading back stood in the way.
+        std::vector<std::string> faithful = args;
+        if (!row.oldFile)
+            faithful.insert(faithful.begin() + 1, "--force");
+        const CliRun again = Cli(faithful, insert ? "under the oak" : "");
+        EXPECT_EQ(again.rc, 0) << again.err;
+        if (insert) {
+            EXPECT_EQ(Cli({"extract", "--no-password", out}).out, "under the oak");
+        }
         fs::remove(out);
     }
 }

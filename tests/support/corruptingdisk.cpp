@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::atomic<bool> g_corrupting{false};
+CorruptingDisk::Spoil g_spoil = CorruptingDisk::Spoil::Zeros;
 fs::path g_folder;
 
 bool InFolder(int fd)
@@ -26,8 +27,9 @@ bool InFolder(int fd)
 
 } // namespace
 
-CorruptingDisk::CorruptingDisk(const std::string& folder)
+CorruptingDisk::CorruptingDisk(const std::string& folder, Spoil spoil)
 {
+    g_spoil = spoil;
     // /proc names a file by its real path.
     g_folder = fs::weakly_canonical(fs::absolute(folder));
     g_corrupting = true;
@@ -46,7 +48,15 @@ extern "C" int sync_file_range(int fd, off64_t offset, off64_t nbytes, unsigned 
     struct stat file
     {
     };
-    if (g_corrupting && InFolder(fd) && fstat(fd, &file) == 0 && file.st_size > 80) {
+    if (g_corrupting && g_spoil == CorruptingDisk::Spoil::OneBit && InFolder(fd) && fstat(fd, &file) == 0 &&
+        file.st_size > 80) {
+        char byte = 0;
+        if (pread(fd, &byte, 1, 64) != 1)
+            return -1;
+        byte = static_cast<char>(byte ^ 1);
+        if (pwrite(fd, &byte, 1, 64) != 1)
+            return -1;
+    } else if (g_corrupting && InFolder(fd) && fstat(fd, &file) == 0 && file.st_size > 80) {
         const std::vector<char> zeros(static_cast<std::size_t>(file.st_size - 80), '\0');
         if (pwrite(fd, zeros.data(), zeros.size(), 64) != static_cast<ssize_t>(zeros.size()))
             return -1;

@@ -34,7 +34,8 @@ for args in "covert photo.jpg -" "clear photo.jpg -" "insert --no-password --mes
     grep -qF "$refusal" <<<"$seen" || fail "$args on a terminal: no refusal: $seen"
     grep -qa PNG <<<"$seen" && fail "$args wrote a picture to the terminal"
     # shellcheck disable=SC2086
-    "$cli" $args </dev/null | head -c 8 | grep -qa PNG || fail "$args into a pipe writes no picture"
+    "$cli" $args </dev/null 2>/dev/null | cat >piped.png
+    head -c 8 piped.png | grep -qa PNG || fail "$args into a pipe writes no picture"
 done
 
 for row in "digest|the bytes" "encrypt|the text to encrypt" "insert --no-password photo.jpg out.png|the message" \

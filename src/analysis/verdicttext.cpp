@@ -20,9 +20,10 @@ constexpr MeasuredError kHarderToDetect[] = {
     {0.0, 0.5}, {0.01, 0.269}, {0.02, 0.208}, {0.05, 0.106}, {0.10, 0.057}, {0.30, 0.037},
 };
 
-// The same bench and tiles: Adaptive against colour SPAM, the better detector at every payload.
+// The same bench and tiles: Adaptive, the better of the two detectors at every payload (colour SPAM up to 5 per
+// cent, SPAM per channel beyond).
 constexpr MeasuredError kAdaptive[] = {
-    {0.0, 0.5}, {0.01, 0.361}, {0.02, 0.337}, {0.05, 0.237}, {0.10, 0.167}, {0.30, 0.059},
+    {0.0, 0.5}, {0.01, 0.435}, {0.02, 0.412}, {0.03, 0.387}, {0.05, 0.356}, {0.10, 0.300}, {0.30, 0.156},
 };
 
 template <std::size_t N> double MeasuredErrorAt(const MeasuredError (&table)[N], double share)

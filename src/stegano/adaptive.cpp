@@ -101,24 +101,27 @@ struct Segment
 std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
 {
     std::vector<Segment> segments;
-    const uint64_t cover = kChannels * pixels - kAdaptiveHeaderSamples;
-    uint64_t before = 0; // cover samples of the segments so far
+    uint64_t cover = 0; // the samples, each as many times as its colour's share
+    for (int c = 0; c < kChannels; ++c)
+        cover += kAdaptiveShares[c] * (pixels - (c == 0 ? kAdaptiveHeaderSamples : 0));
+    uint64_t before = 0; // the same of the segments so far
     for (int c = 0; c < kChannels; ++c) {
         const uint64_t start = c == 0 ? kAdaptiveHeaderSamples : 0;
         const uint64_t count = pixels - start;
+        const uint64_t share = kAdaptiveShares[c];
         const uint64_t parts = std::max<uint64_t>(1, (count + kAdaptiveSegment / 2) / kAdaptiveSegment);
         for (uint64_t k = 0; k < parts; ++k) {
             Segment s;
             s.channel = c;
             s.first = start + k * count / parts;
             s.end = start + (k + 1) * count / parts;
-            const uint64_t a = before + (s.first - start);
-            const uint64_t b = before + (s.end - start);
+            const uint64_t a = before + share * (s.first - start);
+            const uint64_t b = before + share * (s.end - start);
             s.bitFirst = a * bits / cover;
             s.bitEnd = b * bits / cover;
             segments.push_back(s);
         }
-        before += count;
+        before += share * count;
     }
     return segments;
 }
@@ -166,6 +169,9 @@ const std::array<float, 256>& LevelCosts()
     return costs;
 }
 
+// A red or blue sample's way when it follows its pixel's green.
+constexpr uint8_t kFollow = 4;
+
 struct Embedder
 {
     Picture& picture;
@@ -175,7 +181,8 @@ struct Embedder
 
     void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
     {
-        if (m == 0)
+        // A green segment without bits changes nothing; a red or blue one still follows green.
+        if (m == 0 && channel == 0)
             return;
         const std::size_t n = end - first;
         thread_local std::vector<uint32_t> at;
@@ -203,25 +210,36 @@ struct Embedder
             const uint32_t v = (words[pixel] >> shift) & 0xFFu;
             cover[t] = static_cast<uint8_t>(v & 1u);
             float c = levelCosts[own[pixel]];
-            uint8_t w = 0; // 0: either way, else the only or the cheaper one
-            if (v == 0) {
+            uint8_t w = 0; // 0: either way, else the only one; kFollow: green's way unless the code flips it
+            const uint8_t green = channel != 0 ? moves.Get(pixel) : 0;
+            if (green != 0 && !(v == 255 && green == GreenMoves::kUp) && !(v == 0 && green == GreenMoves::kDown)) {
+                // The sample goes green's way, which keeps the colour differences, unless its bit is wanted as it
+                // is: staying costs what a lone change would, in part.
+                cover[t] = static_cast<uint8_t>(cover[t] ^ 1u);
+                c = levelCosts[own[pixel] == kClippedLevel ? 254 : own[pixel]] * kAdaptiveStayShare;
+                w = kFollow | green;
+            } else if (v == 0) {
                 w = GreenMoves::kUp;
             } else if (v == 255) {
                 w = GreenMoves::kDown;
-            } else if (channel != 0) {
-                w = moves.Get(pixel);
-                if (w != 0)
-                    c /= kAdaptiveSyncDivisor;
             }
             cost[t] = c;
             way[t] = w;
         }
-        StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
+        if (m > 0)
+            StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
+        else
+            std::copy(cover.begin(), cover.end(), stego.begin());
         for (std::size_t t = 0; t < n; ++t) {
-            if (stego[t] == cover[t])
-                continue;
-            const uint32_t pixel = at[t];
             uint8_t w = way[t];
+            if ((w & kFollow) != 0) {
+                if (stego[t] != cover[t])
+                    continue;
+                w = static_cast<uint8_t>(w & ~kFollow);
+            } else if (stego[t] == cover[t]) {
+                continue;
+            }
+            const uint32_t pixel = at[t];
             if (w == 0)
                 w = (Mix(keys.tie ^ (uint64_t{pixel} * kChannels + static_cast<uint64_t>(channel))) >> 63) != 0
                         ? GreenMoves::kUp

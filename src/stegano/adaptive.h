@@ -14,20 +14,30 @@
 //   8-bit flag, and the first 4 bytes of SHA-512 of a domain text, the key, the length and the flag.
 // - Body: the rest of the cover carries the n bytes and an 8-byte check (SHA-512 of another domain text, the key,
 //   the length, the flag and the bytes), bit 0 of each byte first, shared out over segments of about
-//   kAdaptiveSegment samples in proportion to their size, each a code of its own.
-// A sample whose bit must change is stepped by +1 or -1, whichever its HILL cost makes cheaper: red and blue
-// costs fall where the pixel's green sample went the same way, so that the colour differences stay smooth. The
-// cover takes at most one message bit for every 4 samples.
+//   kAdaptiveSegment samples in proportion to their size times their colour's share, each a code of its own.
+// A green sample whose bit must change is stepped by +1 or -1, whichever its HILL cost makes cheaper (a random
+// way when both cost the same). Where green moved, red and blue move the same way, so that the colour differences
+// stay as they were, unless their code wants the bit as it was; elsewhere they step as green does. The cover takes
+// at most one message bit for every 4 samples.
 
 /** Green samples of the header, and the bits they carry. */
 constexpr int64_t kAdaptiveHeaderSamples = 512;
 constexpr int64_t kAdaptiveHeaderBits = 64;
 /** Bytes the body adds to the message: its check. */
 constexpr int64_t kAdaptiveCheckBytes = 8;
+/**
+ * The body's bits a sample of each colour carries, in proportion. Green carries most: red and blue follow its
+ * changes, which leaves the colour differences as they were, and a change of their own moves those. Chosen on the
+ * detector bench (bench/README.md): more for green costs per-channel detection, less costs colour detection.
+ */
+constexpr uint64_t kAdaptiveShares[3] = {8, 1, 1}; // green, red, blue
 /** Cover samples a body segment aims at. */
 constexpr int64_t kAdaptiveSegment = 16384;
-/** By how much a red or blue cost falls where green moved the same way. */
-constexpr float kAdaptiveSyncDivisor = 8.0f;
+/**
+ * Where green moved, red and blue move the same way unless the code wants their bit as it was: keeping it costs
+ * this share of the sample's cost.
+ */
+constexpr float kAdaptiveStayShare = 1.0f;
 
 /** The bytes the body of a W x H picture holds, its check included; 0 when the picture is too small. */
 int64_t AdaptiveCapacity(int32_t width, int32_t height);

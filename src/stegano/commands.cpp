@@ -286,7 +286,8 @@ ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMateria
 
 int64_t RecommendedMessage(int32_t width, int32_t height)
 {
-    // Until the detector bench gives a figure: 5 per cent of Random X's largest message.
+    // On the detector bench both trained detectors stay at an error of 0.35 or more up to 5 per cent of Random X's
+    // largest message, and fall below it at 10 (bench/README.md).
     return std::min(LargestMessage(width, height, SteganoMethod::RandomX) / 20,
                     LargestMessage(width, height, SteganoMethod::Adaptive));
 }

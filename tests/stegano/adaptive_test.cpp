@@ -393,7 +393,7 @@ TEST(Adaptive, NothingIsFoundWithoutTheKeyNorInUntouchedPictures)
     EXPECT_EQ(tried, 600);
 }
 
-TEST(Adaptive, ChangesFewSamplesWhereTheTextureIsAndMovesColoursTogether)
+TEST(Adaptive, ChangesFewPixelsWhereTheTextureIsAndMovesColoursTogether)
 {
     std::mt19937 rng(103);
     const KeyMaterial key = RandomKey(rng);
@@ -406,26 +406,28 @@ TEST(Adaptive, ChangesFewSamplesWhereTheTextureIsAndMovesColoursTogether)
     const std::size_t n = static_cast<std::size_t>(LargestMessage(200, 150, SteganoMethod::RandomX) / 20);
     const InsertOutcome inserted = InsertCommand(cover, RandomBytes(n, rng), 0, SteganoMethod::Adaptive, key, '.');
     ASSERT_TRUE(inserted.ok);
-    int changes = 0, inFlat = 0, greenAndOther = 0, agreeing = 0;
+    int pixels = 0, inFlat = 0, greenMoved = 0, followed = 0, colourChanged = 0;
     for (int32_t y = 0; y < 150; ++y)
         for (int32_t x = 0; x < 200; ++x) {
             const uint32_t a = cover.At(x, y), b = inserted.picture.At(x, y);
             int d[3];
-            for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < 3; ++c)
                 d[c] = static_cast<int>((b >> (8 * c)) & 0xFF) - static_cast<int>((a >> (8 * c)) & 0xFF);
-                changes += d[c] != 0;
-                inFlat += d[c] != 0 && x < 100;
-            }
-            for (int c : {0, 2}) {
-                greenAndOther += d[1] != 0 && d[c] != 0;
-                agreeing += d[1] != 0 && d[c] == d[1];
-            }
+            const bool changed = d[0] != 0 || d[1] != 0 || d[2] != 0;
+            pixels += changed;
+            inFlat += changed && x < 100;
+            greenMoved += d[1] != 0;
+            followed += d[1] != 0 && d[0] == d[1] && d[2] == d[1];
+            // Red minus green or blue minus green moved.
+            colourChanged += d[0] != d[1] || d[2] != d[1];
         }
     const auto bits = static_cast<int>(8 * (n + kAdaptiveCheckBytes) + kAdaptiveHeaderBits);
-    EXPECT_LT(changes, bits / 4);
-    EXPECT_LT(inFlat, changes / 50 + 1);
-    ASSERT_GT(greenAndOther, 20);
-    EXPECT_GT(agreeing, greenAndOther * 9 / 10);
+    // Writing the bits plainly would change about half a sample for each.
+    EXPECT_LT(pixels, bits / 4);
+    EXPECT_LT(inFlat, pixels / 50 + 1);
+    ASSERT_GT(greenMoved, 20);
+    EXPECT_GT(followed, greenMoved * 3 / 4);
+    EXPECT_LT(colourChanged, pixels / 2);
 }
 
 TEST(Adaptive, ALoadFindsItAfterNaiveAndRandomX)

@@ -2,6 +2,7 @@
 
 #include "files/openread.h"
 #include "imageio/budget.h"
+#include "imageio/iconpng.h"
 #include "imageio/imageio_internal.h"
 #include "imageio/pngreader.h"
 #include "imageio/truncation.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include <sys/stat.h>
@@ -74,6 +76,19 @@ Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
     if (format == "bmp")
         if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
             return std::move(*fast);
+    if (format == "ico" || format == "cur") {
+        const FileBytes file(device);
+        if (std::optional<std::span<const uint8_t>> entry = IconPngEntry(file.data(), file.size())) {
+            QBuffer png;
+            png.setData(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(entry->data()), qsizetype(entry->size())));
+            png.open(QIODevice::ReadOnly);
+            if (std::optional<Decoded> decoded = DecodePng(&png, copies))
+                return std::move(*decoded);
+            return Refused(QStringLiteral("the file is truncated or damaged"), true);
+        }
+        device->seek(0);
+    }
     return DecodeWithQt(device, format, copies);
 }
 

@@ -226,18 +226,28 @@ def tiff_rgb(rows):
     return out
 
 
-# ICO and CUR: one 24-bit DIB entry, XOR rows then an all-zero (opaque) AND mask, both bottom-up
+# ICO and CUR: a directory of entries, each a 24-bit DIB (XOR rows then an all-zero, opaque AND mask, both
+# bottom-up) or a PNG stream
 
-def icon(rows, kind):
+def icon_dib(rows):
     width, height = len(rows[0]), len(rows)
     stride = (width * 3 + 3) & ~3
     xor = b"".join(bytes(c for (r, g, b) in row for c in (b, g, r)).ljust(stride, b"\x00") for row in reversed(rows))
     mask = bytes(((width + 31) // 32) * 4 * height)
     dib = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 24, 0, len(xor) + len(mask), 0, 0, 0, 0) + xor + mask
-    # For a cursor the two words after the colour count hold the hot spot instead of planes and depth.
-    planes, depth = (1, 24) if kind == 1 else (0, 0)
-    entry = struct.pack("<BBBBHHII", width, height, 0, 0, planes, depth, len(dib), 6 + 16)
-    return struct.pack("<HHH", 0, kind, 1) + entry + dib
+    return width, height, dib
+
+
+def icon(entries, kind):
+    directory = struct.pack("<HHH", 0, kind, len(entries))
+    offset = 6 + 16 * len(entries)
+    body = b""
+    for width, height, data in entries:
+        # For a cursor the two words after the colour count hold the hot spot instead of planes and depth.
+        planes, depth = (1, 24) if kind == 1 else (0, 0)
+        directory += struct.pack("<BBBBHHII", width, height, 0, 0, planes, depth, len(data), offset + len(body))
+        body += data
+    return directory + body
 
 
 # ICNS: one 128 x 128 PNG element ("ic07"); big-endian lengths include their 8-byte headers
@@ -348,8 +358,14 @@ def main():
     write("rgb24.bmp", bmp24(RGB_3x2))
     write("rgb.xpm", xpm(RGB_3x2))
     write("rgb.tiff", tiff_rgb(RGB_3x2))
-    write("icon.ico", icon(RGB_3x2, 1))
-    write("cursor.cur", icon(RGB_3x2, 2))
+    write("icon.ico", icon([icon_dib(RGB_3x2)], 1))
+    write("cursor.cur", icon([icon_dib(RGB_3x2)], 2))
+    # The first entry is the one that loads; the DIB after it differs in size and colours.
+    rgb16_trns = (2, 2, open(os.path.join(HERE, "rgb16-trns.png"), "rb").read())
+    write("rgb16-trns.ico", icon([rgb16_trns, icon_dib(RGB_3x2)], 1))
+    write("rgb16-trns.cur", icon([rgb16_trns], 2))
+    cut = (2, 2, rgb16_trns[2][:-20])
+    write("cut-png-entry.ico", icon([cut, icon_dib(RGB_3x2)], 1))
     write("icon.icns", icns())
     write("palette.gif", gif(PALETTE_INDICES, PALETTE))
     write("photo.jpg", jpeg(JPEG_BLOCKS))

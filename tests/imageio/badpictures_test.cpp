@@ -312,8 +312,9 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
         {"rgb16-11000.png", ZeroPng(11000, 11000, 16, 2),
          "it is too big: 11000 x 11000 pixels need 1155 MB, more than the 1024 MB a picture may take."},
         {"header-16000.jpg", bigJpeg, "the file is truncated or damaged."},
-        {"icon.ico", IconAround(ZeroPng(12000, 12000, 8, 2)),
-         "it is too big: 12000 x 12000 pixels need 1099 MB, more than the 1024 MB a picture may take."},
+        // An icon's PNG entry is read by the PNG reader and counted as a PNG file is.
+        {"icon.ico", IconAround(ZeroPng(16400, 16400, 8, 2)),
+         "it is too big: 16400 x 16400 pixels need 1027 MB, more than the 1024 MB a picture may take."},
         {"grey16-8000.png", ZeroPng(8000, 8000, 16, 0), nullptr},
     };
     for (const auto& row : rows) {

@@ -49,6 +49,9 @@ const ExactCase ExactCases[] = {
     {"rgb16.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
     {"rgb16-trns.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}}, // the second pixel's colour is the key
     {"rgb16-trns-interlaced.png", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
+    // That PNG as an icon's entry, read by the PNG reader and not by Qt's; the .ico's second entry, a DIB, is not used.
+    {"rgb16-trns.ico", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
+    {"rgb16-trns.cur", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
     {"grey-trns.png", 4, Grey4x2}, // 0x7F is the key
     {"rgb-interlaced.png", 3, Rgb3x2},
     {"alpha.png", 3, {0x123456, 0xFF0081, 0x01FE7F}}, // alpha 0x00, 0x80, 0xFF: dropped, not blended
@@ -98,6 +101,7 @@ TEST(Load, SaysWhatTheWorkingFormDropped)
         // A colour key or a palette's transparency is transparency too.
         {"grey-trns.png", "png", true, false},
         {"rgb16-trns.png", "png", true, true},
+        {"rgb16-trns.ico", "ico", true, true},
         {"palette.png", "png", true, false},
         {"rgb-interlaced.png", "png", false, false},
     };
@@ -232,6 +236,8 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
         {"no extension, no picture", QStringLiteral("notes"), QByteArray("just some text\n"), false, "no extension"},
         {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false,
          "the file is truncated or damaged"},
+        // Not retried with Qt's reader, which would return the entry after it.
+        {"cut PNG entry in an icon", DataPath("cut-png-entry.ico"), {}, true, "the file is truncated or damaged"},
         {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "the file is empty"},
         {"header of 20000 x 20000",
          DataPath("too-big-20000x20000.png"),

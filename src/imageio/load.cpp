@@ -76,9 +76,11 @@ Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
     if (format == "bmp")
         if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
             return std::move(*fast);
-    if (format == "ico" || format == "cur") {
+    if (format == "ico" || format == "cur" || format == "icns") {
         const FileBytes file(device);
-        if (std::optional<std::span<const uint8_t>> entry = IconPngEntry(file.data(), file.size())) {
+        const std::optional<std::span<const uint8_t>> entry =
+            format == "icns" ? IcnsPngElement(file.data(), file.size()) : IconPngEntry(file.data(), file.size());
+        if (entry) {
             QBuffer png;
             png.setData(
                 QByteArray::fromRawData(reinterpret_cast<const char*>(entry->data()), qsizetype(entry->size())));

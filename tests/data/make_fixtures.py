@@ -250,12 +250,15 @@ def icon(entries, kind):
     return directory + body
 
 
-# ICNS: one 128 x 128 PNG element ("ic07"); big-endian lengths include their 8-byte headers
+# ICNS: elements such as a 128 x 128 PNG ("ic07"); big-endian lengths include their 8-byte headers
 
-def icns():
+def icns_tiles():
     rows = [bytes(c for x in range(128) for c in PALETTE[(x // 16 + y // 16) % 8]) for y in range(128)]
-    element = png(128, 128, 8, 2, rows)
-    body = b"ic07" + struct.pack(">I", 8 + len(element)) + element
+    return png(128, 128, 8, 2, rows)
+
+
+def icns(elements):
+    body = b"".join(kind + struct.pack(">I", 8 + len(data)) + data for kind, data in elements)
     return b"icns" + struct.pack(">I", 8 + len(body)) + body
 
 
@@ -364,9 +367,12 @@ def main():
     rgb16_trns = (2, 2, open(os.path.join(HERE, "rgb16-trns.png"), "rb").read())
     write("rgb16-trns.ico", icon([rgb16_trns, icon_dib(RGB_3x2)], 1))
     write("rgb16-trns.cur", icon([rgb16_trns], 2))
+    write("rgb16-trns.icns", icns([(b"TOC ", b"icp4" + struct.pack(">I", 8 + len(rgb16_trns[2]))),
+                                   (b"icp4", rgb16_trns[2]), (b"ic07", icns_tiles())]))
     cut = (2, 2, rgb16_trns[2][:-20])
     write("cut-png-entry.ico", icon([cut, icon_dib(RGB_3x2)], 1))
-    write("icon.icns", icns())
+    write("cut-png-element.icns", icns([(b"icp4", cut[2]), (b"ic07", icns_tiles())]))
+    write("icon.icns", icns([(b"ic07", icns_tiles())]))
     write("palette.gif", gif(PALETTE_INDICES, PALETTE))
     write("photo.jpg", jpeg(JPEG_BLOCKS))
     make_cut_bmps()

@@ -10,6 +10,7 @@
 #include "imageio/imageio.h"
 #include "password/diary.h"
 #include "stegano/commands.h"
+#include "support/noisepicture.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -118,14 +119,6 @@ std::string FrameInput(int32_t width, int32_t height, uint8_t options, const std
     return input;
 }
 
-Picture Noise(int32_t width, int32_t height, std::mt19937& rng)
-{
-    Picture picture(width, height);
-    for (uint32_t& word : picture.Words())
-        word = static_cast<uint32_t>(rng());
-    return picture;
-}
-
 void Frames()
 {
     std::mt19937 rng(11);
@@ -148,7 +141,7 @@ void Frames()
         {"naive-nearly-full", 9, 9, SteganoMethod::Naive, 0, std::string(18, 'n')},
     };
     for (const Case& c : cases) {
-        const Picture cover = Noise(c.width, c.height, rng);
+        const Picture cover = NoisePicture(c.width, c.height, rng, TopByte::Random);
         const InsertOutcome inserted = InsertCommand(cover, c.message, c.flag, c.method, key, '.');
         if (!inserted.ok) {
             std::cerr << c.name << ": " << inserted.message << '\n';
@@ -157,11 +150,12 @@ void Frames()
         const uint8_t options = static_cast<uint8_t>((c.method == SteganoMethod::RandomX ? 1 : 0) | c.flag << 1);
         Put("frames", c.name, FrameInput(c.width, c.height, options, "again", key, inserted.picture));
     }
-    Put("frames", "noise-1x1", FrameInput(1, 1, 0, "x", key, Noise(1, 1, rng)));
-    Put("frames", "noise-7x3-randomx", FrameInput(7, 3, 1, "abc", key, Noise(7, 3, rng)));
+    Put("frames", "noise-1x1", FrameInput(1, 1, 0, "x", key, NoisePicture(1, 1, rng, TopByte::Random)));
+    Put("frames", "noise-7x3-randomx", FrameInput(7, 3, 1, "abc", key, NoisePicture(7, 3, rng, TopByte::Random)));
     Put("frames", "zero-key-zero-picture", FrameInput(64, 64, 3, "zero", KeyMaterial{}, Picture(64, 64)));
     // Last, so that the seeds before it keep their draws. Options 6: Adaptive (4), the insert flagged encrypted (2).
-    const InsertOutcome adaptive = InsertCommand(Noise(40, 40, rng), "Hello", 1, SteganoMethod::Adaptive, key, '.');
+    const InsertOutcome adaptive =
+        InsertCommand(NoisePicture(40, 40, rng, TopByte::Random), "Hello", 1, SteganoMethod::Adaptive, key, '.');
     if (adaptive.ok)
         Put("frames", "adaptive-hello", FrameInput(40, 40, 6, "again", key, adaptive.picture));
     else
@@ -220,7 +214,7 @@ void Pictures(const fs::path& data)
     Put("pictures", "truncated.png", Named(0, ReadFile(data / "truncated.png").substr(0, 300)));
 
     std::mt19937 rng(13);
-    const Picture cover = Noise(20, 12, rng);
+    const Picture cover = NoisePicture(20, 12, rng, TopByte::Random);
     const KeyMaterial key = fuzz::PictureKey();
     const InsertOutcome naive = InsertCommand(cover, "found by Naive", 0, SteganoMethod::Naive, key, '.');
     const InsertOutcome randomX = InsertCommand(cover, "found by Random X", 1, SteganoMethod::RandomX, key, '.');

@@ -3,7 +3,7 @@
 
 #include "app/translations.h"
 #include "imageio/imageio.h"
-#include "testpictures.h"
+#include "support/noisepicture.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -189,7 +189,7 @@ private slots:
         QTemporaryDir dir;
         const QString picture =
             dir.filePath(QStringLiteral("a picture with a rather long name for the status bar.png"));
-        QVERIFY(SavePicture(Noise(64, 48, 9), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(64, 48, 9), picture, ImageFormat::Png).ok);
 
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);

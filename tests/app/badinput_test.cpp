@@ -1,7 +1,7 @@
 // Bad input through the window: a picture that does not load, a save that cannot be written, a state file that is
 // no state. Each row shows the message the user sees and that every control of the window, the picture, the covert
 // view and the files on disk are as they were.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
@@ -93,7 +93,7 @@ private:
     // A window that holds a loaded picture, texts on both pages and a diary of its own.
     void prepare(TVelbrantMainForm& window, DialogRecorder& dialogs)
     {
-        QVERIFY(SavePicture(Noise(24, 16, 3), path("loaded.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(24, 16, 3), path("loaded.png"), ImageFormat::Png).ok);
         Child<QTabWidget>(&window, "MainNotebook")->setCurrentWidget(Child<QWidget>(&window, "SteganographySheet"));
         dialogs.nextFileName = path("loaded.png");
         Child<QToolButton>(&window, "OpenFileNameBrowse")->click();

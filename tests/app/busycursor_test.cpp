@@ -1,6 +1,6 @@
 // The busy cursor of Insert and the other picture commands: shown for a picture big enough to keep the window
 // waiting, not flashed for a small one, and taken down again in either case.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
@@ -50,7 +50,7 @@ private slots:
         QFETCH(int, height);
         QFETCH(bool, busy);
         const QString file = m_dir.filePath(QStringLiteral("cover.png"));
-        QVERIFY(SavePicture(Noise(width, height, 9), file, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(width, height, 9), file, ImageFormat::Png).ok);
         TVelbrantMainForm window;
         DialogRecorder dialogs{&window};
         dialogs.nextFileName = file;
@@ -125,7 +125,7 @@ private slots:
         *figures[figure] = std::size_t{kWidth} * kRows;
 
         const QString file = m_dir.filePath(QStringLiteral("small.png"));
-        QVERIFY(SavePicture(Noise(kWidth, height, 4), file, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(kWidth, height, 4), file, ImageFormat::Png).ok);
         TVelbrantMainForm window;
         DialogRecorder dialogs{&window};
         dialogs.nextFileName = file;

@@ -1,6 +1,6 @@
 // Where the controls stay and how the keyboard reaches them: the Method page's columns, the Tab order of the
 // Password and Method pages, and Tab in the About memo.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
@@ -58,7 +58,7 @@ private slots:
     void theMethodPageControlsStayPutAsTheCapacityLineChanges()
     {
         const QString photo = m_dir.filePath(QStringLiteral("photo.png"));
-        QVERIFY(SavePicture(Noise(400, 300, 3), photo, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(400, 300, 3), photo, ImageFormat::Png).ok);
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);
         window.resize(900, 600);

@@ -1,5 +1,5 @@
 // How the window meets the desktop: name, version and icon, the keys of its commands, dialogs that remember.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "app/application.h"
@@ -116,7 +116,7 @@ private slots:
     {
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
         const QString picture = path(QStringLiteral("dense.png"));
-        QVERIFY(SavePicture(Noise(40, 30, 8), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 30, 8), picture, ImageFormat::Png).ok);
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);
         ShowAndActivate(&window);
@@ -169,7 +169,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, innerPage);
         const QString picture = path(QStringLiteral("keys.png"));
-        QVERIFY(SavePicture(Noise(40, 30, 5), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 30, 5), picture, ImageFormat::Png).ok);
         const QString saved = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".png");
 
         TVelbrantMainForm window;
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(dialogs.requests[0].filter.startsWith(QLatin1String("Pictures (*.")));
         QVERIFY(dialogs.requests[0].filter.endsWith(QLatin1String(";;All files (*)")));
         QCOMPARE(Child<QLineEdit>(&window, "OpenFileNameEdit")->text(), picture);
-        QCOMPARE(window.OpenImagePicture(), Noise(40, 30, 5));
+        QCOMPARE(window.OpenImagePicture(), NoisePicture(40, 30, 5));
 
         dialogs.nextFileName = saved;
         PressOnPage(window, page, innerPage, Qt::CTRL | Qt::Key_S);
@@ -239,7 +239,7 @@ private slots:
         const QString first = folder(QStringLiteral("pictures one"));
         const QString second = folder(QStringLiteral("pictures two"));
         const QString picture = first + QStringLiteral("/cat.png");
-        QVERIFY(SavePicture(Noise(20, 20, 3), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(20, 20, 3), picture, ImageFormat::Png).ok);
         QFile broken(second + QStringLiteral("/broken.png"));
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("not a picture");
@@ -308,7 +308,7 @@ private slots:
     void saveDialogsOfferPngThenBmp()
     {
         const QString picture = path(QStringLiteral("offer.png"));
-        QVERIFY(SavePicture(Noise(20, 20, 6), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(20, 20, 6), picture, ImageFormat::Png).ok);
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);
         dialogs.nextFileName = picture;
@@ -359,7 +359,7 @@ private slots:
     void afterASaveTheTitleAndTheNextSaveNameTheSavedFile()
     {
         const QString picture = path(QStringLiteral("clean.png"));
-        QVERIFY(SavePicture(Noise(40, 30, 7), picture, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 30, 7), picture, ImageFormat::Png).ok);
         const QString copy = folder(QStringLiteral("copies")) + QStringLiteral("/marked.bmp");
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);

@@ -1,6 +1,6 @@
 // What the window tells its user before and after the work on a picture: messages in the way, text that is no
 // cipher text, what fits, what was loaded and saved, unsaved work.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "app/quitonsignal.h"
@@ -113,7 +113,7 @@ private:
     QString hiddenFile(const QString& name, const std::string& text, SteganoMethod method)
     {
         const InsertOutcome inserted =
-            InsertCommand(Noise(100, 100, 5), text, 0, method, NoPasswordKey(), LocaleDecimalSeparator());
+            InsertCommand(NoisePicture(100, 100, 5), text, 0, method, NoPasswordKey(), LocaleDecimalSeparator());
         const QString file = path(name);
         return inserted.ok && SavePicture(inserted.picture, file, ImageFormat::Png).ok ? file : QString();
     }
@@ -214,7 +214,7 @@ private slots:
 
     void adaptiveAsksBeforeHidingMoreThanItRecommends()
     {
-        QVERIFY(SavePicture(Noise(100, 100, 8), path("adaptive.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(100, 100, 8), path("adaptive.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("adaptive.png"));
         const Picture loaded = w.window.OpenImagePicture();
@@ -258,7 +258,7 @@ private slots:
     {
         QFETCH(QString, page);
         QFETCH(bool, refused);
-        QVERIFY(SavePicture(Noise(50, 50, 3), path("plain.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(50, 50, 3), path("plain.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("plain.png"));
         Child<QCheckBox>(&w.window, "UseEncryptedTextCheckBox")->setChecked(true);
@@ -266,7 +266,7 @@ private slots:
         w.click("SteganoInsert");
         if (refused) {
             QCOMPARE(w.dialogs.texts(), QStringList{QString::fromLatin1(kNotCipherText)});
-            QCOMPARE(w.window.OpenImagePicture(), Noise(50, 50, 3));
+            QCOMPARE(w.window.OpenImagePicture(), NoisePicture(50, 50, 3));
         } else {
             QCOMPARE(w.dialogs.texts().size(), 1);
             QVERIFY(w.dialogs.texts()[0].startsWith(QLatin1String("Message has been successfully inserted.\r")));
@@ -278,7 +278,7 @@ private slots:
 
     void capacityLineFollowsMessageMethodAndPicture()
     {
-        QVERIFY(SavePicture(Noise(100, 100, 4), path("hundred.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(100, 100, 4), path("hundred.png"), ImageFormat::Png).ok);
         Window w;
         auto* line = Child<QLabel>(&w.window, "CapacityLabel");
         const QColor normal = line->palette().color(QPalette::WindowText);
@@ -362,7 +362,7 @@ private slots:
 
     void titleMarksUnsavedWorkAndTheCaptionStaysApart()
     {
-        QVERIFY(SavePicture(Noise(60, 60, 8), path("title.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(60, 60, 8), path("title.png"), ImageFormat::Png).ok);
         Window w;
         w.window.SetProgramCaption(QStringLiteral("My [*] diary"));
         QCOMPARE(w.window.windowTitle(), QStringLiteral("My [*][*] diary"));
@@ -390,7 +390,7 @@ private slots:
 
     void saveIsReadBackAndChecked()
     {
-        QVERIFY(SavePicture(Noise(80, 80, 9), path("check.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(80, 80, 9), path("check.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("check.png"));
         w.saveAs(path("untouched.png"));
@@ -419,7 +419,7 @@ private slots:
 
     void theWindowIsPaintedBeforeALongWaitStarts()
     {
-        QVERIFY(SavePicture(Noise(300, 200, 18), path("paint.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(300, 200, 18), path("paint.png"), ImageFormat::Png).ok);
         // A save long enough for the busy cursor, as on a picture of a hundred times the size.
         const std::size_t savePixels = TVelbrantMainForm::SavePixelsIn100Ms;
         TVelbrantMainForm::SavePixelsIn100Ms = 300 * 200;
@@ -467,7 +467,7 @@ private slots:
     {
         QFETCH(QString, reason);
         QFETCH(bool, clears);
-        QVERIFY(SavePicture(Noise(80, 80, 10), path("lossy.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(80, 80, 10), path("lossy.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("lossy.png"));
         w.choose(SteganoMethod::Naive);
@@ -523,7 +523,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closes);
         QFETCH(bool, written);
-        QVERIFY(SavePicture(Noise(40, 40, 11), path("quit.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 40, 11), path("quit.png"), ImageFormat::Png).ok);
         const QString out = path(QStringLiteral("quit-%1.png")
                                      .arg(QString::fromLatin1(QTest::currentDataTag())
                                               .replace(QLatin1Char(' '), QLatin1Char('_'))
@@ -559,8 +559,8 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, loads);
-        QVERIFY(SavePicture(Noise(40, 40, 12), path("first.png"), ImageFormat::Png).ok);
-        QVERIFY(SavePicture(Noise(30, 30, 13), path("second.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 40, 12), path("first.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(30, 30, 13), path("second.png"), ImageFormat::Png).ok);
         Window w;
         w.load(path("first.png"));
         w.click("RandomClearButton");
@@ -570,7 +570,7 @@ private slots:
         w.load(path("second.png"));
         QCOMPARE(w.dialogs.entries.size(), 1);
         QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Question);
-        QCOMPARE(w.window.OpenImagePicture(), loads ? Noise(30, 30, 13) : wiped);
+        QCOMPARE(w.window.OpenImagePicture(), loads ? NoisePicture(30, 30, 13) : wiped);
         QCOMPARE(w.window.HasUnsavedWork(), !loads);
     }
 
@@ -628,7 +628,7 @@ private slots:
         QFETCH(bool, withMessage);
         QFETCH(QString, page);
         QFETCH(QString, innerPage);
-        QVERIFY(SavePicture(Noise(40, 40, 14), path("shown.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 40, 14), path("shown.png"), ImageFormat::Png).ok);
         const QString file =
             withMessage ? hiddenFile(QStringLiteral("shown-message.png"), "the old message!!", SteganoMethod::Naive)
                         : path("shown.png");
@@ -656,7 +656,7 @@ private slots:
 
     void bigPicturesFitTheViewOrShowOnePixelPerPixel()
     {
-        QVERIFY(SavePicture(Noise(2000, 1000, 15), path("wide.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(2000, 1000, 15), path("wide.png"), ImageFormat::Png).ok);
         Window w;
         w.window.resize(600, 514);
         ShowAndActivate(&w.window);
@@ -746,7 +746,7 @@ private slots:
 
     void theKeyboardAloneEncryptsInsertsAndExtracts()
     {
-        QVERIFY(SavePicture(Noise(60, 60, 16), path("keys.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(60, 60, 16), path("keys.png"), ImageFormat::Png).ok);
         Window w;
         ShowAndActivate(&w.window);
         w.openText->setPlainText(QStringLiteral("by keyboard"));
@@ -774,7 +774,7 @@ private slots:
     // Last: the signal handlers stay for the rest of the process.
     void aTerminationSignalQuitsAtOnceDespiteUnsavedWork()
     {
-        QVERIFY(SavePicture(Noise(40, 40, 17), path("signal.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 40, 17), path("signal.png"), ImageFormat::Png).ok);
         Window w;
         ShowAndActivate(&w.window);
         w.load(path("signal.png"));

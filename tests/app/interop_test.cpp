@@ -1,5 +1,5 @@
 // The window and velbrant-cli under one diary state: the same password, cipher text and hidden bits in both.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "cli/command.h"
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(QFile::exists(m_savedByWindow));
 
         m_carrier = path(QStringLiteral("carrier.png"));
-        QVERIFY(SavePicture(Noise(90, 70, 17), m_carrier, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(90, 70, 17), m_carrier, ImageFormat::Png).ok);
     }
 
     void cipherTextOfTheToolDecryptsInTheWindow_data() { cipherRows(); }

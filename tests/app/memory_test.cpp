@@ -1,5 +1,5 @@
 // A command that runs out of memory: the handler guard says so in a sentence, and the window stays as it was.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
@@ -57,7 +57,7 @@ private slots:
     void anInsertOutOfMemoryIsReportedAndChangesNothing()
     {
         // 12 MB of pixel words: the copy Insert makes is the one buffer this large.
-        const Picture cover = Noise(2000, 1500, 5);
+        const Picture cover = NoisePicture(2000, 1500, 5);
         const QString file = m_dir.filePath(QStringLiteral("cover.png"));
         QVERIFY(SavePicture(cover, file, ImageFormat::Png).ok);
         TVelbrantMainForm window;

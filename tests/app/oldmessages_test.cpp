@@ -1,6 +1,6 @@
 // Insert over a picture that already holds a message, under any key the window knows; the password fields after a
 // command that computes the password; "Harder to detect" in a fresh process of the window and of the tool.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "crypto/VCsha512.h"
@@ -121,7 +121,7 @@ private slots:
         QSettings().remove(QStringLiteral("Steganography/HarderToDetect"));
         ConfigureImageReaders();
         m_photo = path(QStringLiteral("photo.png"));
-        QVERIFY(SavePicture(Noise(90, 90, 11), m_photo, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(90, 90, 11), m_photo, ImageFormat::Png).ok);
     }
     void cleanup() { QSettings().remove(QStringLiteral("Steganography/HarderToDetect")); }
 

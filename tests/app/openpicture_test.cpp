@@ -1,6 +1,6 @@
 // Opening a picture by its name typed into the file-name field, and what the window shows while a found message is
 // reported.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "crypto/VCsha512.h"
@@ -58,11 +58,11 @@ private slots:
         QSettings().remove(QStringLiteral("Steganography/NoPasswordPhrase"));
         ConfigureImageReaders();
         m_first = path(QStringLiteral("first.png"));
-        QVERIFY(SavePicture(Noise(30, 30, 4), m_first, ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(30, 30, 4), m_first, ImageFormat::Png).ok);
         m_plain = path(QStringLiteral("plain.png"));
-        QVERIFY(SavePicture(Noise(40, 30, 1), m_plain, ImageFormat::Png).ok);
-        const InsertOutcome inserted =
-            InsertCommand(Noise(50, 20, 2), "found me", 0, SteganoMethod::Naive, CalculateDigest("meadows"), '.');
+        QVERIFY(SavePicture(NoisePicture(40, 30, 1), m_plain, ImageFormat::Png).ok);
+        const InsertOutcome inserted = InsertCommand(NoisePicture(50, 20, 2), "found me", 0, SteganoMethod::Naive,
+                                                     CalculateDigest("meadows"), '.');
         QVERIFY(inserted.ok);
         m_hidden = path(QStringLiteral("hidden.png"));
         QVERIFY(SavePicture(inserted.picture, m_hidden, ImageFormat::Png).ok);

@@ -1,6 +1,6 @@
 // The window reads every picture it saves back whole before the file takes its name: a disk that keeps other bytes
 // than it was given fails the save, and the name keeps what it held.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "crypto/VCsha512.h"
@@ -55,7 +55,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QSettings().remove(QStringLiteral("Steganography/NoPasswordPhrase"));
         ConfigureImageReaders();
-        QVERIFY(SavePicture(Noise(120, 90, 14), path("photo.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(120, 90, 14), path("photo.png"), ImageFormat::Png).ok);
     }
 
     void aFileThatDoesNotGiveTheMessageBackTakesNoName_data()

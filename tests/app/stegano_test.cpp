@@ -1,5 +1,5 @@
 // The Steganography page: loading, Insert, Extract, the wipes, the covert view and saving, through the window.
-#include "testpictures.h"
+#include "support/noisepicture.h"
 #include "windowtest.h"
 
 #include "imageio/imageio.h"
@@ -86,7 +86,7 @@ private:
                        const KeyMaterial& key, int32_t width = 100, int32_t height = 100)
     {
         const InsertOutcome inserted =
-            InsertCommand(Noise(width, height, 7), text, flag, method, key, LocaleDecimalSeparator());
+            InsertCommand(NoisePicture(width, height, 7), text, flag, method, key, LocaleDecimalSeparator());
         if (!inserted.ok)
             return {};
         const QString file = path(name);
@@ -144,7 +144,7 @@ private slots:
         p.click("EncryptButton");
         const QString cipherText = p.encryptedText->toPlainText();
         QVERIFY(!cipherText.isEmpty());
-        QVERIFY(SavePicture(Noise(60, 40, 3), path("carrier.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(60, 40, 3), path("carrier.png"), ImageFormat::Png).ok);
         p.load(path("carrier.png"));
         QVERIFY(p.dialogs.entries.isEmpty());
 
@@ -167,7 +167,7 @@ private slots:
 
     void loadingWithoutAMessageSaysNothing()
     {
-        QVERIFY(SavePicture(Noise(50, 50, 11), path("plain.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(50, 50, 11), path("plain.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("plain.png"));
         QVERIFY(p.dialogs.entries.isEmpty());
@@ -193,7 +193,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        QVERIFY(SavePicture(Noise(20, 10, 5), path("good.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(20, 10, 5), path("good.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("good.png"));
         const Picture before = p.window.OpenImagePicture();
@@ -262,8 +262,8 @@ private slots:
         // Nothing asked for the password without a picture.
         QVERIFY(Child<QLineEdit>(&p.window, "PasswdHexEdit")->text().isEmpty());
 
-        QVERIFY(SavePicture(Noise(1, 2, 1), path("tiny.png"), ImageFormat::Png).ok);
-        QVERIFY(SavePicture(Noise(10, 10, 1), path("small.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(1, 2, 1), path("tiny.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(10, 10, 1), path("small.png"), ImageFormat::Png).ok);
         p.dialogs.entries.clear();
         p.click("SteganoAlgorithmNaive");
         p.load(path("tiny.png"));
@@ -280,12 +280,12 @@ private slots:
                                                  "Message is too big to fit into an image: 26 bytes, at most 25 "
                                                  "with Naive.",
                                                  "Image does not contain any message or a password is required."}));
-        QCOMPARE(p.window.OpenImagePicture(), Noise(10, 10, 1));
+        QCOMPARE(p.window.OpenImagePicture(), NoisePicture(10, 10, 1));
     }
 
     void naiveInsertThenExtract()
     {
-        QVERIFY(SavePicture(Noise(100, 100, 2), path("hundred.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(100, 100, 2), path("hundred.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("hundred.png"));
         p.click("SteganoAlgorithmNaive");
@@ -295,7 +295,7 @@ private slots:
                  QStringList{"Message has been successfully inserted.\rMessage occupies " + Local("0.33") +
                              "% of an image.\rCannot judge this picture: no structure for the "
                              "predictor."});
-        QVERIFY(p.window.OpenImagePicture() != Noise(100, 100, 2));
+        QVERIFY(p.window.OpenImagePicture() != NoisePicture(100, 100, 2));
         QCOMPARE(Shown(Child<QLabel>(&p.window, "OpenImage")), p.window.OpenImagePicture());
         QCOMPARE(p.page(), QStringLiteral("SteganographySheet"));
 
@@ -319,7 +319,7 @@ private slots:
 
     void passwordProtectedMessageNeedsTheSameDiary()
     {
-        QVERIFY(SavePicture(Noise(80, 80, 4), path("secret.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(80, 80, 4), path("secret.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("secret.png"));
         auto* usePassword = Child<QCheckBox>(&p.window, "UsePasswordCheckBox");
@@ -389,7 +389,7 @@ private slots:
     {
         QFETCH(QString, command);
         QFETCH(QString, refresh);
-        QVERIFY(SavePicture(Noise(30, 30, 21), path("refresh.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(30, 30, 21), path("refresh.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("refresh.png"));
         auto* covert = Child<QLabel>(&p.window, "CovertImage");
@@ -397,7 +397,7 @@ private slots:
         p.openText->setPlainText(QStringLiteral("a message that changes the carrier bits"));
 
         p.click(qPrintable(command));
-        QVERIFY(p.window.OpenImagePicture() != Noise(30, 30, 21));
+        QVERIFY(p.window.OpenImagePicture() != NoisePicture(30, 30, 21));
         QCOMPARE(Shown(covert), before);
 
         bool colour = true;
@@ -452,7 +452,7 @@ private slots:
         QVERIFY(Child<QLabel>(&p.window, "CovertImage")->pixmap().isNull());
         p.click("GreenPlane");
 
-        QVERIFY(SavePicture(Noise(30, 20, 9), path("planes.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(30, 20, 9), path("planes.png"), ImageFormat::Png).ok);
         p.load(path("planes.png"));
         p.click("RedPlane");
         p.click("BluePlane");
@@ -488,7 +488,7 @@ private slots:
         QFETCH(QString, box);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("my.pictures")));
-        QVERIFY(SavePicture(Noise(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("source.png"));
         p.dialogs.nextFileName = dir.filePath(chosen);
@@ -513,7 +513,7 @@ private slots:
 
     void renamedSaveAsksBeforeReplacingAFile()
     {
-        QVERIFY(SavePicture(Noise(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
         QTemporaryDir dir;
         const QString existing = dir.filePath(QStringLiteral("holiday.png"));
         QFile file(existing);
@@ -539,7 +539,7 @@ private slots:
 
     void failedSaveKeepsTheOldFileAndSaysWhy()
     {
-        QVERIFY(SavePicture(Noise(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(16, 16, 8), path("source.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("source.png"));
         const QString target = path("no such folder/out.png");
@@ -553,7 +553,7 @@ private slots:
 
     void covertSaveSuggestsSevenPng()
     {
-        QVERIFY(SavePicture(Noise(24, 12, 6), path("cat.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(24, 12, 6), path("cat.png"), ImageFormat::Png).ok);
         SteganoPage p;
         p.load(path("cat.png"));
         p.inner->setCurrentWidget(Child<QWidget>(&p.window, "CovertImageSheet"));
@@ -592,7 +592,7 @@ private slots:
     {
         const QString naive = hiddenFile(QStringLiteral("keyless.png"), "no key needed", 0, SteganoMethod::Naive, {});
         QVERIFY(!naive.isEmpty());
-        QVERIFY(SavePicture(Noise(40, 40, 12), path("empty.png"), ImageFormat::Png).ok);
+        QVERIFY(SavePicture(NoisePicture(40, 40, 12), path("empty.png"), ImageFormat::Png).ok);
         SteganoPage p;
         auto* hex = Child<QLineEdit>(&p.window, "PasswdHexEdit");
         Child<QCheckBox>(&p.window, "UsePasswordCheckBox")->click();

@@ -15,7 +15,7 @@
 #include "stegano/commands.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
-#include "testpictures.h"
+#include "support/noisepicture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ QByteArray PngHead()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    ToQImage(Noise(16, 16, 9)).save(&buffer, "PNG");
+    ToQImage(NoisePicture(16, 16, 9)).save(&buffer, "PNG");
     return bytes.left(bytes.size() / 2);
 }
 
@@ -92,8 +92,8 @@ QStringList CoreMessages()
     add(kNotCipherText);
 
     const Picture none;
-    const Picture small = Noise(8, 8, 3);
-    const Picture photo = Noise(64, 48, 5);
+    const Picture small = NoisePicture(8, 8, 3);
+    const Picture photo = NoisePicture(64, 48, 5);
     const KeyMaterial steganoKey = CalculateDigest("meadows");
     add(InsertCommand(none, "text", 0, SteganoMethod::Naive, steganoKey, '.').message);
     add(InsertCommand(photo, "", 0, SteganoMethod::Naive, steganoKey, '.').message);
@@ -635,7 +635,7 @@ private slots:
     {
         DialogRecorder dialogs;
         const QString picture = m_dir.filePath(QStringLiteral("photo.png"));
-        QVERIFY(ToQImage(Noise(96, 64, 11)).save(picture));
+        QVERIFY(ToQImage(NoisePicture(96, 64, 11)).save(picture));
         QByteArray english;
         QString englishCipher;
         {

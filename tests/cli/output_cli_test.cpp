@@ -5,6 +5,7 @@
 #include "clitest.h"
 #include "crypto/base64.h"
 #include "imageio/imageio.h"
+#include "support/noisepicture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        std::mt19937 rng(77);
-        Picture noisy(80, 60);
-        for (uint32_t& w : noisy.Words())
-            w = rng() & 0x00FFFFFFu;
+        const Picture noisy = NoisePicture(80, 60, 77);
         ASSERT_TRUE(SavePicture(noisy, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
         ASSERT_TRUE(
             SavePicture(Picture(40, 30, 0x405060u), QString::fromStdString(path("small.png")), ImageFormat::Png).ok);

@@ -4,6 +4,7 @@
 #include "clitest.h"
 #include "imageio/imageio.h"
 #include "support/corruptingdisk.h"
+#include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        std::mt19937 rng(14);
-        Picture noisy(120, 90);
-        for (uint32_t& w : noisy.Words())
-            w = rng() & 0x00FFFFFFu;
+        const Picture noisy = NoisePicture(120, 90, 14);
         ASSERT_TRUE(SavePicture(noisy, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
     }
     std::vector<std::string> names() const

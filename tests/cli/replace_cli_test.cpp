@@ -7,6 +7,7 @@
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "stegano/commands.h"
+#include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        std::mt19937 rng(99);
-        Picture noisy(120, 120);
-        for (uint32_t& w : noisy.Words())
-            w = rng() & 0x00FFFFFFu;
+        const Picture noisy = NoisePicture(120, 120, 99);
         ASSERT_TRUE(SavePicture(noisy, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
     }
 

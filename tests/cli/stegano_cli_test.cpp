@@ -5,6 +5,7 @@
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "stegano/commands.h"
+#include "support/noisepicture.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -39,10 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        std::mt19937 rng(2024);
-        Picture noisy(100, 100);
-        for (uint32_t& w : noisy.Words())
-            w = rng() & 0x00FFFFFFu;
+        const Picture noisy = NoisePicture(100, 100, 2024);
         photo = noisy;
         ASSERT_TRUE(SavePicture(photo, QString::fromStdString(path("photo.png")), ImageFormat::Png).ok);
     }

@@ -154,7 +154,7 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
     const QByteArray bigPng = [] {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(WritePicture(RandomPicture(64, 64, 5), &buffer, ImageFormat::Png).ok);
+        EXPECT_TRUE(WritePicture(NoisePicture(64, 64, 5, TopByte::Random), &buffer, ImageFormat::Png).ok);
         return buffer.data();
     }();
     auto bytes = [](const QByteArray& content) {
@@ -253,7 +253,7 @@ TEST(BadPictures, LoadsFinishWhenNoThreadCanStart)
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
     ASSERT_EQ(chmod(temp.path().toLocal8Bit().constData(), 0755), 0);
-    const Picture noise = RandomPicture(1500, 1200, 11);
+    const Picture noise = NoisePicture(1500, 1200, 11, TopByte::Random);
     const QImage colour = ToQImage(noise);
     const struct
     {

@@ -40,7 +40,7 @@ TEST(BadSaving, IsRefusedWithAClearMessageAndLeavesTheFilesAsTheyWere)
 {
     const QByteArray old = ReadBytes(DataPath("rgb.png"));
     ASSERT_FALSE(old.isEmpty());
-    const Picture picture = RandomPicture(40, 30, 3);
+    const Picture picture = NoisePicture(40, 30, 3, TopByte::Random);
     const BadSave rows[] = {
         {"folder that does not exist", "missing/photo.png", [](const QString&) { return true; }, false,
          "the folder \"%1/missing\" does not exist."},
@@ -94,7 +94,7 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
     const QString folder = temp.path();
     const QString path = folder + QStringLiteral("/photo.png");
     const QByteArray old = ReadBytes(DataPath("rgb.png"));
-    const Picture picture = RandomPicture(200, 200, 9); // noise: far more than 64 KiB as PNG
+    const Picture picture = NoisePicture(200, 200, 9, TopByte::Random); // noise: far more than 64 KiB as PNG
 
     const ChildRun run = RunInChild(
         [&]() -> std::string {
@@ -129,7 +129,7 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
 // A device that takes N bytes and then fails, as a full disk or a pulled stick does, at every stage of the file.
 TEST(BadSaving, DeviceThatFailsAfterNBytesIsReported)
 {
-    const Picture picture = RandomPicture(64, 48, 4);
+    const Picture picture = NoisePicture(64, 48, 4, TopByte::Random);
     for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
         QBuffer whole;
         whole.open(QIODevice::WriteOnly);

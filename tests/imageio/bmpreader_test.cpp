@@ -207,7 +207,7 @@ TEST(BmpReader, AFileReadBackIntoTheRoomOfAnotherPictureGetsOnlyItsOwnWords)
         SCOPED_TRACE(height);
         const Bytes file = MakeBmp(1448, height, 40, 24, 41);
         ASSERT_TRUE(WriteBytes(path, AsQt(file)));
-        Picture old = RandomPicture(1448, 1449, 43);
+        Picture old = NoisePicture(1448, 1449, 43, TopByte::Random);
         const uint32_t* room = old.Words().data();
         const SpareWords spare;
         old = Picture();

@@ -55,7 +55,7 @@ TEST(BmpWriter, WritesQtsFileAndQtReadsBackEveryColour)
     for (const Size& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         // The top byte is random: it must reach neither the file nor what is read back.
-        const Picture picture = RandomPicture(size.width, size.height, seed++);
+        const Picture picture = NoisePicture(size.width, size.height, seed++, TopByte::Random);
         const QByteArray ours = OursOf(picture);
         EXPECT_EQ(ours, QtsOf(picture));
         EXPECT_EQ(ReadByQt(ours), ColoursOnly(picture));
@@ -67,7 +67,7 @@ TEST(BmpWriter, SavedFileLoadsBackBitExact)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("saved.bmp"));
-    const Picture picture = RandomPicture(999, 37, 11);
+    const Picture picture = NoisePicture(999, 37, 11, TopByte::Random);
     const SaveResult saved = SavePicture(picture, path, ImageFormat::Bmp);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     QImageReader reader(path);
@@ -80,7 +80,7 @@ TEST(BmpWriter, SavedFileLoadsBackBitExact)
 TEST(BmpWriter, LargeFilesConvertedOnASecondThreadAreQtsFileWithOrWithoutTheThread)
 {
     // Over 8 MB of rows: converted a block ahead of the device on a second thread, or here where there is none.
-    const Picture picture = RandomPicture(1703, 1709, 17);
+    const Picture picture = NoisePicture(1703, 1709, 17, TopByte::Random);
     const QByteArray qts = QtsOf(picture);
     EXPECT_EQ(OursOf(picture), qts);
 

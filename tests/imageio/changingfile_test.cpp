@@ -31,7 +31,7 @@ TEST(ChangingFile, ACutWhileItIsReadIsRefusedWithoutASignal)
 {
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
-    const Picture picture = RandomPicture(1800, 1300, 71);
+    const Picture picture = NoisePicture(1800, 1300, 71, TopByte::Random);
     for (const ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
         const QString path = temp.filePath(format == ImageFormat::Png ? "cut.png" : "cut.bmp");
         SCOPED_TRACE(path.toStdString());
@@ -59,7 +59,7 @@ TEST(ChangingFile, AFileLargerThanAPictureMayTakeIsRefusedBeforeItIsRead)
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(WritePicture(RandomPicture(4, 4, 5), &buffer, ImageFormat::Png).ok);
+        EXPECT_TRUE(WritePicture(NoisePicture(4, 4, 5, TopByte::Random), &buffer, ImageFormat::Png).ok);
         return png;
     }();
     const qint64 limit = qint64(ImageAllocationLimitMB) * 1024 * 1024;

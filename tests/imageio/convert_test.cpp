@@ -9,7 +9,7 @@ TEST(Convert, ToQImageIsOpaqueRgb32AndFromQImageReturnsTheColours)
 {
     for (auto [width, height] : {std::pair{1, 1}, {1, 7}, {7, 1}, {33, 5}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << height << ", seed 7");
-        const Picture picture = RandomPicture(width, height, 7);
+        const Picture picture = NoisePicture(width, height, 7, TopByte::Random);
         const QImage image = ToQImage(picture);
         ASSERT_EQ(image.format(), QImage::Format_RGB32);
         ASSERT_EQ(image.size(), QSize(width, height));

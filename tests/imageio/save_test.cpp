@@ -43,7 +43,8 @@ TEST_P(RoundTrip, SaveThenLoadIsBitExact)
 {
     const RoundTripCase& c = GetParam();
     SCOPED_TRACE(testing::Message() << "seed " << Seed);
-    const Picture picture = RandomPicture(c.width, c.height, Seed + static_cast<uint32_t>(c.width * 131 + c.height));
+    const Picture picture =
+        NoisePicture(c.width, c.height, Seed + static_cast<uint32_t>(c.width * 131 + c.height), TopByte::Random);
     const QTemporaryDir temp;
     const QString path = temp.filePath(QStringLiteral("picture.") + QString::fromLatin1(FormatName(c.format)));
 
@@ -97,7 +98,7 @@ QByteArray Written(const Picture& picture, ImageFormat format)
 
 TEST(Save, PngIsEightBitTrueColourWithoutAlpha)
 {
-    const QByteArray png = Written(RandomPicture(7, 3, Seed), ImageFormat::Png);
+    const QByteArray png = Written(NoisePicture(7, 3, Seed, TopByte::Random), ImageFormat::Png);
     ASSERT_GE(png.size(), 33);
     ASSERT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     ASSERT_EQ(png.mid(12, 4), QByteArray("IHDR"));
@@ -112,7 +113,7 @@ TEST(Save, PngIsEightBitTrueColourWithoutAlpha)
 
 TEST(Save, BmpHasTwentyFourBitsPerPixelUncompressed)
 {
-    const QByteArray bmp = Written(RandomPicture(5, 2, Seed), ImageFormat::Bmp);
+    const QByteArray bmp = Written(NoisePicture(5, 2, Seed, TopByte::Random), ImageFormat::Bmp);
     ASSERT_GE(bmp.size(), 54);
     EXPECT_EQ(bmp.left(2), QByteArray("BM"));
     EXPECT_EQ(LittleEndian(bmp, 18, 4), 5u);
@@ -124,7 +125,7 @@ TEST(Save, BmpHasTwentyFourBitsPerPixelUncompressed)
 // Each format fails on a device that stops at any point, not just at its start.
 TEST(Save, WriteFailureAtAnyPointIsReported)
 {
-    const Picture picture = RandomPicture(64, 64, Seed);
+    const Picture picture = NoisePicture(64, 64, Seed, TopByte::Random);
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
         const qint64 size = Written(picture, format).size();
         ASSERT_GT(size, 1000);
@@ -146,8 +147,8 @@ TEST(Save, SavingReplacesAnExistingFileWhole)
 {
     const QTemporaryDir temp;
     const QString path = temp.filePath("photo.png");
-    ASSERT_TRUE(SavePicture(RandomPicture(120, 90, Seed), path, ImageFormat::Png).ok);
-    const Picture smaller = RandomPicture(3, 2, Seed + 1);
+    ASSERT_TRUE(SavePicture(NoisePicture(120, 90, Seed, TopByte::Random), path, ImageFormat::Png).ok);
+    const Picture smaller = NoisePicture(3, 2, Seed + 1, TopByte::Random);
     ASSERT_TRUE(SavePicture(smaller, path, ImageFormat::Png).ok);
     const LoadResult loaded = LoadPicture(path);
     ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
@@ -168,7 +169,7 @@ TEST(Save, IntoAMissingFolderWritesNothing)
     const QTemporaryDir temp;
     const QString path = temp.filePath("missing/photo.png");
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
-        const SaveResult result = SavePicture(RandomPicture(4, 4, Seed), path, format);
+        const SaveResult result = SavePicture(NoisePicture(4, 4, Seed, TopByte::Random), path, format);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(QStringLiteral("does not exist"))) << result.error.toStdString();
@@ -180,7 +181,7 @@ TEST(Save, EmptyPictureIsRefusedAndTheOldFileKept)
 {
     const QTemporaryDir temp;
     const QString path = temp.filePath("photo.png");
-    ASSERT_TRUE(SavePicture(RandomPicture(4, 4, Seed), path, ImageFormat::Png).ok);
+    ASSERT_TRUE(SavePicture(NoisePicture(4, 4, Seed, TopByte::Random), path, ImageFormat::Png).ok);
     const QByteArray before = ReadBytes(path);
     const QStringList entries = Entries(temp);
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp})
@@ -194,10 +195,10 @@ TEST(Save, FailureHalfWayLeavesTheOldFileUntouched)
 {
     const QTemporaryDir temp;
     const QString path = temp.filePath("photo.png");
-    ASSERT_TRUE(SavePicture(RandomPicture(8, 8, Seed), path, ImageFormat::Png).ok);
+    ASSERT_TRUE(SavePicture(NoisePicture(8, 8, Seed, TopByte::Random), path, ImageFormat::Png).ok);
     const QByteArray before = ReadBytes(path);
     const QStringList entries = Entries(temp);
-    const Picture big = RandomPicture(200, 200, Seed); // about 120 KB as PNG or BMP
+    const Picture big = NoisePicture(200, 200, Seed, TopByte::Random); // about 120 KB as PNG or BMP
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -225,10 +226,11 @@ TEST(Save, ReadOnlyFileOrFolderIsLeftUntouched)
         [] {
             QTemporaryDir temp;
             const QString path = temp.filePath("photo.png");
-            EXPECT_TRUE(temp.isValid() && SavePicture(RandomPicture(8, 8, Seed), path, ImageFormat::Png).ok);
+            EXPECT_TRUE(temp.isValid() &&
+                        SavePicture(NoisePicture(8, 8, Seed, TopByte::Random), path, ImageFormat::Png).ok);
             const QByteArray before = ReadBytes(path);
             const QStringList entries = Entries(temp);
-            const Picture other = RandomPicture(9, 9, Seed + 1);
+            const Picture other = NoisePicture(9, 9, Seed + 1, TopByte::Random);
 
             EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
             ExpectFailedSaveChangedNothing(SavePicture(other, path, ImageFormat::Png), path, before, temp, entries);
@@ -268,7 +270,7 @@ TEST(SaveByExtension, ChoosesTheWriterByExtensionIgnoringCase)
         {"cover.jpg", "\xFF\xD8", false},
         {"cover.jfif", "\xFF\xD8", false},
     };
-    const Picture picture = RandomPicture(16, 16, Seed);
+    const Picture picture = NoisePicture(16, 16, Seed, TopByte::Random);
     const QTemporaryDir temp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +301,7 @@ TEST(SaveByExtension, NameWithoutAWriterIsRefusedAndNothingWritten)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = temp.filePath(QString::fromUtf8(c.name));
-        const SaveResult result = SavePictureByExtension(RandomPicture(4, 4, Seed), path);
+        const SaveResult result = SavePictureByExtension(NoisePicture(4, 4, Seed, TopByte::Random), path);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.reason))) << result.error.toStdString();

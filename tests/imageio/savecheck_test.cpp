@@ -64,7 +64,7 @@ TEST(SaveCheck, SeesTheWholeFileWhileTheNameStillHoldsWhatItHeld)
         if (c.oldFile) {
             ASSERT_TRUE(WriteBytes(path, old));
         }
-        Picture picture = RandomPicture(37, 11, Seed);
+        Picture picture = NoisePicture(37, 11, Seed, TopByte::Random);
         const QByteArray expected = Written(picture, c.format);
 
         int calls = 0;
@@ -92,7 +92,7 @@ TEST(SaveCheck, ALoadThroughTheCheckGivesThePictureBack)
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
         const QTemporaryDir temp;
         const QString path = temp.filePath(format == ImageFormat::Png ? "photo.png" : "photo.bmp");
-        const Picture picture = RandomPicture(64, 48, Seed + 1);
+        const Picture picture = NoisePicture(64, 48, Seed + 1, TopByte::Random);
         LoadResult loaded;
         const SaveResult saved = SavePicture(picture, path, format, ExistingFile::Replace, [&](QIODevice* written) {
             loaded = LoadPictureFromDevice(written, path);
@@ -116,8 +116,9 @@ TEST(SaveCheck, AFailedCheckLeavesTheNameAsItWasAndNoTemporary)
         }
         const QStringList before = Entries(temp.path());
 
-        const SaveResult saved = SavePicture(RandomPicture(20, 20, Seed + 2), path, c.format, c.existing,
-                                             [](QIODevice*) { return QStringLiteral("the message is not there"); });
+        const SaveResult saved =
+            SavePicture(NoisePicture(20, 20, Seed + 2, TopByte::Random), path, c.format, c.existing,
+                        [](QIODevice*) { return QStringLiteral("the message is not there"); });
         EXPECT_FALSE(saved.ok);
         EXPECT_FALSE(saved.exists);
         EXPECT_TRUE(saved.error.contains(path)) << saved.error.toStdString();
@@ -141,7 +142,7 @@ TEST(SaveLinks, ReplacingALinkToNothingReplacesTheLinkAndMakesNothingElsewhere)
         {"made-here.png", "made-here.png"},
         {"/nonexistent-velbrant-folder/made.png", "/nonexistent-velbrant-folder"},
     };
-    const Picture picture = RandomPicture(9, 7, Seed + 3);
+    const Picture picture = NoisePicture(9, 7, Seed + 3, TopByte::Random);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
@@ -167,7 +168,7 @@ TEST(SaveLinks, ReplacingALinkToAFileReplacesTheFile)
     const QString link = temp.filePath("link.png");
     ASSERT_TRUE(WriteBytes(target, "old"));
     ASSERT_EQ(::symlink("real.png", QFile::encodeName(link).constData()), 0);
-    const Picture picture = RandomPicture(5, 5, Seed + 4);
+    const Picture picture = NoisePicture(5, 5, Seed + 4, TopByte::Random);
     const SaveResult saved = SavePicture(picture, link, ImageFormat::Png, ExistingFile::Replace);
     ASSERT_TRUE(saved.ok) << saved.error.toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
@@ -188,7 +189,7 @@ TEST(SaveLinks, ANodeThatIsNoRegularFileIsNeverReplaced)
         const char* name;
         const char* linkTo; // nullptr: the FIFO itself is the name
     } cases[] = {{"null.png", device.c_str()}, {"fifo-link.bmp", "fifo"}, {nullptr, nullptr}};
-    const Picture picture = RandomPicture(5, 5, Seed + 6);
+    const Picture picture = NoisePicture(5, 5, Seed + 6, TopByte::Random);
     for (const auto& c : cases) {
         const QString path = c.name ? temp.filePath(QString::fromLatin1(c.name)) : fifo;
         SCOPED_TRACE(path.toStdString());
@@ -224,7 +225,8 @@ TEST(SaveLinks, KeepingRefusesEveryLink)
     const QTemporaryDir temp;
     const QString path = temp.filePath("out.png");
     ASSERT_EQ(::symlink("missing/made.png", QFile::encodeName(path).constData()), 0);
-    const SaveResult saved = SavePicture(RandomPicture(5, 5, Seed + 5), path, ImageFormat::Png, ExistingFile::Keep);
+    const SaveResult saved =
+        SavePicture(NoisePicture(5, 5, Seed + 5, TopByte::Random), path, ImageFormat::Png, ExistingFile::Keep);
     EXPECT_FALSE(saved.ok);
     EXPECT_TRUE(saved.exists);
     EXPECT_TRUE(QFileInfo(path).isSymLink());

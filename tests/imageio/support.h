@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/picture.h"
+#include "support/noisepicture.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,16 +27,6 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Random colours and a random top byte: the top byte must never reach a file.
-inline Picture RandomPicture(int32_t width, int32_t height, uint32_t seed)
-{
-    Picture picture(width, height);
-    std::mt19937 random(seed);
-    for (uint32_t& word : picture.Words())
-        word = static_cast<uint32_t>(random());
-    return picture;
 }
 
 inline Picture ColoursOnly(Picture picture)

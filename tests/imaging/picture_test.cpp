@@ -1,5 +1,6 @@
 #include "imaging/lowbits.h"
 #include "imaging/picture.h"
+#include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,19 +62,10 @@ TEST(PlaneMask, SelectsTheShiftedBit)
     EXPECT_EQ(PlaneMask(false, 16), 0u);
 }
 
-Picture RandomPicture(int32_t w, int32_t h, std::mt19937& rng)
-{
-    Picture p(w, h);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-            p.At(x, y) = rng();
-    return p;
-}
-
 TEST(Picture, CopyIsIndependentOfItsSource)
 {
     std::mt19937 rng(7);
-    Picture source = RandomPicture(5, 3, rng);
+    Picture source = NoisePicture(5, 3, rng, TopByte::Random);
     Picture copy = source;
     ASSERT_EQ(copy, source);
     copy.At(4, 2) ^= 1u;
@@ -115,7 +107,7 @@ TEST(MaskedCopy, EqualsCopyThenMaskAtEverySize)
     const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 1}, {5, 3}, {17, 9}, {1021, 3}, {1500, 1500}};
     for (const auto& [w, h] : sizes) {
         SCOPED_TRACE(w * 10000 + h);
-        const Picture source = RandomPicture(w, h, rng);
+        const Picture source = NoisePicture(w, h, rng, TopByte::Random);
         const Picture before = source;
         for (uint32_t keep : {0x00FFFFFFu, 0x00FEFEFEu}) {
             const Picture masked = MaskedCopy(source, keep);
@@ -132,7 +124,7 @@ TEST(ClearLowBits, ZeroesCarrierBitsAndTopByteOnly)
 {
     std::mt19937 rng(31);
     for (const auto& [w, h] : {std::pair{1, 1}, std::pair{9, 7}, std::pair{640, 480}}) {
-        Picture p = RandomPicture(w, h, rng);
+        Picture p = NoisePicture(w, h, rng, TopByte::Random);
         const Picture original = p;
         const Picture copy = WithoutLowBits(original);
         ClearLowBits(p);

@@ -1,5 +1,6 @@
 #include "failingnew.h"
 #include "imageio/pngencoder.h"
+#include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,9 @@ Encoding EncodeWithBudget(const Picture& picture, int threads, long budget)
     return run;
 }
 
-Picture Noise(int32_t width, int32_t height)
-{
-    Picture picture = Picture::ForDecoding(width, height);
-    std::mt19937 random(5);
-    for (uint32_t& word : picture.Words())
-        word = random() & 0x00FFFFFFu;
-    return picture;
-}
-
 TEST(PngEncoderMemory, RunningOutAtAnyAllocationIsReportedAndNeverEndsTheProcess)
 {
-    const Picture picture = Noise(61, 40); // ten bands of four rows
+    const Picture picture = NoisePicture(61, 40, 5); // ten bands of four rows
     for (int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         const Encoding whole = EncodeWithBudget(picture, threads, 1L << 40);

@@ -15,7 +15,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
 using fixtures::RandomBytes;
 using fixtures::RandomKey;
 
@@ -306,7 +305,7 @@ TEST(Adaptive, RoundTripsOnPhotosAndOddPictures)
     Picture grey = PhotoLike(64, 48, rng);
     for (uint32_t& w : grey.Words())
         w = 0x010101u * ((w >> 8) & 0xFF);
-    Picture halfClipped = NoisyPicture(40, 40, rng);
+    Picture halfClipped = NoisePicture(40, 40, rng);
     for (std::size_t i = 0; i < halfClipped.PixelCount(); i += 2)
         halfClipped.Words()[i] = i % 4 == 0 ? 0x00FFFFFFu : 0;
     const struct
@@ -316,11 +315,11 @@ TEST(Adaptive, RoundTripsOnPhotosAndOddPictures)
         std::size_t n;
     } cases[] = {
         {"photo tile", PhotoLike(160, 120, rng), 300}, {"photo tile, largest message", PhotoLike(160, 120, rng), 0},
-        {"noise", NoisyPicture(50, 30, rng), 100},     {"grey", grey, 60},
+        {"noise", NoisePicture(50, 30, rng), 100},     {"grey", grey, 60},
         {"flat", Filled(30, 30, 0x00808080u), 20},     {"black", Filled(30, 30, 0), 20},
         {"white", Filled(30, 30, 0x00FFFFFFu), 20},    {"half clipped", halfClipped, 50},
         {"one row", PhotoLike(700, 1, rng), 30},       {"one column", PhotoLike(1, 700, rng), 30},
-        {"smallest", NoisyPicture(23, 23, rng), 1},    {"many segments", PhotoLike(400, 300, rng), 2000},
+        {"smallest", NoisePicture(23, 23, rng), 1},    {"many segments", PhotoLike(400, 300, rng), 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +356,7 @@ TEST(Adaptive, RefusesPicturesTooSmallAndMessagesTooBig)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const Picture picture = NoisePicture(c.w, c.h, rng);
         const InsertOutcome outcome =
             InsertCommand(picture, std::string(c.n, 'a'), 0, SteganoMethod::Adaptive, key, '.');
         EXPECT_FALSE(outcome.ok);
@@ -382,7 +381,7 @@ TEST(Adaptive, NothingIsFoundWithoutTheKeyNorInUntouchedPictures)
     int tried = 0;
     for (int k = 0; k < 200; ++k) {
         const int32_t w = 23 + static_cast<int32_t>(rng() % 90), h = 23 + static_cast<int32_t>(rng() % 70);
-        const Picture picture = k % 3 == 0 ? NoisyPicture(w, h, rng)
+        const Picture picture = k % 3 == 0 ? NoisePicture(w, h, rng)
                                            : (k % 3 == 1 ? PhotoLike(w, h, rng) : Filled(w, h, rng() & 0xFFFFFFu));
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, RandomKey(rng), '.').text, "")

@@ -7,7 +7,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
 using fixtures::RandomBytes;
 using fixtures::RandomKey;
 
@@ -57,7 +56,7 @@ TEST(InsertCommand, RefusesInTheOrderTheUserSeesAndChangesNothing)
     std::mt19937 rng(11);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const Picture picture = NoisePicture(c.w, c.h, rng);
         const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.message, c.message);
@@ -82,7 +81,7 @@ TEST(InsertCommand, AdmitsUpToCapacityLessEight)
     std::mt19937 rng(12);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
-        const Picture picture = NoisyPicture(c.w, c.h, rng);
+        const Picture picture = NoisePicture(c.w, c.h, rng);
         const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
         EXPECT_TRUE(outcome.ok);
         EXPECT_EQ(outcome.message, Inserted(c.percentage));
@@ -95,7 +94,7 @@ TEST(InsertCommand, AdmitsUpToCapacityLessEight)
 TEST(InsertCommand, HelloInA100By100PictureWithNaive)
 {
     std::mt19937 rng(13);
-    const Picture picture = NoisyPicture(100, 100, rng);
+    const Picture picture = NoisePicture(100, 100, rng);
     for (int flag : {0, 1}) {
         const InsertOutcome outcome = InsertCommand(picture, "Hello", flag, SteganoMethod::Naive, TestKey(), '.');
         ASSERT_TRUE(outcome.ok);
@@ -120,7 +119,7 @@ TEST(InsertCommand, HelloInA100By100PictureWithNaive)
 TEST(InsertCommand, DecimalSeparatorReachesBothBoxes)
 {
     std::mt19937 rng(14);
-    const Picture picture = NoisyPicture(100, 100, rng);
+    const Picture picture = NoisePicture(100, 100, rng);
     const InsertOutcome outcome = InsertCommand(picture, "Hello", 0, SteganoMethod::Naive, TestKey(), ',');
     EXPECT_EQ(outcome.message, Inserted("0,33"));
     const ExtractAttempt attempt = ExtractWithMethod(outcome.picture, SteganoMethod::Naive, TestKey(), ',');
@@ -130,7 +129,7 @@ TEST(InsertCommand, DecimalSeparatorReachesBothBoxes)
 TEST(InsertCommand, NaiveChangesOnlyTheFirstFramePixels)
 {
     std::mt19937 rng(15);
-    const Picture picture = NoisyPicture(4, 8, rng);
+    const Picture picture = NoisePicture(4, 8, rng);
     const InsertOutcome outcome = InsertCommand(picture, "Z", 0, SteganoMethod::Naive, TestKey(), '.');
     ASSERT_TRUE(outcome.ok);
     // 3 x 1 + 17 = 20 pixels: rows 0 to 4 of a 4-pixel-wide picture.
@@ -230,7 +229,7 @@ TEST(RunExtract, FindsWhatInsertHidForBothMethodsAndFlags)
     for (const RoundTrip& c : cases)
         for (int flag : {0, 1}) {
             SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " flag " + std::to_string(flag));
-            const Picture picture = NoisyPicture(c.w, c.h, rng);
+            const Picture picture = NoisePicture(c.w, c.h, rng);
             const KeyMaterial key = RandomKey(rng);
             const std::size_t n = c.n != 0 ? c.n : static_cast<std::size_t>(LargestMessage(c.w, c.h, c.method));
             // 0xFF bytes push the checksum past 24 bits for the long messages.
@@ -248,7 +247,7 @@ TEST(RunExtract, RandomXNeedsTheKeyItWasHiddenWith)
 {
     std::mt19937 rng(19);
     const KeyMaterial key = RandomKey(rng);
-    const Picture picture = NoisyPicture(120, 80, rng);
+    const Picture picture = NoisePicture(120, 80, rng);
     const InsertOutcome outcome = InsertCommand(picture, "under the old oak", 0, SteganoMethod::RandomX, key, '.');
     ASSERT_TRUE(outcome.ok);
     for (std::size_t byte : {0u, 17u, 40u}) {
@@ -269,7 +268,7 @@ TEST(RunExtract, ReportsAbsenceUnlessQuiet)
 {
     std::mt19937 rng(20);
     const Picture empty;
-    Picture cleared = NoisyPicture(50, 50, rng);
+    Picture cleared = NoisePicture(50, 50, rng);
     for (uint32_t& w : cleared.Words())
         w &= 0x00FEFEFEu;
     const struct
@@ -296,7 +295,7 @@ TEST(RunExtract, AsksForTheRandomXKeyOnlyWhenNaiveFindsNothing)
 {
     std::mt19937 rng(21);
     const KeyMaterial key = RandomKey(rng);
-    const Picture noisy = NoisyPicture(90, 60, rng);
+    const Picture noisy = NoisePicture(90, 60, rng);
     const InsertOutcome naive = InsertCommand(noisy, "by the pond", 0, SteganoMethod::Naive, key, '.');
     const InsertOutcome randomX = InsertCommand(noisy, "by the pond", 1, SteganoMethod::RandomX, key, '.');
     ASSERT_TRUE(naive.ok && randomX.ok);
@@ -341,7 +340,7 @@ TEST(RunExtract, AsksForTheRandomXKeyOnlyWhenNaiveFindsNothing)
 TEST(RunExtract, OnlyTheLastOfTwoNaiveInsertionsIsFound)
 {
     std::mt19937 rng(21);
-    const Picture picture = NoisyPicture(40, 40, rng);
+    const Picture picture = NoisePicture(40, 40, rng);
     const InsertOutcome first =
         InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey(), '.');
     const InsertOutcome second = InsertCommand(first.picture, "second", 0, SteganoMethod::Naive, TestKey(), '.');
@@ -411,7 +410,7 @@ TEST(RandomX, AKeyThatCannotReachEnoughPixelsIsRefusedAndReadsNothing)
     for (std::size_t i = 16; i < 64; ++i)
         key[i] = static_cast<uint8_t>(3 * i + 5);
     std::mt19937 rng(23);
-    const Picture picture = NoisyPicture(10, 10, rng);
+    const Picture picture = NoisePicture(10, 10, rng);
     const InsertOutcome outcome = InsertCommand(picture, "A", 0, SteganoMethod::RandomX, key, '.');
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.message, TooBig(1, 15, "Random X"));
@@ -455,7 +454,7 @@ TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
     const KeyMaterial key = TestKey();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << MethodName(c.method) << ", " << c.n << " bytes, steps " << c.steps);
-        Picture picture = NoisyPicture(61, 53, rng);
+        Picture picture = NoisePicture(61, 53, rng);
         // Marks in the top byte, as a Random X pass may have left them.
         for (std::size_t i = 0; i < picture.PixelCount(); i += 7)
             picture.Words()[i] |= 0x01000000u;
@@ -478,7 +477,7 @@ TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
 TEST(InsertCommand, InPlaceRefusalLeavesThePictureAsItWas)
 {
     std::mt19937 rng(78);
-    const Picture original = NoisyPicture(20, 10, rng);
+    const Picture original = NoisePicture(20, 10, rng);
     for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
         for (const std::string& message : {std::string(), std::string(5000, 'x')}) {
             Picture own = original;

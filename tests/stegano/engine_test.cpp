@@ -276,7 +276,7 @@ TEST(RandomXStegano, PositionsDependOnKeyAndSizeOnlyAndNeverRepeatWithinAFrame)
     const std::vector<std::size_t> blank = fixtures::RandomXPositions(37, 23, key, count);
     EXPECT_EQ(std::set<std::size_t>(blank.begin(), blank.end()).size(), blank.size());
 
-    Picture noisy = fixtures::NoisyPicture(37, 23, rng);
+    Picture noisy = NoisePicture(37, 23, rng);
     TRandomXStegano engine;
     engine.AttachKeyed(noisy, key);
     std::vector<std::size_t> onNoise;
@@ -292,7 +292,7 @@ TEST(RandomXStegano, PositionsDependOnKeyAndSizeOnlyAndNeverRepeatWithinAFrame)
 TEST(RandomXStegano, MarksAreTopBytesAndClearMarksRemovesThemAll)
 {
     std::mt19937 rng(3);
-    Picture p = fixtures::NoisyPicture(20, 20, rng);
+    Picture p = NoisePicture(20, 20, rng);
     const Picture before = p;
     TRandomXStegano engine;
     engine.AttachKeyed(p, fixtures::RandomKey(rng));
@@ -339,7 +339,7 @@ TEST(RandomXWalk, VisitsWhatTheEngineVisitsAndRunsOutWhereItDoes)
             std::fill(key.begin(), key.begin() + 16, uint8_t{0});
         if (trial % 10 == 5)
             std::fill(key.begin() + 16, key.begin() + 32, uint8_t{0});
-        Picture p = fixtures::NoisyPicture(w, h, rng);
+        Picture p = NoisePicture(w, h, rng);
         const Picture before = p;
         TRandomXStegano engine;
         engine.AttachKeyed(p, key);
@@ -374,7 +374,7 @@ TEST(CarrierBitsWalk, VisitsWhatTheFormatVisitsAndRunsOutWhereItDoes)
     for (const Case& c : cases) {
         KeyMaterial key = fixtures::RandomKey(rng);
         std::fill(key.begin() + c.zeroedFrom, key.begin() + c.zeroedTo, uint8_t{0});
-        const Picture p = fixtures::NoisyPicture(c.width, c.height, rng);
+        const Picture p = NoisePicture(c.width, c.height, rng);
         const std::size_t pixels = p.PixelCount();
         const std::vector<std::size_t> expected =
             framereference::Positions(c.width, c.height, SteganoMethod::RandomX, key, pixels + 1);

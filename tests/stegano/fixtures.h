@@ -2,20 +2,13 @@
 
 #include "imaging/picture.h"
 #include "stegano/stegano.h"
+#include "support/noisepicture.h"
 
 #include <random>
 #include <string>
 #include <vector>
 
 namespace fixtures {
-
-inline Picture NoisyPicture(int32_t width, int32_t height, std::mt19937& rng)
-{
-    Picture p(width, height);
-    for (uint32_t& w : p.Words())
-        w = rng() & 0x00FFFFFFu;
-    return p;
-}
 
 inline KeyMaterial RandomKey(std::mt19937& rng)
 {

@@ -98,7 +98,7 @@ TEST(FrameRead, TheEnginesOfBothMethodsStopAfterTheHeadOfALengthTooLong)
     for (const auto& [w, h] : {std::pair{30, 20}, std::pair{64, 64}}) {
         const auto naiveCapacity = static_cast<uint32_t>(TNaiveStegano::CapacityFor(w, h));
         for (const uint32_t length : {0u, naiveCapacity, naiveCapacity + 1, 0xFFFFFFu}) {
-            Picture naive = fixtures::NoisyPicture(w, h, rng);
+            Picture naive = NoisePicture(w, h, rng);
             for (int k = 0; k < 8; ++k)
                 naive.Words()[static_cast<std::size_t>(k)] =
                     WriteCarrierBits(naive.Words()[static_cast<std::size_t>(k)], length >> (3 * k));
@@ -109,7 +109,7 @@ TEST(FrameRead, TheEnginesOfBothMethodsStopAfterTheHeadOfALengthTooLong)
             EXPECT_EQ(int64_t{engine.Row()} * w + engine.Column(), 9) << w << "x" << h << " length " << length;
         }
         for (const uint32_t length : {0u, static_cast<uint32_t>(TRandomXStegano::CapacityFor(w, h)) + 1, 0xFFFFFFu}) {
-            Picture randomX = fixtures::NoisyPicture(w, h, rng);
+            Picture randomX = NoisePicture(w, h, rng);
             Xorshift128 masks;
             masks.Seed(key.data() + 32);
             const uint32_t masked = length ^ masks.Next();

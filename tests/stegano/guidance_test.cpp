@@ -6,7 +6,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
 using fixtures::RandomKey;
 
 TEST(DescribeCapacity, NamesTheSizeBothLimitsAndTheMessagesShare)
@@ -47,7 +46,7 @@ TEST(DescribeCapacity, NamesTheSizeBothLimitsAndTheMessagesShare)
 TEST(DescribeCapacity, FitsExactlyWhenInsertAdmitsTheMessage)
 {
     std::mt19937 rng(5);
-    const Picture picture = NoisyPicture(30, 7, rng);
+    const Picture picture = NoisePicture(30, 7, rng);
     for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive}) {
         for (int64_t n = 1; n < 80; ++n) {
             const bool admitted =
@@ -62,7 +61,7 @@ TEST(ReadBackProblem, SaysWhetherTheMessageComesBack)
 {
     std::mt19937 rng(6);
     const KeyMaterial key = RandomKey(rng);
-    const Picture original = NoisyPicture(60, 60, rng);
+    const Picture original = NoisePicture(60, 60, rng);
     for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
         SCOPED_TRACE(MethodName(method));
         const Picture hidden = InsertCommand(original, "kept safe", 1, method, key, '.').picture;

@@ -8,7 +8,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
 using fixtures::RandomBytes;
 using fixtures::RandomKey;
 
@@ -72,7 +71,7 @@ TEST(MessagesInTheWay, AnOldFrameCountsUnlessTheNewOneCoversIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Picture original = NoisyPicture(80, 80, rng);
+        const Picture original = NoisePicture(80, 80, rng);
         const std::string oldText = RandomBytes(c.oldBytes, rng);
         const std::string newText = RandomBytes(c.newBytes, rng);
         const Picture holding = Inserted(original, oldText, c.oldMethod, c.oldUnderOtherKey ? otherKey : key);
@@ -124,7 +123,7 @@ TEST(MessagesInTheWay, BothOldMessagesAreNamedAndRemoved)
 {
     std::mt19937 rng(43);
     const KeyMaterial key = RandomKey(rng);
-    Picture picture = NoisyPicture(300, 300, rng);
+    Picture picture = NoisePicture(300, 300, rng);
     // A Random X frame first, then a short Naive one: the Naive frame takes 32 of 90000 pixels, rarely one of Random
     // X's.
     picture = Inserted(picture, RandomBytes(40, rng), kRandomX, key);
@@ -153,7 +152,7 @@ TEST(MessagesInTheWay, AnOldMessageUnderAnotherGivenKeyIsFoundOnceAndRemovedAlon
     const KeyMaterial key = RandomKey(rng);
     const KeyMaterial otherKey = RandomKey(rng);
     const std::string oldText = RandomBytes(30, rng);
-    const Picture picture = Inserted(NoisyPicture(120, 120, rng), oldText, kRandomX, otherKey);
+    const Picture picture = Inserted(NoisePicture(120, 120, rng), oldText, kRandomX, otherKey);
 
     EXPECT_TRUE(MessagesInTheWay(picture, kRandomX, key, 10).empty()) << "a key not given is not looked under";
     std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, kRandomX, key, 10, {otherKey, otherKey, key});
@@ -196,7 +195,7 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
     std::mt19937 rng(43);
     const KeyMaterial key = RandomKey(rng);
     const KeyMaterial other = RandomKey(rng);
-    const Picture clean = NoisyPicture(90, 70, rng);
+    const Picture clean = NoisePicture(90, 70, rng);
     struct Case
     {
         const char* name;

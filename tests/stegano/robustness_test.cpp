@@ -94,7 +94,7 @@ TEST(Extraction, AFrameWhoseDrawsRunOutIsNotFound)
     for (const Case& c : cases) {
         KeyMaterial key = fixtures::RandomKey(rng);
         std::fill(key.begin() + c.zeroedFrom, key.begin() + c.zeroedFrom + 16, uint8_t{0});
-        Picture picture = fixtures::NoisyPicture(c.width, c.height, rng);
+        Picture picture = NoisePicture(c.width, c.height, rng);
         Xorshift128 masks;
         masks.Seed(key.data() + 32);
         const uint32_t masked = c.length ^ masks.Next();

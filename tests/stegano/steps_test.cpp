@@ -10,8 +10,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
-
 int Channel(uint32_t pixel, int shift)
 {
     return static_cast<int>((pixel >> shift) & 0xFFu);
@@ -71,7 +69,7 @@ TEST(HideBySteps, InsertGivesTheCarrierBitsOfPlainInsert)
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.method));
         std::mt19937 rng(1200 + static_cast<unsigned>(c.bytes));
-        Picture cover = NoisyPicture(c.width, c.height, rng);
+        Picture cover = NoisePicture(c.width, c.height, rng);
         // Saturated samples, which must not wrap.
         for (std::size_t k = 0; k < cover.PixelCount(); k += 5)
             cover.Words()[k] = k % 10 == 0 ? 0x00000000u : 0x00FFFFFFu;
@@ -138,7 +136,7 @@ TEST(HideBySteps, RandomClearKeepsThePlainDrawsAndCarrierBits)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::mt19937 noise(c.seed);
-        Picture cover = NoisyPicture(c.w, c.h, noise);
+        Picture cover = NoisePicture(c.w, c.h, noise);
         for (std::size_t k = 0; k < cover.PixelCount(); k += 3)
             cover.Words()[k] = k % 2 == 0 ? 0x00000000u : 0x00FFFFFFu;
         Picture plain = cover;
@@ -161,7 +159,7 @@ TEST(HideBySteps, RandomClearKeepsThePlainDrawsAndCarrierBits)
 TEST(HideBySteps, RandomClearCommandSteps)
 {
     std::mt19937 noise(9);
-    const Picture cover = NoisyPicture(200, 100, noise);
+    const Picture cover = NoisePicture(200, 100, noise);
     std::mt19937 source;
     const WipeOutcome wiped = RandomClearCommand(cover, source, true);
     ASSERT_TRUE(wiped.ok);

@@ -7,8 +7,6 @@
 
 namespace {
 
-using fixtures::NoisyPicture;
-
 const std::string kNoImage = "There is no image to clear\rPlease load an image first.";
 
 TEST(Wipes, RefuseAnEmptyPicture)
@@ -28,7 +26,7 @@ TEST(ClearToZero, RemovesEveryCarrierBitAndTheMessage)
 {
     std::mt19937 rng(2);
     KeyMaterial key = fixtures::RandomKey(rng);
-    Picture picture = NoisyPicture(80, 60, rng);
+    Picture picture = NoisePicture(80, 60, rng);
     for (uint32_t& w : picture.Words())
         w |= 0x05000000u;
     const InsertOutcome hidden = InsertCommand(picture, "wipe me", 0, SteganoMethod::RandomX, key, '.');
@@ -58,7 +56,7 @@ TEST(RandomClear, DrawsAFifthOfThePixelsPlusOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::mt19937 noise(c.w * 100 + c.h);
-        Picture picture = NoisyPicture(c.w, c.h, noise);
+        Picture picture = NoisePicture(c.w, c.h, noise);
         const Picture before = picture;
         const std::mt19937::result_type seed = 0xC0FFEEu + static_cast<unsigned>(c.draws);
         std::mt19937 rng;
@@ -94,7 +92,7 @@ TEST(RandomClear, ReseedsFromTheClockSoTwoRunsDiffer)
 {
     std::mt19937 rng;
     std::mt19937 noise(3);
-    const Picture picture = NoisyPicture(100, 100, noise);
+    const Picture picture = NoisePicture(100, 100, noise);
     const WipeOutcome a = RandomClearCommand(picture, rng);
     const WipeOutcome b = RandomClearCommand(picture, rng);
     ASSERT_TRUE(a.ok);
@@ -110,7 +108,7 @@ TEST(RandomClear, ReseedsFromTheClockSoTwoRunsDiffer)
 TEST(RandomClear, NaiveMessageSurvivesExactlyWhenItsPixelsKeepTheirValues)
 {
     std::mt19937 noise(4);
-    const Picture picture = NoisyPicture(50, 50, noise);
+    const Picture picture = NoisePicture(50, 50, noise);
     const KeyMaterial key{};
     const InsertOutcome hidden = InsertCommand(picture, "A", 0, SteganoMethod::Naive, key, '.');
     ASSERT_TRUE(hidden.ok);

@@ -76,7 +76,7 @@ Picture MakePicture(Kind kind, int32_t width, int32_t height)
     case Kind::JpegLike:
         return JpegLike(width, height, seed);
     case Kind::Noise:
-        return RandomPicture(width, height, seed);
+        return NoisePicture(width, height, seed, TopByte::Random);
     }
     return {};
 }
@@ -447,7 +447,7 @@ TEST(PngWriter, WhereThreadsCannotStartTheFileIsTheSame)
 
 TEST(PngWriter, RefusesWhatItCannotWriteAndWritesNothing)
 {
-    const Picture picture = RandomPicture(4, 4, Seed);
+    const Picture picture = NoisePicture(4, 4, Seed, TopByte::Random);
     {
         QByteArray bytes;
         QBuffer buffer(&bytes);

@@ -47,7 +47,9 @@ std::optional<std::span<const uint8_t>> IconPngEntry(const uint8_t* data, std::s
 
 std::optional<std::span<const uint8_t>> IcnsPngElement(const uint8_t* data, std::size_t size)
 {
-    static const char* const Skipped[] = {"TOC ", "icnV"};
+    // Kinds Qt's reader was seen to pass over; a kind in neither list might be an icon to it.
+    static const char* const Skipped[] = {
+        "TOC ", "icnV", "s8mk", "l8mk", "h8mk", "t8mk", "info", "name", "FDSC", "slct", "\xFD\xD9\x2F\xA8"};
     static const char* const Icons[] = {"icp4", "icp5", "icp6", "ic04", "ic05", "ic07", "ic08", "ic09", "ic10",
                                         "ic11", "ic12", "ic13", "ic14", "icsb", "icsB", "sb24", "SB24"};
     auto isOneOf = [](const uint8_t* type, const auto& types) {
@@ -58,23 +60,39 @@ std::optional<std::span<const uint8_t>> IcnsPngElement(const uint8_t* data, std:
     };
     if (size < 8 || std::memcmp(data, "icns", 4) != 0 || Big32(data + 4) != size)
         return std::nullopt;
+    // Qt's reader goes by a leading table of contents; one that misstates the elements after it is left to that reader.
+    const uint8_t* toc = nullptr;
+    std::size_t tocLength = 0;
     std::optional<std::span<const uint8_t>> first;
-    for (std::size_t at = 8; at < size;) {
+    std::size_t index = 0;
+    for (std::size_t at = 8; at < size; ++index) {
         if (size - at < 8)
             return std::nullopt;
-        const std::size_t length = Big32(data + at + 4);
+        const uint8_t* type = data + at;
+        const std::size_t length = Big32(type + 4);
         if (length < 8 || length > size - at)
             return std::nullopt;
-        const uint8_t* body = data + at + 8;
-        if (isOneOf(data + at, Icons)) {
-            if (!StartsPng(body, length - 8))
+        if (index == 0 && std::memcmp(type, "TOC ", 4) == 0) {
+            toc = type + 8;
+            tocLength = length - 8;
+            if (tocLength % 8 != 0)
                 return std::nullopt;
-            if (!first)
+        } else if (toc && 8 * index <= tocLength && std::memcmp(toc + 8 * (index - 1), type, 8) != 0) {
+            return std::nullopt;
+        }
+        const uint8_t* body = type + 8;
+        if (isOneOf(type, Icons)) {
+            if (!first) {
+                if (!StartsPng(body, length - 8))
+                    return std::nullopt;
                 first = std::span<const uint8_t>(body, length - 8);
-        } else if (!isOneOf(data + at, Skipped)) {
+            }
+        } else if (!first && !isOneOf(type, Skipped)) {
             return std::nullopt;
         }
         at += length;
     }
+    if (toc && tocLength > 8 * (index - 1))
+        return std::nullopt;
     return first;
 }

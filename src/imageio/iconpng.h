@@ -11,7 +11,8 @@
 // signature; nullopt when the file is no ICO or CUR or its first entry is not PNG.
 [[nodiscard]] std::optional<std::span<const uint8_t>> IconPngEntry(const uint8_t* data, std::size_t size);
 
-// Qt's ICNS reader returns the first icon element in the file's order, each of these types may hold a PNG stream, and
-// it skips a table of contents and a version. Only a file made of those alone, every icon element a PNG stream, is
-// known to come out of it as that first element: its bytes then; nullopt for any other file, left to Qt's reader.
+// Qt's ICNS reader returns the first icon element in the file's order, passing over masks, versions, tables of
+// contents and other kinds of no picture; that element is known when every element lies within the file and a
+// leading table of contents lists them as they are. Its bytes when it holds a PNG stream; nullopt otherwise, for
+// Qt's reader.
 [[nodiscard]] std::optional<std::span<const uint8_t>> IcnsPngElement(const uint8_t* data, std::size_t size);

@@ -257,6 +257,11 @@ def icns_tiles():
     return png(128, 128, 8, 2, rows)
 
 
+def icns_rgb_16x16(r, g, b):
+    # "is32": each channel's 256 samples run-length coded, a control byte of 0x80 + n repeating the next n - 125 times
+    return b"".join(bytes([0xFF, c, 0xFB, c]) for c in (r, g, b))
+
+
 def icns(elements):
     body = b"".join(kind + struct.pack(">I", 8 + len(data)) + data for kind, data in elements)
     return b"icns" + struct.pack(">I", 8 + len(body)) + body
@@ -373,6 +378,16 @@ def main():
     write("cut-png-entry.ico", icon([cut, icon_dib(RGB_3x2)], 1))
     write("cut-png-element.icns", icns([(b"icp4", cut[2]), (b"ic07", icns_tiles())]))
     write("icon.icns", icns([(b"ic07", icns_tiles())]))
+    # Mixed makes: the first icon element is the one that loads, whatever follows it or is passed over before it.
+    small = icns_rgb_16x16(0x10, 0x20, 0x30)
+    mask = (b"s8mk", b"\xFF" * 256)
+    write("mixed-png-first.icns", icns([(b"TOC ", b"s8mk" + struct.pack(">I", 8 + 256) + b"icp4"
+                                                 + struct.pack(">I", 8 + len(rgb16_trns[2]))),
+                                        mask, (b"icp4", rgb16_trns[2]), (b"is32", small), mask]))
+    write("mixed-is32-first.icns", icns([(b"is32", small), mask, (b"icp4", rgb16_trns[2])]))
+    # Qt's reader trusts a leading table of contents over the elements, and fails on this one's wrong first entry.
+    write("toc-misstated.icns", icns([(b"TOC ", b"is32" + struct.pack(">I", 8 + len(small))),
+                                      (b"icp4", rgb16_trns[2]), (b"is32", small)]))
     write("palette.gif", gif(PALETTE_INDICES, PALETTE))
     write("photo.jpg", jpeg(JPEG_BLOCKS))
     make_cut_bmps()

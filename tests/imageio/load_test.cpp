@@ -53,7 +53,10 @@ const ExactCase ExactCases[] = {
     {"rgb16-trns.ico", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
     {"rgb16-trns.cur", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
     {"rgb16-trns.icns", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}}, // after a table of contents, before a 128 x 128
-    {"grey-trns.png", 4, Grey4x2},                                    // 0x7F is the key
+    // Masks before it, a small icon of another kind after it; and the small icon first, read by Qt's reader.
+    {"mixed-png-first.icns", 2, {0x1300FF, 0x007F80, 0xFE0101, 0xAB1201}},
+    {"mixed-is32-first.icns", 16, std::vector<uint32_t>(256, 0x102030)},
+    {"grey-trns.png", 4, Grey4x2}, // 0x7F is the key
     {"rgb-interlaced.png", 3, Rgb3x2},
     {"alpha.png", 3, {0x123456, 0xFF0081, 0x01FE7F}}, // alpha 0x00, 0x80, 0xFF: dropped, not blended
     {"alpha16.png", 2, {0x1300FF, 0x807F80}},         // alpha 0x0000, 0x8000
@@ -240,6 +243,11 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
         // Not retried with Qt's reader, which would return the entry after it.
         {"cut PNG entry in an icon", DataPath("cut-png-entry.ico"), {}, true, "the file is truncated or damaged"},
         {"cut PNG element in an ICNS", DataPath("cut-png-element.icns"), {}, true, "the file is truncated or damaged"},
+        {"ICNS whose table of contents misstates its PNG element",
+         DataPath("toc-misstated.icns"),
+         {},
+         true,
+         "the ICNS reader says"},
         {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "the file is empty"},
         {"header of 20000 x 20000",
          DataPath("too-big-20000x20000.png"),

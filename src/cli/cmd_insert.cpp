@@ -140,7 +140,7 @@ protected:
         const auto problemIn = [&](const LoadResult& readBack) {
             return readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
                                                  encrypted ? kEncryptedMessage : kPlainTextMessage)
-                               : "it cannot be read back (" + readBack.error.toStdString() + ")";
+                               : "it cannot be read back (" + readBack.reason.toStdString() + ")";
         };
         if (target->path == "-") {
             const std::optional<QByteArray> png = EncodePng(outcome.picture, io);

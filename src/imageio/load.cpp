@@ -60,9 +60,10 @@ FileBytes::FileBytes(QIODevice* device)
 
 namespace {
 
-QString LoadError(const QString& name, const QString& reason)
+void Refuse(LoadResult& result, const QString& name, const QString& reason)
 {
-    return QStringLiteral("Cannot load picture \"%1\": %2.").arg(name, reason);
+    result.error = QStringLiteral("Cannot load picture \"%1\": %2.").arg(name, reason);
+    result.reason = reason;
 }
 
 Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
@@ -98,7 +99,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
 {
     LoadResult result;
     if (!device->isSequential() && device->size() == 0) {
-        result.error = LoadError(name, QStringLiteral("the file is empty"));
+        Refuse(result, name, QStringLiteral("the file is empty"));
         return result;
     }
 
@@ -107,14 +108,15 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
     if (extension.isEmpty()) {
         format = QImageReader::imageFormat(device);
         if (!IsAcceptedContent(format)) {
-            result.error = LoadError(name, QStringLiteral("the name has no extension and the content is not "
-                                                          "a known picture format"));
+            Refuse(result, name,
+                   QStringLiteral("the name has no extension and the content is not "
+                                  "a known picture format"));
             return result;
         }
     } else {
         format = ReaderFormatFor(extension);
         if (format.isEmpty()) {
-            result.error = LoadError(name, QStringLiteral("no reader for the extension \".%1\"").arg(extension));
+            Refuse(result, name, QStringLiteral("no reader for the extension \".%1\"").arg(extension));
             return result;
         }
     }
@@ -133,7 +135,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
         }
     }
     if (decoded.picture.IsEmpty()) {
-        result.error = LoadError(name, decoded.reason);
+        Refuse(result, name, decoded.reason);
         return result;
     }
     result.picture = std::move(decoded.picture);
@@ -158,37 +160,37 @@ LoadResult LoadPicture(const NativePath& native, int copies)
     const bool exists = ::stat(native.bytes.constData(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
         LoadResult result;
-        result.error = LoadError(path, QStringLiteral("it is a folder"));
+        Refuse(result, path, QStringLiteral("it is a folder"));
         return result;
     }
     if (!exists) {
         LoadResult result;
-        result.error = LoadError(path, QStringLiteral("the file does not exist"));
+        Refuse(result, path, QStringLiteral("the file does not exist"));
         return result;
     }
     // A FIFO opens without waiting and is refused as not a regular file.
     OpenedForReading opened = OpenForReading(native.bytes.toStdString());
     if (opened.openFailed) {
         LoadResult result;
-        result.error = LoadError(
-            path,
+        Refuse(
+            result, path,
             QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error))));
         return result;
     }
     if (!opened.isRegular()) {
         LoadResult result;
-        result.error = LoadError(path, QStringLiteral("it is not a regular file"));
+        Refuse(result, path, QStringLiteral("it is not a regular file"));
         return result;
     }
     if (QString refusal = FileBudgetRefusal(qint64(opened.status.st_size)); !refusal.isEmpty()) {
         LoadResult result;
-        result.error = LoadError(path, refusal);
+        Refuse(result, path, refusal);
         return result;
     }
     QFile file;
     if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         LoadResult result;
-        result.error = LoadError(path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        Refuse(result, path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
         return result;
     }
     opened.fd.release(); // the file closes it now

@@ -15,6 +15,7 @@ struct LoadResult
     bool ok = false;
     Picture picture;
     QString error;
+    QString reason;                   // the same refusal without the file's name, for a message that names it already
     QByteArray format;                // the reader that read the file ("png", "jpeg", ...), when ok
     bool transparencyDropped = false; // the file had transparency; the picture is opaque
     bool sixteenBitRounded = false;   // the file had more than 8 bits a channel; the picture has 8

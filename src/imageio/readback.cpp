@@ -110,7 +110,7 @@ QString PictureReadBackProblem(QIODevice* written, const Picture& picture, Image
             return CompareBmp(written, picture);
         const LoadResult readBack = LoadPictureFromDevice(written, name);
         if (!readBack.ok)
-            return QStringLiteral("the file cannot be read back (%1)").arg(readBack.error);
+            return QStringLiteral("the file cannot be read back (%1)").arg(readBack.reason);
         return CompareDecoded(readBack.picture, picture);
     } catch (const std::bad_alloc&) {
         return QStringLiteral("there is not enough memory to read it back");

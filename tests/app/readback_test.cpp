@@ -136,7 +136,7 @@ private slots:
         QTest::addColumn<bool>("oldFile");
         QTest::addColumn<bool>("oneBit"); // only the lowest bit of byte 64 flipped, not a run of zeros
         QTest::addColumn<QString>("why");
-        const QString unreadable = QStringLiteral("the file cannot be read back (Cannot load picture ");
+        const QString unreadable = QStringLiteral("the file cannot be read back (the file is truncated or damaged)");
         QTest::newRow("picture, PNG, zeros") << "ImageSaveAs"
                                              << "saved.png" << false << false << unreadable;
         QTest::newRow("picture, BMP, one bit, over an old file") << "ImageSaveAs"

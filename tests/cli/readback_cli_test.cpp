@@ -56,15 +56,20 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveThePictureBackIsNotSaved)
         Spoil spoil;
         std::string why; // how the reason starts
     } rows[] = {
-        {"insert", "hidden.png", false, Spoil::Zeros, message + "the file cannot be read back (Cannot load picture "},
+        {"insert", "hidden.png", false, Spoil::Zeros,
+         message + "the file cannot be read back (the file is truncated or damaged)"},
         {"insert", "hidden.bmp", false, Spoil::Zeros, message + otherColours},
-        {"insert", "hidden.png", true, Spoil::Zeros, message + "the file cannot be read back (Cannot load picture "},
+        {"insert", "hidden.png", true, Spoil::Zeros,
+         message + "the file cannot be read back (the file is truncated or damaged)"},
         {"insert", "hidden.bmp", true, Spoil::Zeros, message + otherColours},
         {"insert", "hidden.bmp", false, Spoil::OneBit, message + otherColours},
-        {"insert", "hidden.png", false, Spoil::OneBit, message + "the file cannot be read back (Cannot load picture "},
-        {"clear", "cleared.png", false, Spoil::Zeros, picture + "the file cannot be read back (Cannot load picture "},
+        {"insert", "hidden.png", false, Spoil::OneBit,
+         message + "the file cannot be read back (the file is truncated or damaged)"},
+        {"clear", "cleared.png", false, Spoil::Zeros,
+         picture + "the file cannot be read back (the file is truncated or damaged)"},
         {"clear", "cleared.bmp", true, Spoil::OneBit, picture + otherColours},
-        {"covert", "covert.png", true, Spoil::Zeros, picture + "the file cannot be read back (Cannot load picture "},
+        {"covert", "covert.png", true, Spoil::Zeros,
+         picture + "the file cannot be read back (the file is truncated or damaged)"},
         {"covert", "covert.bmp", false, Spoil::OneBit, picture + otherColours},
     };
     const std::string image = path("photo.png");
@@ -96,6 +101,7 @@ TEST_F(ReadBackCli, AFileThatDoesNotGiveThePictureBackIsNotSaved)
         const std::string said = "velbrant-cli: " + out + ": " + row.why;
         EXPECT_EQ(run.err.substr(0, said.size()), said) << run.err;
         EXPECT_TRUE(OneLine(run.err)) << run.err;
+        EXPECT_EQ(run.err.find(row.out), run.err.rfind(row.out)) << "OUT is named more than once: " << run.err;
         // The picture, OUT and the folder as they were: no temporary file left behind either.
         EXPECT_EQ(read(image), before);
         EXPECT_EQ(names(), expectedNames);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages from a built tree (velbrant-cli: the tool; velbrant: the window) and checks what
-# each holds, what each asks for, that the tool's needs no Qt Widgets, and that their parts agree.
+# each holds, what each asks for, that the tool's needs no Qt Widgets, and that the desktop entry, icons, metainfo
+# and man pages agree with the programs.
 # Usage: deb_test.sh BUILD_DIR [CPACK]      (exit 77: a tool the test needs is missing)
 set -euo pipefail
 build=$(cd "$1" && pwd)

@@ -38,26 +38,7 @@ bool StandardInputTwice(std::initializer_list<bool> readers)
 std::optional<SteganoMethod> MethodOption(const OptionParser& options)
 {
     const std::optional<std::string> m = options.value("--method");
-    if (!m || *m == "randomx")
-        return SteganoMethod::RandomX;
-    if (*m == "naive")
-        return SteganoMethod::Naive;
-    if (*m == "adaptive")
-        return SteganoMethod::Adaptive;
-    return std::nullopt;
-}
-
-const char* MethodKey(SteganoMethod method)
-{
-    switch (method) {
-    case SteganoMethod::Naive:
-        return "naive";
-    case SteganoMethod::RandomX:
-        return "randomx";
-    case SteganoMethod::Adaptive:
-        break;
-    }
-    return "adaptive";
+    return m ? MethodFromKey(*m) : SteganoMethod::RandomX;
 }
 
 int64_t Capacity(int32_t width, int32_t height, SteganoMethod method)

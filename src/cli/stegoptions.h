@@ -25,8 +25,5 @@ bool StandardInputTwice(std::initializer_list<bool> readers);
 /** --method: Random X unless it says naive or adaptive; nullopt for any other word. */
 std::optional<SteganoMethod> MethodOption(const OptionParser& options);
 
-/** The method's word in the tool's options and outputs: "naive", "randomx" or "adaptive". */
-const char* MethodKey(SteganoMethod method);
-
 /** How many bytes the carrier bits of a picture of this size hold for the method. */
 int64_t Capacity(int32_t width, int32_t height, SteganoMethod method);

@@ -55,17 +55,47 @@ std::string TooBig(int64_t n, const Picture& picture, SteganoMethod method)
 
 } // namespace
 
+namespace {
+
+struct MethodNames
+{
+    SteganoMethod method;
+    const char* key;
+    const char* name;
+};
+
+constexpr MethodNames kMethodNames[] = {
+    {SteganoMethod::Naive, "naive", "Naive"},
+    {SteganoMethod::RandomX, "randomx", "Random X"},
+    {SteganoMethod::Adaptive, "adaptive", "Adaptive"},
+};
+
+const MethodNames& NamesOf(SteganoMethod method)
+{
+    for (const MethodNames& names : kMethodNames)
+        if (names.method == method)
+            return names;
+    return kMethodNames[std::size(kMethodNames) - 1];
+}
+
+} // namespace
+
 const char* MethodName(SteganoMethod method)
 {
-    switch (method) {
-    case SteganoMethod::Naive:
-        return "Naive";
-    case SteganoMethod::RandomX:
-        return "Random X";
-    case SteganoMethod::Adaptive:
-        break;
-    }
-    return "Adaptive";
+    return NamesOf(method).name;
+}
+
+const char* MethodKey(SteganoMethod method)
+{
+    return NamesOf(method).key;
+}
+
+std::optional<SteganoMethod> MethodFromKey(std::string_view key)
+{
+    for (const MethodNames& names : kMethodNames)
+        if (key == names.key)
+            return names.method;
+    return std::nullopt;
 }
 
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ enum HiddenMessageKind : int { kPlainTextMessage = 0, kEncryptedMessage = 1 };
 
 /** "Naive", "Random X" or "Adaptive", as the Method page names them. */
 const char* MethodName(SteganoMethod method);
+
+/** "naive", "randomx" or "adaptive": the tool's --method value and the JSON's "method". */
+const char* MethodKey(SteganoMethod method);
+
+/** The method whose key is the text, or nothing. */
+std::optional<SteganoMethod> MethodFromKey(std::string_view key);
 
 struct InsertOutcome
 {

@@ -38,6 +38,16 @@ QStringList Names(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// OUT as the user left it before a save: nothing, or a file of their own that a failed save must keep.
+bool PlaceUsersFile(const QString& target, bool oldFile)
+{
+    QFile::remove(target);
+    if (!oldFile)
+        return true;
+    QFile user(target);
+    return user.open(QIODevice::WriteOnly) && user.write("the user's own file") > 0;
+}
+
 } // namespace
 
 class ReadBackTest : public QObject
@@ -75,11 +85,7 @@ private slots:
         QFETCH(bool, oldFile);
         QFETCH(QString, why);
         const QString target = path(out);
-        QFile::remove(target);
-        if (oldFile) {
-            QFile user(target);
-            QVERIFY(user.open(QIODevice::WriteOnly) && user.write("the user's own file") > 0);
-        }
+        QVERIFY(PlaceUsersFile(target, oldFile));
 
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);
@@ -154,11 +160,7 @@ private slots:
         QFETCH(bool, oneBit);
         QFETCH(QString, why);
         const QString target = path(out);
-        QFile::remove(target);
-        if (oldFile) {
-            QFile user(target);
-            QVERIFY(user.open(QIODevice::WriteOnly) && user.write("the user's own file") > 0);
-        }
+        QVERIFY(PlaceUsersFile(target, oldFile));
         TVelbrantMainForm window;
         DialogRecorder dialogs(&window);
         dialogs.nextFileName = path("photo.png");

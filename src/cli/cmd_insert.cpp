@@ -4,20 +4,20 @@
 #include "cli/picturetofile.h"
 #include "cli/report.h"
 #include "cli/stegoptions.h"
-#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
-#include "imaging/pixelwords.h"
 #include "stegano/commands.h"
 #include "stegano/replace.h"
-#include "stegano/wipes.h"
+#include "workflow/checkedsave.h"
+#include "workflow/hide.h"
+#include "workflow/keys.h"
 
-#include <QByteArray>
+#include <QSettings>
 #include <QString>
 
 #include <optional>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,58 +103,47 @@ protected:
             ReportAbout(io, ShownName(image), refusal);
             return kExitFailed;
         }
+        HideRequest request;
+        request.message = {std::move(message), encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key};
+        // The tool knows a diary only as the key of this insert.
+        request.otherKeys =
+            OtherKnownKeys(StateFor(options).has_value(), NoPasswordKey(*WindowSettings()), std::nullopt);
+        request.harder = options.flag("--harder");
         // Looked for before Insert writes into the picture itself (the tool holds no second copy of a large photo),
-        // and a picture refused for it costs no insert. Under a diary's key, a message hidden without a password is
-        // looked for too: it would stay readable to anyone.
-        std::vector<KeyMaterial> otherKeys;
-        if (StateFor(options))
-            otherKeys.push_back(NoPasswordKey());
-        const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(*picture, method, *key, n, otherKeys);
+        // and a picture refused for it costs no insert.
+        const std::vector<HiddenMessage> inTheWay = MessagesInTheWayOf(*picture, request);
         if (!inTheWay.empty() && !options.flag("--replace")) {
             ReportAbout(io, ShownName(image),
                         "already holds a hidden message (" + HiddenMessageList(inTheWay) +
                             "); pass --replace to remove it first");
             return kExitFailed;
         }
-        if (!inTheWay.empty() && RemovesBeforeInsert(method))
-            RemoveMessages(*picture, inTheWay, method, *key, n, GeneralRandomSource(), true);
         if (const std::string warning = AboveRecommended(picture->Width(), picture->Height(), n, method);
             !warning.empty())
             InformAbout(io, ShownName(image), warning);
-        std::mt19937* steps = nullptr;
-        if (options.flag("--harder")) {
-            // Reseeded as Random clear reseeds it: from its default seed every run of the tool would step alike.
-            steps = &GeneralRandomSource();
-            steps->seed(ClockSeed());
-        }
-        InsertOutcome outcome = InsertCommand(
-            std::move(*picture), message, encrypted ? kEncryptedMessage : kPlainTextMessage, method, *key, '.', steps);
+        InsertOutcome outcome = Hide(std::move(*picture), request, inTheWay, '.');
         if (!outcome.ok) {
             ReportAbout(io, ShownName(image), outcome.message);
             return kExitFailed;
         }
-        if (!inTheWay.empty() && !RemovesBeforeInsert(method))
-            RemoveMessages(outcome.picture, inTheWay, method, *key, n, GeneralRandomSource(), options.flag("--harder"));
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
         // before anything goes out.
-        const auto problemIn = [&](const LoadResult& readBack) {
-            return readBack.ok ? ReadBackProblem(readBack.picture, method, *key, message,
-                                                 encrypted ? kEncryptedMessage : kPlainTextMessage)
-                               : "it cannot be read back (" + readBack.reason.toStdString() + ")";
-        };
         if (target->path == "-") {
-            const std::optional<QByteArray> png = EncodePng(outcome.picture, io);
-            if (!png)
+            const CheckedPng png =
+                EncodeCheckedPng(std::move(outcome.picture), request.message, QStringLiteral("standard output.png"));
+            if (!png.writeError.isEmpty()) {
+                ReportAbout(io, "standard output", ReasonAfter(png.writeError.toStdString(), ""));
                 return kExitFailed;
-            outcome.picture = Picture(); // the bytes are read back into its room
-            if (const std::string problem =
-                    problemIn(LoadPictureFromBytes(*png, QStringLiteral("standard output.png")));
-                !problem.empty()) {
+            }
+            if (!png.ok) {
+                const std::string problem = png.unreadable.isEmpty()
+                                                ? png.problem
+                                                : "it cannot be read back (" + png.unreadable.toStdString() + ")";
                 ReportAbout(io, "standard output",
                             "was written, but the message does not come back from it: " + problem);
                 return kExitFailed;
             }
-            if (!Emit(*png, io))
+            if (!Emit(png.png, io))
                 return kExitFailed;
         } else {
             // The save reads the whole file back before it is synced and named: a file that does not give the picture,

@@ -1,6 +1,7 @@
 #include "cli/picturetofile.h"
 
 #include "cli/report.h"
+#include "workflow/checkedsave.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -86,22 +87,26 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const st
     }
     // Without --force the name is taken only if still free when the file is complete: another run may have
     // taken it since the check before the work.
-    const SaveResult saved = SavePicture(picture, NativePath{QByteArray::fromStdString(target.path)}, target.format,
-                                         target.force ? ExistingFile::Replace : ExistingFile::Keep);
-    if (saved.exists) {
+    const CheckedSave checked = SaveChecked(picture, !readBackLead.empty(), [&](const Picture& shown) {
+        return SavePicture(shown, NativePath{QByteArray::fromStdString(target.path)}, target.format,
+                           target.force ? ExistingFile::Replace : ExistingFile::Keep);
+    });
+    switch (checked.fate) {
+    case SaveFate::Saved:
+        return kExitOk;
+    case SaveFate::NameTaken:
         ReportAbout(io, ShownName(target.path), "exists; pass --force to replace it");
         return kExitFailed;
-    }
-    if (!saved.ok && !saved.readBack.isEmpty() && !readBackLead.empty()) {
-        ReportAbout(io, ShownName(target.path), readBackLead + saved.readBack.toStdString());
+    case SaveFate::MessageLost:
+        ReportAbout(io, ShownName(target.path), readBackLead + checked.saved.readBack.toStdString());
         return kExitFailed;
+    case SaveFate::Failed:
+        break;
     }
-    if (!saved.ok) {
-        ReportAbout(io, ShownName(target.path),
-                    ReasonAfter(saved.error.toStdString(), "Cannot save picture \"" + QtNameOf(target.path) + "\": "));
-        return kExitFailed;
-    }
-    return kExitOk;
+    ReportAbout(
+        io, ShownName(target.path),
+        ReasonAfter(checked.saved.error.toStdString(), "Cannot save picture \"" + QtNameOf(target.path) + "\": "));
+    return kExitFailed;
 }
 
 PictureToFileCommand::PictureToFileCommand(std::vector<std::string> flags, std::vector<std::string> valued)

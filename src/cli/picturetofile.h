@@ -30,7 +30,8 @@ bool Emit(const QByteArray& bytes, CliIO& io);
 
 /**
  * Saves the picture to the checked target, read back whole before it takes the name; an exit code. readBackLead,
- * when given, comes before the reason a file that does not give the picture back is refused.
+ * given when the picture holds the message just inserted, comes before the reason a file that does not give the
+ * picture back is refused.
  */
 int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const std::string& readBackLead = {});
 

@@ -1,13 +1,9 @@
 #include "cli/stegoptions.h"
 
 #include "cli/stateoption.h"
-#include "crypto/VCsha512.h"
-#include "settings/settings.h"
-#include "stegano/adaptive.h"
-#include "stegano/stegano.h"
+#include "workflow/keys.h"
 
 #include <QSettings>
-#include <QString>
 
 #include <algorithm>
 
@@ -18,16 +14,16 @@ std::optional<std::string> StateFor(const OptionParser& options)
 
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io)
 {
-    if (!StateFor(options))
-        return NoPasswordKey();
-    return DigestForStateOption(options.value("--state"), io);
-}
-
-KeyMaterial NoPasswordKey()
-{
+    std::optional<KeyMaterial> diary;
+    if (StateFor(options)) {
+        diary = DigestForStateOption(options.value("--state"), io);
+        if (!diary)
+            return std::nullopt;
+    }
     // The window's settings file, so that the tool finds what the window hid without a password, and the other way
     // round.
-    return CalculateDigest(NoPasswordPhrase(QSettings(QStringLiteral("Velbrant"), QStringLiteral("Velbrant"))));
+    return SteganoKey(
+        diary.has_value(), [&] { return *diary; }, *WindowSettings());
 }
 
 bool StandardInputTwice(std::initializer_list<bool> readers)
@@ -39,17 +35,4 @@ std::optional<SteganoMethod> MethodOption(const OptionParser& options)
 {
     const std::optional<std::string> m = options.value("--method");
     return m ? MethodFromKey(*m) : SteganoMethod::RandomX;
-}
-
-int64_t Capacity(int32_t width, int32_t height, SteganoMethod method)
-{
-    switch (method) {
-    case SteganoMethod::Naive:
-        return TNaiveStegano::CapacityFor(width, height);
-    case SteganoMethod::RandomX:
-        return TRandomXStegano::CapacityFor(width, height);
-    case SteganoMethod::Adaptive:
-        break;
-    }
-    return AdaptiveCapacity(width, height);
 }

@@ -5,7 +5,6 @@
 #include "stegano/commands.h"
 #include "stegano/randomxwalk.h"
 
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -16,14 +15,8 @@ std::optional<std::string> StateFor(const OptionParser& options);
 /** The key material of the state or of --no-password; an error has been reported when it is empty. */
 std::optional<KeyMaterial> KeyFromOptions(const OptionParser& options, CliIO& io);
 
-/** The key of --no-password: the digest of the window's no-password pass phrase. */
-KeyMaterial NoPasswordKey();
-
 /** Standard input serves one reader: two of them would each get a part. */
 bool StandardInputTwice(std::initializer_list<bool> readers);
 
 /** --method: Random X unless it says naive or adaptive; nullopt for any other word. */
 std::optional<SteganoMethod> MethodOption(const OptionParser& options);
-
-/** How many bytes the carrier bits of a picture of this size hold for the method. */
-int64_t Capacity(int32_t width, int32_t height, SteganoMethod method);

@@ -23,15 +23,7 @@ constexpr uint32_t kWithoutMarks = 0x00FFFFFFu;
 
 int32_t CapacityFor(int32_t width, int32_t height, SteganoMethod method)
 {
-    switch (method) {
-    case SteganoMethod::Naive:
-        return TNaiveStegano::CapacityFor(width, height);
-    case SteganoMethod::RandomX:
-        return TRandomXStegano::CapacityFor(width, height);
-    case SteganoMethod::Adaptive:
-        break;
-    }
-    return static_cast<int32_t>(std::min<int64_t>(AdaptiveCapacity(width, height), INT32_MAX));
+    return static_cast<int32_t>(std::min<int64_t>(Capacity(width, height, method), INT32_MAX));
 }
 
 int32_t CapacityFor(const Picture& picture, SteganoMethod method)
@@ -96,6 +88,19 @@ std::optional<SteganoMethod> MethodFromKey(std::string_view key)
         if (key == names.key)
             return names.method;
     return std::nullopt;
+}
+
+int64_t Capacity(int32_t width, int32_t height, SteganoMethod method)
+{
+    switch (method) {
+    case SteganoMethod::Naive:
+        return TNaiveStegano::CapacityFor(width, height);
+    case SteganoMethod::RandomX:
+        return TRandomXStegano::CapacityFor(width, height);
+    case SteganoMethod::Adaptive:
+        break;
+    }
+    return AdaptiveCapacity(width, height);
 }
 
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)

@@ -124,6 +124,9 @@ ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey,
 ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
                           char decimalSeparator, ExtractMemo* memo = nullptr);
 
+/** How many bytes the carrier bits of a picture of this size hold for the method. */
+int64_t Capacity(int32_t width, int32_t height, SteganoMethod method);
+
 /** The largest message, in bytes, that Insert admits into a picture of this size. */
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method);
 

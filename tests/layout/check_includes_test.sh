@@ -43,18 +43,29 @@ cases=(
     'stegano|#include "files/utf8.h"|fail'
     'files|#include "crypto/VCsha512.h"|fail'
     'files|#include <QString>|fail'
+    'workflow|#include "stegano/stegano.h"|pass'
+    'workflow|#include "imageio/imageio.h"|pass'
+    'workflow|#include <QString>|pass'
+    'workflow|#include <QImage>|fail'
+    'workflow|#include "app/dialogs.h"|fail'
+    'workflow|#include "cli/options.h"|fail'
+    'cli|#include "workflow/hide.h"|pass'
+    'app|#include "workflow/hide.h"|pass'
+    'stegano|#include "workflow/hide.h"|fail'
+    'imageio|#include "workflow/hide.h"|fail'
 )
 
 failures=0
 for row in "${cases[@]}"; do
     IFS='|' read -r module line expected <<<"$row"
     rm -rf "$work/src"
-    for m in files crypto password imaging analysis stegano imageio cli app; do
+    for m in files crypto password imaging analysis stegano imageio workflow cli app; do
         mkdir -p "$work/src/$m"
     done
     touch "$work/src/imaging/picture.h" "$work/src/crypto/VCsha512.h" "$work/src/stegano/stegano.h" \
         "$work/src/password/diary.h" "$work/src/app/dialogs.h" "$work/src/imageio/imageio.h" \
-        "$work/src/imageio/imageio_internal.h" "$work/src/files/openread.h" "$work/src/files/utf8.h"
+        "$work/src/imageio/imageio_internal.h" "$work/src/files/openread.h" "$work/src/files/utf8.h" \
+        "$work/src/workflow/hide.h" "$work/src/cli/options.h"
     mkdir -p "$work/src/$module"
     printf '%s\n' "$line" >"$work/src/$module/probe.cpp"
     if "$python" "$check" "$@" "$work" >"$work/out" 2>&1; then got=pass; else got=fail; fi

@@ -134,7 +134,8 @@ inline Found FindMessage(const Picture& picture, SteganoMethod method, const Key
     const Frame head = ReadFrame(picture, headAt, masks);
     Found found;
     found.flag = head.flag;
-    if (headAt.size() < 9 || head.length == 0 || int64_t{head.length} > Capacity(w, h, method) ||
+    // The reference's own capacity, not the program's.
+    if (headAt.size() < 9 || head.length == 0 || int64_t{head.length} > framereference::Capacity(w, h, method) ||
         FramePixels(head.length) > static_cast<std::size_t>(int64_t{w} * h))
         return found;
     const std::vector<std::size_t> at = Positions(w, h, method, key, FramePixels(head.length));

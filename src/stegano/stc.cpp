@@ -64,6 +64,19 @@ bool UsesWide()
 #endif
 }
 
+bool UsesWide512()
+{
+#ifdef VELBRANT_STC_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return wide;
+#else
+    return false;
+#endif
+}
+
 } // namespace stc_internal
 
 double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
@@ -73,8 +86,9 @@ double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const ui
     path.assign(n * (kStcStates / 8), 0);
     alignas(64) std::array<float, kStcStates> states;
 #ifdef VELBRANT_STC_WIDE
-    double total = UsesWide() ? ForwardWide(cover, cost, n, message, m, path.data(), states.data())
-                              : ForwardPortable(cover, cost, n, message, m, path.data(), states.data());
+    double total = UsesWide512() ? ForwardWide512(cover, cost, n, message, m, path.data(), states.data())
+                   : UsesWide()  ? ForwardWide(cover, cost, n, message, m, path.data(), states.data())
+                                 : ForwardPortable(cover, cost, n, message, m, path.data(), states.data());
 #else
     double total = ForwardPortable(cover, cost, n, message, m, path.data(), states.data());
 #endif

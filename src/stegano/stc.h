@@ -14,7 +14,7 @@ constexpr int kStcHeight = 7;
 constexpr int kStcStates = 1 << kStcHeight;
 
 /** The column of the k-th element of a block: h bits, the lowest and the highest always set. */
-inline uint32_t StcColumn(std::size_t k)
+constexpr uint32_t StcColumn(std::size_t k)
 {
     const auto middle = static_cast<uint32_t>((k * 13 + 7) % (kStcStates / 4));
     return 1u | (middle << 1) | (1u << (kStcHeight - 1));
@@ -43,16 +43,20 @@ namespace stc_internal {
 /**
  * The forward pass of StcEmbed: path bit s of element i (byte s / 8 of its kStcStates / 8) set when state s took
  * stego bit 1; states receives the last costs. Returns what the renormalisations took off. The portable pass and,
- * on x86, the one with AVX2 for processors that have it give the same bits and costs.
+ * on x86, the ones with AVX2 and with AVX-512 for processors that have them give the same bits and costs.
  */
 double ForwardPortable(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
                        uint8_t* path, float* states);
 #ifdef VELBRANT_STC_WIDE
 double ForwardWide(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
                    uint8_t* path, float* states);
+/** The same with AVX-512. */
+double ForwardWide512(const uint8_t* cover, const float* cost, std::size_t n, const uint8_t* message, std::size_t m,
+                      uint8_t* path, float* states);
 #endif
-/** Whether StcEmbed takes ForwardWide. */
+/** Whether StcEmbed takes ForwardWide, and whether ForwardWide512. */
 bool UsesWide();
+bool UsesWide512();
 
 } // namespace stc_internal
 

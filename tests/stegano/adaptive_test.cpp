@@ -105,33 +105,48 @@ TEST(Stc, ALongCoverChangesFewSamplesAndTheCheapestOnes)
     }
 }
 
-TEST(Stc, TheWidePassGivesThePortablePassesBitsAndCosts)
+TEST(Stc, TheWidePassesGiveThePortablePassesBitsAndCosts)
 {
 #ifdef VELBRANT_STC_WIDE
-    if (!__builtin_cpu_supports("avx2"))
-        GTEST_SKIP() << "no AVX2 on this processor";
-    std::mt19937 rng(8);
-    for (const std::size_t n : {1u, 40u, 777u, 5000u}) {
-        const std::size_t m = std::max<std::size_t>(1, n / 9);
-        std::vector<uint8_t> cover(n), message(m);
-        std::vector<float> cost(n);
-        for (auto& b : cover)
-            b = rng() & 1;
-        for (auto& b : message)
-            b = rng() & 1;
-        // Ties on purpose: equal costs make equal sums, where the choice must fall alike.
-        for (auto& c : cost)
-            c = std::ldexp(1.0f, static_cast<int>(rng() % 5));
-        std::vector<uint8_t> portable(n * kStcStates / 8), wide(n * kStcStates / 8);
-        float portableStates[kStcStates], wideStates[kStcStates];
-        const double a = stc_internal::ForwardPortable(cover.data(), cost.data(), n, message.data(), m, portable.data(),
-                                                       portableStates);
-        const double b =
-            stc_internal::ForwardWide(cover.data(), cost.data(), n, message.data(), m, wide.data(), wideStates);
-        EXPECT_EQ(a, b) << n;
-        EXPECT_EQ(portable, wide) << n;
-        EXPECT_TRUE(std::equal(portableStates, portableStates + kStcStates, wideStates)) << n;
+    using Pass = double (*)(const uint8_t*, const float*, std::size_t, const uint8_t*, std::size_t, uint8_t*, float*);
+    const struct
+    {
+        const char* name;
+        bool available;
+        Pass pass;
+    } passes[] = {{"AVX2", __builtin_cpu_supports("avx2") != 0, stc_internal::ForwardWide},
+                  {"AVX-512", __builtin_cpu_supports("avx512f") != 0, stc_internal::ForwardWide512}};
+    int run = 0;
+    for (const auto& wide : passes) {
+        SCOPED_TRACE(wide.name);
+        if (!wide.available)
+            continue;
+        ++run;
+        std::mt19937 rng(8);
+        for (const std::size_t n : {1u, 40u, 777u, 5000u}) {
+            const std::size_t m = std::max<std::size_t>(1, n / 9);
+            std::vector<uint8_t> cover(n), message(m);
+            std::vector<float> cost(n);
+            for (auto& b : cover)
+                b = rng() & 1;
+            for (auto& b : message)
+                b = rng() & 1;
+            // Ties on purpose: equal costs make equal sums, where the choice must fall alike.
+            for (auto& c : cost)
+                c = std::ldexp(1.0f, static_cast<int>(rng() % 5));
+            std::vector<uint8_t> portable(n * kStcStates / 8), widePath(n * kStcStates / 8);
+            float portableStates[kStcStates], wideStates[kStcStates];
+            const double a = stc_internal::ForwardPortable(cover.data(), cost.data(), n, message.data(), m,
+                                                           portable.data(), portableStates);
+            const double b = wide.pass(cover.data(), cost.data(), n, message.data(), m, widePath.data(), wideStates);
+            EXPECT_EQ(a, b) << n;
+            EXPECT_EQ(portable, widePath) << n;
+            EXPECT_TRUE(std::equal(portableStates, portableStates + kStcStates, wideStates)) << n;
+        }
     }
+    EXPECT_EQ(stc_internal::UsesWide512(), __builtin_cpu_supports("avx512f") != 0);
+    if (run == 0)
+        GTEST_SKIP() << "no wide pass on this processor";
 #else
     GTEST_SKIP() << "no wide pass on this processor family";
 #endif

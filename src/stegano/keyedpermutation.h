@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 /**
@@ -28,6 +29,9 @@ public:
         while (x >= m_n);
         return x;
     }
+
+    /** The images of first .. first + count - 1 into out; needs Size() <= 2^32. */
+    void Fill(uint64_t first, std::size_t count, uint32_t* out) const;
 
 private:
     uint64_t Round(uint64_t x) const

@@ -272,6 +272,29 @@ TEST(KeyedPermutation, IsABijectionThatTheKeyChanges)
     EXPECT_LT(same, 20);
 }
 
+TEST(KeyedPermutation, FillGivesTheImagesOneByOne)
+{
+    KeyedPermutation::Keys keys{};
+    std::mt19937_64 rng(4);
+    for (auto& k : keys)
+        k = rng();
+    // Sizes just above a power of two walk the most; runs that are no multiple of eight and start anywhere.
+    const struct
+    {
+        uint64_t n, first;
+        std::size_t count;
+    } cases[] = {{1, 0, 1}, {9, 0, 9}, {17, 3, 13}, {4097, 0, 4097}, {1000, 999, 1}, {(1u << 20) + 1, 12345, 70001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << " first " << c.first);
+        const KeyedPermutation order(c.n, keys);
+        std::vector<uint32_t> out(c.count + 1, 0xDEADBEEF);
+        order.Fill(c.first, c.count, out.data());
+        for (std::size_t t = 0; t < c.count; ++t)
+            ASSERT_EQ(out[t], order(c.first + t)) << t;
+        EXPECT_EQ(out[c.count], 0xDEADBEEF);
+    }
+}
+
 // ---- the frame through Insert and Extract
 
 // A photo-like picture: smooth shading, a patch of texture, sensor noise, a clipped highlight.

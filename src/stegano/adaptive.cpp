@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kChannels = 3;
@@ -135,9 +139,59 @@ constexpr std::size_t kAhead = 24;
 void OrderedPixels(const KeyedPermutation& order, uint64_t first, std::size_t n, std::vector<uint32_t>& at)
 {
     at.resize(n);
-    for (std::size_t t = 0; t < n; ++t)
-        at[t] = static_cast<uint32_t>(order(first + t));
+    order.Fill(first, n, at.data());
 }
+
+// The lowest bit of each colour of every pixel, 64 pixels a word: a twelfth of the picture, so that the scattered
+// reads of the keyed orders mostly stay in the caches.
+class LowBits
+{
+public:
+    explicit LowBits(const Picture& picture)
+    {
+        const std::size_t pixels = picture.PixelCount();
+        const std::size_t words = (pixels + 63) / 64;
+        for (std::vector<uint64_t>& plane : m_planes)
+            plane.resize(words);
+        constexpr std::size_t kBand = 4096; // words of a task
+        const uint32_t* all = picture.Words().data();
+        RunTasks(static_cast<int>((words + kBand - 1) / kBand), [&](int band) {
+            const std::size_t end = std::min(words, (static_cast<std::size_t>(band) + 1) * kBand);
+            for (std::size_t q = static_cast<std::size_t>(band) * kBand; q < end; ++q)
+                Pack(all + 64 * q, std::min<std::size_t>(64, pixels - 64 * q), q);
+        });
+    }
+    uint32_t Get(int channel, uint32_t pixel) const
+    {
+        return static_cast<uint32_t>(m_planes[channel][pixel >> 6] >> (pixel & 63)) & 1u;
+    }
+    const uint64_t* Word(int channel, uint32_t pixel) const { return &m_planes[channel][pixel >> 6]; }
+
+private:
+    void Pack(const uint32_t* words, std::size_t count, std::size_t q)
+    {
+        uint64_t bits[kChannels] = {};
+#ifdef __SSE2__
+        if (count == 64) {
+            // The sample's lowest bit moved to the sign of its lane, four lanes a movemask.
+            for (int k = 0; k < 16; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * k));
+                bits[0] |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(v, 31 - kShifts[0])))) << (4 * k);
+                bits[1] |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(v, 31 - kShifts[1])))) << (4 * k);
+                bits[2] |= uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_slli_epi32(v, 31 - kShifts[2])))) << (4 * k);
+            }
+            count = 0;
+        }
+#endif
+        for (std::size_t k = 0; k < count; ++k)
+            for (int c = 0; c < kChannels; ++c)
+                bits[c] |= uint64_t{(words[k] >> kShifts[c]) & 1u} << k;
+        for (int c = 0; c < kChannels; ++c)
+            m_planes[c][q] = bits[c];
+    }
+
+    std::vector<uint64_t> m_planes[kChannels];
+};
 
 // The way each green sample moved, two bits a pixel (0 not, kUp, kDown), written by the green segments at once.
 class GreenMoves
@@ -177,6 +231,7 @@ struct Embedder
     Picture& picture;
     const Keys& keys;
     const uint8_t* levels[kChannels]; // green, red, blue
+    const LowBits& low;               // of the picture before the changes
     GreenMoves& moves;
 
     void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
@@ -201,26 +256,30 @@ struct Embedder
         // The loads of one sample do not wait for those of the one before: the fetches ahead keep many under way.
         for (std::size_t t = 0; t < n; ++t) {
             if (t + kAhead < n) {
-                __builtin_prefetch(&words[at[t + kAhead]]);
+                __builtin_prefetch(low.Word(channel, at[t + kAhead]));
                 __builtin_prefetch(&own[at[t + kAhead]]);
                 if (channel != 0)
                     __builtin_prefetch(moves.Byte(at[t + kAhead]));
             }
             const uint32_t pixel = at[t];
-            const uint32_t v = (words[pixel] >> shift) & 0xFFu;
-            cover[t] = static_cast<uint8_t>(v & 1u);
-            float c = levelCosts[own[pixel]];
+            const uint8_t level = own[pixel];
+            const uint32_t bit = low.Get(channel, pixel);
+            // Only a sample at 0 or 255 has the clipped level, and its lowest bit tells which.
+            const bool top = level == kClippedLevel && bit != 0;
+            const bool bottom = level == kClippedLevel && bit == 0;
+            cover[t] = static_cast<uint8_t>(bit);
+            float c = levelCosts[level];
             uint8_t w = 0; // 0: either way, else the only one; kFollow: green's way unless the code flips it
             const uint8_t green = channel != 0 ? moves.Get(pixel) : 0;
-            if (green != 0 && !(v == 255 && green == GreenMoves::kUp) && !(v == 0 && green == GreenMoves::kDown)) {
+            if (green != 0 && !(top && green == GreenMoves::kUp) && !(bottom && green == GreenMoves::kDown)) {
                 // The sample goes green's way, which keeps the colour differences, unless its bit is wanted as it
                 // is: staying costs what a lone change would, in part.
                 cover[t] = static_cast<uint8_t>(cover[t] ^ 1u);
-                c = levelCosts[own[pixel] == kClippedLevel ? 254 : own[pixel]] * kAdaptiveStayShare;
+                c = levelCosts[level == kClippedLevel ? 254 : level] * kAdaptiveStayShare;
                 w = kFollow | green;
-            } else if (v == 0) {
+            } else if (bottom) {
                 w = GreenMoves::kUp;
-            } else if (v == 255) {
+            } else if (top) {
                 w = GreenMoves::kDown;
             }
             cost[t] = c;
@@ -230,6 +289,9 @@ struct Embedder
             StcEmbed(cover.data(), cost.data(), n, message, m, stego.data(), path);
         else
             std::copy(cover.begin(), cover.end(), stego.begin());
+        // The steps first, then their writes, fetched ahead: they fall anywhere in the picture.
+        thread_local std::vector<uint32_t> steps;
+        steps.clear();
         for (std::size_t t = 0; t < n; ++t) {
             uint8_t w = way[t];
             if ((w & kFollow) != 0) {
@@ -244,7 +306,18 @@ struct Embedder
                 w = (Mix(keys.tie ^ (uint64_t{pixel} * kChannels + static_cast<uint64_t>(channel))) >> 63) != 0
                         ? GreenMoves::kUp
                         : GreenMoves::kDown;
-            const uint32_t step = uint32_t{1} << shift;
+            way[t] = w;
+            steps.push_back(static_cast<uint32_t>(t));
+        }
+        const uint32_t step = uint32_t{1} << shift;
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            if (k + kAhead < steps.size()) {
+                __builtin_prefetch(&words[at[steps[k + kAhead]]], 1);
+                if (channel == 0)
+                    __builtin_prefetch(moves.Byte(at[steps[k + kAhead]]), 1);
+            }
+            const uint32_t pixel = at[steps[k]];
+            const uint8_t w = way[steps[k]];
             words[pixel] = w == GreenMoves::kUp ? words[pixel] + step : words[pixel] - step;
             if (channel == 0)
                 moves.Set(pixel, w);
@@ -286,8 +359,9 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
 
     std::vector<uint8_t> red(pixels), green(pixels), blue(pixels);
     HillCostLevels(picture, red.data(), green.data(), blue.data());
+    const LowBits low(picture);
     GreenMoves moves(pixels);
-    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}, moves};
+    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}, low, moves};
     const std::vector<Segment> segments = BodySegments(pixels, body.size());
     const auto greenSegments = static_cast<int>(
         std::count_if(segments.begin(), segments.end(), [](const Segment& s) { return s.channel == 0; }));
@@ -334,24 +408,27 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
         return {};
     const auto pixels = static_cast<uint64_t>(picture.PixelCount());
     const Keys keys = KeysFor(key, pixels);
-    const uint32_t* words = picture.Words().data();
-    // The n bits of a channel's samples from first on, into the syndrome of m bits at out.
-    const auto syndrome = [&](int channel, uint64_t first, std::size_t n, std::size_t m, uint8_t* out) {
+    // The syndrome of m bits at out of the n samples of a channel from first on, bit(pixel) their lowest bits.
+    const auto syndrome = [&](int channel, uint64_t first, std::size_t n, std::size_t m, uint8_t* out, const auto& bit,
+                              const auto& fetch) {
         thread_local std::vector<uint32_t> at;
-        thread_local std::vector<uint8_t> bits;
         OrderedPixels(keys.order[channel], first, n, at);
-        bits.resize(n);
-        const int shift = kShifts[channel];
-        for (std::size_t t = 0; t < n; ++t) {
-            if (t + kAhead < n)
-                __builtin_prefetch(&words[at[t + kAhead]]);
-            bits[t] = static_cast<uint8_t>((words[at[t]] >> shift) & 1u);
-        }
         StcSyndrome(
-            n, m, [&](std::size_t t) { return bits[t] != 0; }, out);
+            n, m,
+            [&](std::size_t t) {
+                if (t + kAhead < n)
+                    fetch(at[t + kAhead]);
+                return bit(at[t]);
+            },
+            out);
     };
+    // The header straight from the picture: most pictures have none, and then the planes are never made.
+    const uint32_t* words = picture.Words().data();
     std::array<uint8_t, kAdaptiveHeaderBits> header{};
-    syndrome(0, 0, kAdaptiveHeaderSamples, kAdaptiveHeaderBits, header.data());
+    syndrome(
+        0, 0, kAdaptiveHeaderSamples, kAdaptiveHeaderBits, header.data(),
+        [&](uint32_t pixel) { return (words[pixel] >> kShifts[0]) & 1u; },
+        [&](uint32_t pixel) { __builtin_prefetch(&words[pixel]); });
     uint32_t n = 0;
     uint32_t read = 0;
     for (int b = 0; b < 24; ++b)
@@ -364,10 +441,14 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
 
     std::vector<uint8_t> body(static_cast<std::size_t>(8 * (int64_t{n} + kAdaptiveCheckBytes)));
     const std::vector<Segment> segments = BodySegments(pixels, body.size());
+    const LowBits low(picture);
     RunTasks(static_cast<int>(segments.size()), [&](int k) {
         const Segment& s = segments[static_cast<std::size_t>(k)];
         if (s.bitEnd > s.bitFirst)
-            syndrome(s.channel, s.first, s.end - s.first, s.bitEnd - s.bitFirst, body.data() + s.bitFirst);
+            syndrome(
+                s.channel, s.first, s.end - s.first, s.bitEnd - s.bitFirst, body.data() + s.bitFirst,
+                [&](uint32_t pixel) { return low.Get(s.channel, pixel); },
+                [&](uint32_t pixel) { __builtin_prefetch(low.Word(s.channel, pixel)); });
     });
     std::string text(n, '\0');
     uint8_t check[kAdaptiveCheckBytes] = {};

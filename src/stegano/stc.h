@@ -67,10 +67,9 @@ template <class Bit> void StcSyndrome(std::size_t n, std::size_t m, Bit&& bit, u
     std::size_t i = 0;
     for (std::size_t j = 0; j < m; ++j) {
         const std::size_t end = StcBlockStart(j + 1, n, m);
-        for (std::size_t k = 0; i < end; ++i, ++k) {
-            if (bit(i))
-                state ^= StcColumn(k);
-        }
+        // Without a branch: the bits of a stego word are as good as random.
+        for (std::size_t k = 0; i < end; ++i, ++k)
+            state ^= StcColumn(k) & (0u - static_cast<uint32_t>(bit(i) ? 1u : 0u));
         message[j] = static_cast<uint8_t>(state & 1u);
         state >>= 1;
     }

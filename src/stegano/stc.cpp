@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 namespace stc_internal {
@@ -83,7 +85,11 @@ double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const ui
                 uint8_t* stego, std::vector<uint8_t>& path)
 {
     using namespace stc_internal;
-    path.assign(n * (kStcStates / 8), 0);
+    // The wide passes write every bit of the path; only the portable one sets bits into it.
+    if (UsesWide512() || UsesWide())
+        path.resize(n * (kStcStates / 8));
+    else
+        path.assign(n * (kStcStates / 8), 0);
     alignas(64) std::array<float, kStcStates> states;
 #ifdef VELBRANT_STC_WIDE
     double total = UsesWide512() ? ForwardWide512(cover, cost, n, message, m, path.data(), states.data())
@@ -98,11 +104,21 @@ double StcEmbed(const uint8_t* cover, const float* cost, std::size_t n, const ui
         state = (state << 1) | (message[j] != 0 ? 1 : 0);
         const std::size_t start = StcBlockStart(j, n, m);
         for (std::size_t e = StcBlockStart(j + 1, n, m); e-- > start;) {
+            // Both words of the element's bits are loaded before the state is known, so that the walk back
+            // waits on a shift and not on a load.
+            static_assert(kStcStates == 128);
             const uint8_t* bits = path.data() + e * (kStcStates / 8);
-            const bool one = ((bits[state >> 3] >> (state & 7)) & 1u) != 0;
-            stego[e] = one ? 1 : 0;
-            if (one)
-                state ^= static_cast<int>(StcColumn(e - start));
+            uint32_t one = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                uint64_t words[2];
+                std::memcpy(words, bits, sizeof words);
+                const uint64_t word = (state & 64) != 0 ? words[1] : words[0];
+                one = static_cast<uint32_t>((word >> (state & 63)) & 1u);
+            } else {
+                one = (bits[state >> 3] >> (state & 7)) & 1u;
+            }
+            stego[e] = static_cast<uint8_t>(one);
+            state ^= static_cast<int>(StcColumn(e - start) & (0u - one));
         }
     }
     return total;

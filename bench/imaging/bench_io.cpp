@@ -1,9 +1,12 @@
 #include "benchpictures.h"
 #include "crypto/VCsha512.h"
 #include "imageio/imageio.h"
+#include "imageio/pngwriter.h"
+#include "imageio/readback.h"
 #include "imaging/covert.h"
 #include "stegano/commands.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -123,6 +126,49 @@ void SaveQt(benchmark::State& state)
     Report(state, QFileInfo(path).size());
 }
 
+// The read-back of a save on its own: our file compared band by band as it is read, beside the whole file through
+// the loader into a second picture, as every PNG save compared it before.
+struct OwnFile
+{
+    QByteArray bytes;
+    PngLayout layout;
+
+    OwnFile()
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        if (!WritePng(Shared().picture, &buffer, &error, 0, &layout))
+            std::abort();
+    }
+};
+
+void ReadBack(benchmark::State& state, bool byBands)
+{
+    static const OwnFile file;
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(file.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QString problem = PictureReadBackProblem(&buffer, f.picture, ImageFormat::Png,
+                                                       QStringLiteral("saved.png"), byBands ? &file.layout : nullptr);
+        if (!problem.isEmpty()) {
+            state.SkipWithError(problem.toUtf8().constData());
+            break;
+        }
+    }
+    Report(state, file.bytes.size());
+}
+
+BENCHMARK_CAPTURE(ReadBack, bands, true)
+    ->Name("readback_png_24MP/velbrant")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadBack, loader, false)
+    ->Name("readback_png_24MP/loader")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(LoadVelbrant)->Name("load_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadQt)->Name("load_png_24MP/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadEverything)->Name("load_everything_png_24MP/velbrant")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -17,6 +17,7 @@
 #include <utility>
 
 class QIODevice;
+struct PngHeader;
 
 namespace imageio_internal {
 
@@ -63,6 +64,9 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies);
 // Every file with a PNG signature is read by our own reader, straight from the file's bytes into the working words,
 // and what it refuses is refused; nullopt for any other content.
 std::optional<Decoded> DecodePng(QIODevice* device, int copies);
+
+// Whether DecodePng would take a file of that header and image data within the budget.
+bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, int copies);
 
 // A whole file's bytes for our own readers: a buffer's own data, or else read.
 class FileBytes

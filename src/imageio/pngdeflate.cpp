@@ -292,7 +292,8 @@ std::size_t BandDeflater::Bound(std::size_t size) const
     return libdeflate_deflate_compress_bound(m_compressor, size) + SyncBytes;
 }
 
-std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error)
+std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error,
+                                  uint64_t* syncBit)
 {
     std::size_t written = libdeflate_deflate_compress(m_compressor, data, size, out,
                                                       libdeflate_deflate_compress_bound(m_compressor, size));
@@ -311,6 +312,8 @@ std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool is
     if ((layout.endBit & 7) != 0)
         out[layout.endBit >> 3] &= uint8_t((1u << (layout.endBit & 7)) - 1);
     // RFC 1951 §3.2.4: a non-final stored block of length 0; its 3 header bits are zeros.
+    if (syncBit != nullptr)
+        *syncBit = layout.endBit;
     written = std::size_t((layout.endBit + 3 + 7) / 8);
     const uint8_t lengths[4] = {0x00, 0x00, 0xFF, 0xFF};
     std::memcpy(out + written, lengths, 4);

@@ -36,8 +36,11 @@ public:
     [[nodiscard]] std::size_t Bound(std::size_t size) const;
 
     // Deflates data into out (Bound(size) bytes of room) and returns the part's size. Every band but the last ends
-    // on a byte boundary without closing the stream. Returns 0 with error pointing at a fixed text when that fails.
-    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error);
+    // on a byte boundary with an empty stored block that does not close the stream; syncBit (if given) is then where
+    // that block's header begins, and a reader that sets that bit can inflate the band alone. Returns 0 with error
+    // pointing at a fixed text when that fails.
+    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error,
+                        uint64_t* syncBit = nullptr);
 
 private:
     libdeflate_compressor* m_compressor;

@@ -18,8 +18,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-// The cores this process may run on: taskset and container limits make them fewer than the machine has.
 int AllowedCores()
 {
     cpu_set_t set;
@@ -28,6 +26,8 @@ int AllowedCores()
         return CPU_COUNT(&set);
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
+
+namespace {
 
 // Each band is deflated on its own and starts with an empty window, so bands must be long enough for that loss to
 // vanish, and numerous enough to keep every thread busy on a 12-megapixel picture.
@@ -41,6 +41,7 @@ struct Band
     std::vector<uint8_t> chunk; // a whole IDAT chunk
     uint32_t adler = 1;
     std::size_t filteredSize = 0;
+    uint64_t syncBit = 0; // in the chunk's data
     // Why the band failed: a fixed text, or the exception to rethrow on the calling thread. Nothing is allocated.
     const char* error = nullptr;
     std::exception_ptr thrown;
@@ -67,10 +68,12 @@ public:
         chunk.assign(head + m_deflater.Bound(filteredSize) + 4, 0);
         if (isFirst)
             std::memcpy(chunk.data() + 8, kZlibHeader, sizeof kZlibHeader);
+        uint64_t syncBit = 0;
         const std::size_t size =
-            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, chunk.data() + head, &band.error);
+            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, chunk.data() + head, &band.error, &syncBit);
         if (size == 0)
             return;
+        band.syncBit = 8 * (head - 8) + syncBit;
         const std::size_t dataSize = head - 8 + size;
         SealPngChunk(chunk.data(), "IDAT", dataSize);
         chunk.resize(8 + dataSize + 4);
@@ -150,7 +153,7 @@ private:
 };
 
 // The file through sink; a fixed text that says why it failed, or nullptr.
-const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions& options)
+const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions& options, PngLayout* layout)
 {
     const int32_t width = picture.Width();
     const int32_t height = picture.Height();
@@ -168,6 +171,10 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
     if (!sink(kPngSignature, sizeof kPngSignature) || !Emit(sink, PngChunk("IHDR", header.data(), header.size())))
         return kNotWritten;
 
+    if (layout != nullptr) {
+        *layout = PngLayout{width, height, {}};
+        layout->bands.reserve(std::size_t(bandCount));
+    }
     BandQueue queue(bandCount, threads);
     const auto encodeBand = [&](BandEncoder& encoder, int k) {
         Band& band = queue.At(k);
@@ -222,6 +229,9 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
                 break;
             }
             adler = k == 0 ? band.adler : CombineAdler32(adler, band.adler, band.filteredSize);
+            if (layout != nullptr)
+                layout->bands.push_back({uint32_t(band.chunk.size() - 12), band.syncBit, k * bandRows,
+                                         std::min(bandRows, height - k * bandRows)});
             queue.Written(k);
         }
     } catch (const std::bad_alloc&) {
@@ -245,11 +255,12 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
 
 } // namespace
 
-bool EncodePng(const Picture& picture, const PngSink& sink, const char** error, const PngOptions& options)
+bool EncodePng(const Picture& picture, const PngSink& sink, const char** error, const PngOptions& options,
+               PngLayout* layout)
 {
     const char* failure = nullptr;
     try {
-        failure = Encode(picture, sink, options);
+        failure = Encode(picture, sink, options, layout);
     } catch (const std::bad_alloc&) {
         failure = kNoMemory;
     }

@@ -10,6 +10,25 @@
 
 namespace imageio_internal {
 
+namespace {
+
+uint64_t ReaderLimit()
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
+    return limit > 0 ? uint64_t(limit) : UINT64_MAX;
+}
+
+} // namespace
+
+bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, int copies)
+{
+    if (!PictureBudgetRefusal(QSize(header.width, header.height), 0, copies).isEmpty())
+        return false;
+    const uint64_t pictureBytes = uint64_t(header.width) * uint64_t(header.height) * 4;
+    const uint64_t limit = ReaderLimit();
+    return pictureBytes <= limit && PngReaderBytes(header, idatChunks, idatBytes) <= limit - pictureBytes;
+}
+
 std::optional<Decoded> DecodePng(QIODevice* device, int copies)
 {
     const FileBytes file(device);
@@ -21,8 +40,7 @@ std::optional<Decoded> DecodePng(QIODevice* device, int copies)
         if (!refusal.isEmpty())
             return Refused(std::move(refusal), true);
     }
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
-    PngReadResult read = ReadPng(bytes, size, limit > 0 ? uint64_t(limit) : UINT64_MAX);
+    PngReadResult read = ReadPng(bytes, size, ReaderLimit());
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
     case PngReadStatus::Decoded: {

@@ -231,7 +231,7 @@ struct Buffers
     uint64_t readerBytes = 0;
 };
 
-Buffers PlanBuffers(const PngHeader& h, const Chunks& chunks)
+Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatBytes)
 {
     Buffers plan;
     const auto [first, last] = PassesOf(h);
@@ -251,7 +251,7 @@ Buffers PlanBuffers(const PngHeader& h, const Chunks& chunks)
     plan.rawInPicture = h.interlace == 0 && pictureBytes >= kSlack && plan.rawBytes <= pictureBytes - kSlack &&
                         wordsStride >= rawStride &&
                         (uint64_t(h.height) - 1) * (wordsStride - rawStride) <= pictureBytes - plan.rawBytes - kSlack;
-    const uint64_t joinBytes = chunks.idat.size() > 1 ? chunks.compressedBytes : 0;
+    const uint64_t joinBytes = idatChunks > 1 ? idatBytes : 0;
     // Two rows being unfiltered, and a row of words: zeros above the first row, or one row of a pass.
     plan.readerBytes = Add(Add(plan.rawInPicture ? 0 : Add(plan.rawBytes, kSlack), joinBytes),
                            2 * (plan.rowBytes + kSlack) + wordsStride + kSlack);
@@ -487,6 +487,11 @@ PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* h
     return ReadChunks(data, size, *header, chunks) ? PngReadStatus::Decoded : PngReadStatus::Damaged;
 }
 
+uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes)
+{
+    return PlanBuffers(header, idatChunks, idatBytes).readerBytes;
+}
+
 PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
 {
     PngReadResult result;
@@ -501,7 +506,7 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
     if (!ReadChunks(data, size, h, chunks))
         return WithStatus(result, PngReadStatus::Damaged);
     result.transparency = chunks.transparency;
-    const Buffers plan = PlanBuffers(h, chunks);
+    const Buffers plan = PlanBuffers(h, chunks.idat.size(), chunks.compressedBytes);
     result.readerBytes = plan.readerBytes;
     if (plan.readerBytes > budgetBytes - pictureBytes)
         return WithStatus(result, PngReadStatus::TooBig);

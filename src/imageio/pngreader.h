@@ -46,3 +46,6 @@ struct PngReadResult
 // chunk, the zlib stream with its checksum, the exact amount of image data and every palette index are checked
 // before a picture is returned. budgetBytes bounds what the decode allocates, its own buffers included (TooBig).
 [[nodiscard]] PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes);
+
+// What ReadPng takes beside the picture for a file of that header whose image data is idatBytes in idatChunks chunks.
+[[nodiscard]] uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes);

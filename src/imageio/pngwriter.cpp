@@ -5,7 +5,7 @@
 #include <QFileDevice>
 #include <QIODevice>
 
-bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads)
+bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads, PngLayout* layout)
 {
     const auto fail = [&](const QString& reason) {
         if (error != nullptr)
@@ -31,7 +31,7 @@ bool WritePng(const Picture& picture, QIODevice* device, QString* error, int thr
     PngOptions options;
     options.threads = threads;
     const char* reason = nullptr;
-    const bool encoded = EncodePng(picture, sink, &reason, options);
+    const bool encoded = EncodePng(picture, sink, &reason, options, layout);
     if (deviceFailed)
         return fail(QStringLiteral("writing PNG failed (%1)").arg(device->errorString()));
     if (!encoded)

@@ -8,5 +8,6 @@
 class QIODevice;
 
 // EncodePng into an open device; threads 0 uses one per core this process may use. On failure error (if given) names
-// the reason, the device's own when a write failed.
-[[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads = 0);
+// the reason, the device's own when a write failed. layout, if given, tells how the file was laid out.
+[[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads = 0,
+                            PngLayout* layout = nullptr);

@@ -4,6 +4,8 @@
 #include "imageio/bmpreader.h"
 #include "imageio/imageio_internal.h"
 #include "imageio/load.h"
+#include "imageio/pngbandcheck.h"
+#include "imageio/pngreader.h"
 
 #include <QIODevice>
 
@@ -13,6 +15,7 @@
 #include <new>
 
 using imageio_internal::ColourMask;
+using imageio_internal::PngWithinBudget;
 
 namespace {
 
@@ -101,13 +104,43 @@ QString CompareBmp(QIODevice* written, const Picture& picture)
     return same ? QString() : OtherColours(x, y);
 }
 
+// Only what the loader would take within its budget, so that a file it refuses is still refused by it.
+bool SameByBands(QIODevice* written, const Picture& picture, const PngLayout& layout)
+{
+    PngHeader header;
+    header.width = layout.width;
+    header.height = layout.height;
+    header.bitDepth = 8;
+    header.colourType = 2;
+    uint64_t idatBytes = 4;
+    for (const PngBand& band : layout.bands)
+        idatBytes += band.dataSize;
+    if (!PngWithinBudget(header, layout.bands.size() + 1, idatBytes, 0) || !written->seek(0))
+        return false;
+    const PngSource source = [&](uint8_t* to, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const qint64 n = written->read(reinterpret_cast<char*>(to + done), qint64(size - done));
+            if (n <= 0)
+                break;
+            done += std::size_t(n);
+        }
+        return done;
+    };
+    return OwnPngGivesBack(source, picture, layout);
+}
+
 } // namespace
 
-QString PictureReadBackProblem(QIODevice* written, const Picture& picture, ImageFormat format, const QString& name)
+QString PictureReadBackProblem(QIODevice* written, const Picture& picture, ImageFormat format, const QString& name,
+                               const PngLayout* layout)
 {
     try {
         if (format == ImageFormat::Bmp)
             return CompareBmp(written, picture);
+        if (layout != nullptr && SameByBands(written, picture, *layout))
+            return {};
+        written->seek(0);
         const LoadResult readBack = LoadPictureFromDevice(written, name);
         if (!readBack.ok)
             return QStringLiteral("the file cannot be read back (%1)").arg(readBack.reason);

@@ -313,8 +313,10 @@ SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageForm
     // What the disk gives back, not what the writer was handed: a full disk, a device that corrupts or a writer fault
     // shows here, and such a file never takes the name.
     QString readBack;
+    PngLayout layout;
     const SaveCheck whole = [&](QIODevice* written) {
-        readBack = PictureReadBackProblem(written, picture, format, ShownPath(path));
+        readBack = PictureReadBackProblem(written, picture, format, ShownPath(path),
+                                          format == ImageFormat::Png ? &layout : nullptr);
         if (!readBack.isEmpty())
             return QStringLiteral("the written file does not give the picture back: ") + readBack;
         if (!check)
@@ -322,8 +324,13 @@ SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageForm
         written->seek(0); // the caller's check sees the file from its start too
         return check(written);
     };
-    SaveResult result = SaveThrough(
-        path, [&](QIODevice* device) { return WritePicture(picture, device, format).error; }, existing, whole);
+    const auto write = [&](QIODevice* device) {
+        if (format != ImageFormat::Png)
+            return WritePicture(picture, device, format).error;
+        QString error;
+        return WritePng(picture, device, &error, 0, &layout) ? QString() : error;
+    };
+    SaveResult result = SaveThrough(path, write, existing, whole);
     if (!result.ok)
         result.readBack = readBack;
     return result;

@@ -309,12 +309,15 @@ std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool is
         return 0;
     }
     out[layout.lastHeaderBit >> 3] &= uint8_t(~(1u << (layout.lastHeaderBit & 7)));
+    // RFC 1951 §3.2.4: a non-final stored block of length 0; its 3 header bits and the padding after them are zeros,
+    // whatever the room past the compressor's output held.
     if ((layout.endBit & 7) != 0)
         out[layout.endBit >> 3] &= uint8_t((1u << (layout.endBit & 7)) - 1);
-    // RFC 1951 §3.2.4: a non-final stored block of length 0; its 3 header bits are zeros.
     if (syncBit != nullptr)
         *syncBit = layout.endBit;
     written = std::size_t((layout.endBit + 3 + 7) / 8);
+    for (std::size_t i = std::size_t((layout.endBit + 7) / 8); i < written; ++i)
+        out[i] = 0;
     const uint8_t lengths[4] = {0x00, 0x00, 0xFF, 0xFF};
     std::memcpy(out + written, lengths, 4);
     return written + 4;

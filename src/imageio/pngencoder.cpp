@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -33,8 +34,9 @@ namespace {
 // vanish, and numerous enough to keep every thread busy on a 12-megapixel picture.
 constexpr std::size_t BandBytes = std::size_t(1) << 20;
 
-// How many finished bands may wait for the sink, per thread: bounds memory when the device is slower than deflate.
-constexpr int BandsAheadPerThread = 3;
+// How many bands beyond one a thread may be encoded or wait for the sink: bounds memory when the device is slower
+// than deflate, and lets a quick band's thread go on while a slow one ahead of it is still deflated.
+constexpr int BandsAhead = 2;
 
 struct Band
 {
@@ -64,19 +66,19 @@ public:
         band.filteredSize = filteredSize;
 
         const std::size_t head = 8 + (isFirst ? sizeof kZlibHeader : 0);
-        std::vector<uint8_t>& chunk = band.chunk;
-        chunk.assign(head + m_deflater.Bound(filteredSize) + 4, 0);
+        // Deflated into room for the worst case, kept at its own size: a band waiting for the sink holds no more.
+        m_out.resize(head + m_deflater.Bound(filteredSize) + 4);
         if (isFirst)
-            std::memcpy(chunk.data() + 8, kZlibHeader, sizeof kZlibHeader);
+            std::memcpy(m_out.data() + 8, kZlibHeader, sizeof kZlibHeader);
         uint64_t syncBit = 0;
         const std::size_t size =
-            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, chunk.data() + head, &band.error, &syncBit);
+            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, m_out.data() + head, &band.error, &syncBit);
         if (size == 0)
             return;
         band.syncBit = 8 * (head - 8) + syncBit;
         const std::size_t dataSize = head - 8 + size;
-        SealPngChunk(chunk.data(), "IDAT", dataSize);
-        chunk.resize(8 + dataSize + 4);
+        SealPngChunk(m_out.data(), "IDAT", dataSize);
+        band.chunk.assign(m_out.begin(), m_out.begin() + std::ptrdiff_t(8 + dataSize + 4));
     }
 
 private:
@@ -84,6 +86,7 @@ private:
     std::size_t m_rowBytes;
     BandDeflater m_deflater;
     std::vector<uint8_t> m_filtered;
+    std::vector<uint8_t> m_out;
 };
 
 bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)
@@ -98,7 +101,7 @@ constexpr const char* kNotWritten = "the PNG data could not be written";
 class BandQueue
 {
 public:
-    BandQueue(int bandCount, int threads) : m_bands(std::size_t(bandCount)), m_ahead(threads * BandsAheadPerThread) {}
+    BandQueue(int bandCount, int threads) : m_bands(std::size_t(bandCount)), m_ahead(threads + BandsAhead) {}
 
     // The next band to encode, or -1 when there is none or the work was stopped.
     int Take()

@@ -76,14 +76,17 @@ endforeach()
 # A stripped install (cpack, cmake --install --strip) also drops the compilers' .comment notes, as dh_strip does:
 # nothing reads them at run time.
 if(CMAKE_OBJCOPY)
-    foreach(pair "velbrant;window" "velbrant-cli;cli")
-        list(GET pair 0 program)
-        list(GET pair 1 component)
-        if(TARGET ${program})
+    # target;component;installed path (the whole tool sits behind the tool's front)
+    foreach(entry "velbrant;window;${CMAKE_INSTALL_BINDIR}/velbrant" "velbrant-cli;cli;${CMAKE_INSTALL_BINDIR}/velbrant-cli"
+            "velbrant_cli_full;cli;${CMAKE_INSTALL_LIBEXECDIR}/velbrant/velbrant-cli")
+        list(GET entry 0 target)
+        list(GET entry 1 component)
+        list(GET entry 2 program)
+        if(TARGET ${target})
             install(CODE "
                 if(CMAKE_INSTALL_DO_STRIP)
                     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\"
                         RESULT_VARIABLE rc)
                     if(NOT rc EQUAL 0)
                         message(FATAL_ERROR \"objcopy could not drop .comment from ${program}\")

@@ -2,9 +2,6 @@
 
 #include "files/openread.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

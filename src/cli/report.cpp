@@ -2,8 +2,6 @@
 
 #include "files/utf8.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <ostream>
 
@@ -116,11 +114,6 @@ std::string QuotedName(std::string_view name)
     if (out.size() > 3 && out.compare(out.size() - 3, 3, "'''") == 0)
         out.resize(out.size() - 2);
     return out;
-}
-
-std::string QtNameOf(const std::string& path)
-{
-    return QString::fromStdString(path).toStdString();
 }
 
 std::string ShownName(const std::string& argument)

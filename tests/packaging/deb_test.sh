@@ -56,6 +56,7 @@ window_files=(
 )
 cli_files=(
     usr/bin/velbrant-cli
+    usr/libexec/velbrant/velbrant-cli
     usr/share/man/man1/velbrant-cli.1.gz
     usr/share/bash-completion/completions/velbrant-cli
     usr/share/zsh/vendor-completions/_velbrant-cli
@@ -90,8 +91,8 @@ if [ -s "$tmp/modes" ]; then
     cat "$tmp/modes"
     failures=$((failures + $(wc -l <"$tmp/modes")))
 fi
-for prog in velbrant velbrant-cli; do
-    grep -q "^-rwxr-xr-x .* \./usr/bin/$prog\$" "$tmp/contents" || fail "/usr/bin/$prog is not mode 0755"
+for prog in bin/velbrant bin/velbrant-cli libexec/velbrant/velbrant-cli; do
+    grep -q "^-rwxr-xr-x .* \./usr/$prog\$" "$tmp/contents" || fail "/usr/$prog is not mode 0755"
 done
 
 # --- control fields ---
@@ -160,7 +161,10 @@ grep -q 'libqt6widgets6' <<<"$cli_depends" && fail "velbrant-cli depends on Qt W
 # --- the installed tree ---
 root=$tmp/root
 dpkg-deb -x "$cli_deb" "$root"
-readelf -d "$root/usr/bin/velbrant-cli" | grep -q 'NEEDED.*libQt6Widgets' && fail "velbrant-cli links Qt Widgets"
+readelf -d "$root/usr/libexec/velbrant/velbrant-cli" | grep -q 'NEEDED.*libQt6Widgets' && fail "velbrant-cli links Qt Widgets"
+# The front runs the commands that need no picture without Qt, and hands the rest to the whole tool.
+readelf -d "$root/usr/bin/velbrant-cli" | grep -q 'NEEDED.*libQt6' && fail "the front /usr/bin/velbrant-cli links Qt"
+[ "$("$root/usr/bin/velbrant-cli" --version 2>&1)" = "velbrant-cli $version" ] || fail "velbrant-cli alone: --version failed"
 "$root/usr/bin/velbrant-cli" --help >"$tmp/help" 2>&1 || fail "velbrant-cli alone: --help failed"
 dpkg-deb -x "$deb" "$root"
 "$root/usr/bin/velbrant-cli" --help >"$tmp/help" 2>&1 || fail "the packaged velbrant-cli --help failed"

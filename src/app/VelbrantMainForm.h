@@ -1,10 +1,6 @@
 #pragma once
 
 #include "app/dialogs.h"
-#include "crypto/VCrijndael.h"
-#include "crypto/VCserpent.h"
-#include "crypto/VCsha512.h"
-#include "crypto/VCtwofish.h"
 #include "imaging/picture.h"
 #include "password/diary.h"
 #include "password/items.h"
@@ -12,23 +8,16 @@
 #include "stegano/commands.h"
 
 #include <QMainWindow>
-#include <QTime>
 
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
-class QCheckBox;
-class QIODevice;
-class QLabel;
-class QLineEdit;
-class QPixmap;
-class QPlainTextEdit;
-class QSpinBox;
-class QTimer;
-
+class CipherPage;
+class ClipboardKeeper;
+class DiaryPage;
+class PictureViews;
+class SteganographyPage;
 namespace Ui {
 class TVelbrantMainForm;
 }
@@ -67,7 +56,7 @@ public:
     void LoadStateButtonClick();
     void ExportStateButtonClick();
     void ImportStateClick();
-    const StateLines& StateText() const { return *StateList; }
+    const StateLines& StateText() const;
 
     // Encryption page
     void EncryptButtonClick();
@@ -90,14 +79,14 @@ public:
     void SteganographyPageControlChange(int index);
     void ImageSaveAsClick();
     void CovertImageSaveAsClick();
-    const Picture& OpenImagePicture() const { return m_picture; }
+    const Picture& OpenImagePicture() const;
     /** Frames the quiet looks and Insert's looks for an old message have read in all, not given from memory. */
-    int FramesLooked() const { return m_looked.Reads(); }
+    int FramesLooked() const;
     // The caption the state text records and applies; the title Qt shows adds the picture's name.
     const QString& ProgramCaption() const { return m_caption; }
     void SetProgramCaption(const QString& caption);
     // An Insert or a wipe since the last load or save.
-    bool HasUnsavedWork() const { return m_unsaved; }
+    bool HasUnsavedWork() const;
 
     // How long a copied password stays on the clipboard; tests shorten it.
     static int ClipboardClearDelayMs;
@@ -123,98 +112,27 @@ protected:
 
 private:
     void FormCreate();
-    void FormDestroy();
-    void CreatePasswordItems();
     void CreateShortcuts();
     void ConnectHandlers();
     void LoadAboutText();
 
     // Runs a handler so that no exception reaches Qt's event loop; what it did before the throw stays done.
     template <typename Handler> void Guard(Handler&& handler);
-    // Clear to zero and Random clear: wipe makes the WipeOutcome, which becomes the shown picture or says why not.
-    template <typename Wipe> void WipeCarrierBits(Wipe&& wipe, std::size_t pixelsIn100Ms, const QString& status);
 
-    double CalendarDayNumber() const;
-    void SetCalendarDayNumber(double dayNumber);
-    void TakeTicksIntoDiary();
-    void TakeSpinTextsIntoDiary();
-    void MirrorTemperature();
-    void ShowPassword();
-    void ShowStateInMemo();
-    FileDialogRequest StateDialogRequest(FileDialogRequest::Mode mode, const QString& title) const;
-    void TakeInState(const StateLines& lines);
-    TVC_blockcipher128& SelectedCipher();
-    KeyMaterial SteganoKeyMaterial();
-    // The keys besides the current one under which a message of this window may be hidden: the no-password key,
-    // and the diary's whenever the diary is not the default one.
-    std::vector<KeyMaterial> OtherKnownSteganoKeys();
-    SteganoMethod SelectedMethod() const;
-    void MakeSelectedMethodTheTabStop();
-    // RunExtract's two halves: what is found (and the status text), then its boxes and the page it goes to.
-    ExtractOutcome FindMessage(bool quiet);
-    void ShowFoundMessage(const ExtractOutcome& outcome);
-    void ShowInView(QLabel* view, QPixmap pixmap);
-    void MatchViewsToScreen();
-    void SetOpenImagePicture(Picture picture);
-    void ShowCovertBitmap();
     bool TakePictureDrop(QEvent* event);
     void UpdateTitle();
     void DescribeControls();
     void SetViewsFit(bool fit);
-    void FitView(QLabel* view);
-    void SetUnsaved(bool unsaved);
-    void UpdateCapacityLine();
-    // True when there is no unsaved work, or the user saved it or chose to let it go.
-    bool ConfirmDiscard();
     void ShowStatus(const QString& text);
-    void KeepOnClipboardForAWhile(const QString& text, const QString& what);
-    void ClipboardTick();
 
     std::unique_ptr<Ui::TVelbrantMainForm> ui;
-
-    // Password items in component order; each is a QCheckBox or a QSpinBox.
-    std::array<QWidget*, kPasswordItemCount> m_items{};
-    QCheckBox* Fahrenheit = nullptr;
-    QCheckBox* UseCalendar = nullptr;
-    QSpinBox* Temperature = nullptr;
-    QSpinBox* HowMany = nullptr;
-    QTime m_calendarTime; // the calendar keeps only a date; the day number also has the time of day
     bool m_shownOnce = false;
-    // Where the open-picture and the state dialogs open next: the folder of their last choice in this run.
-    QString m_pictureFolder;
-    QString m_stateFolder;
-
-    QString m_caption;     // ProgramCaption
-    QString m_pictureName; // file name of the loaded picture, for the title
-    QString m_picturePath; // the loaded picture's name as it was asked for
-    bool m_unsaved = false;
-    bool m_fitViews = false; // the picture views scale to their scroll box; 1:1 otherwise
-    QString m_extractStatus; // what the last quiet extraction found, for the status bar
-    // The message inserted in this run, so that a save can be read back and checked. Wiped on each load.
-    struct InsertedMessage
-    {
-        bool present = false;
-        SteganoMethod method = SteganoMethod::RandomX;
-        KeyMaterial key{};
-        std::string text;
-        int flag = 0;
-    } m_inserted;
-    QTimer* m_clipboardTimer = nullptr;
-    QString m_clipboardText;
-    QString m_clipboardWhat;
-    qint64 m_clipboardDeadline = 0; // ms since the epoch
-
-    std::array<QLineEdit*, 11> ChecksumEdits{};
-    std::unique_ptr<StateLines> StateList;
-    // Holds the diary rules (ranges, the Fahrenheit switch, applying a state); the controls show it.
+    QString m_caption; // ProgramCaption
+    // Holds the diary rules (ranges, the Fahrenheit switch, applying a state); the diary page's controls show it.
     DiaryModel m_diary;
-    // Set while the controls are being made to show m_diary, so that their handlers do not write back.
-    bool m_mirroring = false;
-    std::unique_ptr<Picture> CovertBitmap;
-    Picture m_picture;    // the picture of OpenImage, in working form
-    ExtractMemo m_looked; // the load's quiet look at m_picture, which Insert's look for an old message reuses
-    Digest PasswordDigest{};
-    std::unique_ptr<TVC_rijndael> VC_rijndael;
-    std::unique_ptr<TVC_twofish> VC_twofish;
-    std::unique_ptr<TVC_serpent> VC_serpent;
+    std::unique_ptr<ClipboardKeeper> m_clipboard;
+    std::unique_ptr<PictureViews> m_views;
+    std::unique_ptr<DiaryPage> m_diaryPage;
+    std::unique_ptr<CipherPage> m_cipherPage;
+    std::unique_ptr<SteganographyPage> m_steganographyPage;
 };

@@ -6,6 +6,7 @@
 #include "app/diarycaptions.h"
 #include "app/translations.h"
 #include "crypto/VCblockciphers.h"
+#include "crypto/VCrijndael.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"

@@ -65,8 +65,9 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies);
 // and what it refuses is refused; nullopt for any other content.
 std::optional<Decoded> DecodePng(QIODevice* device, int copies);
 
-// Whether DecodePng would take a file of that header and image data within the budget.
-bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, int copies);
+// Whether DecodePng would take a file of that header and image data within the budget; ownCopy: the file is read
+// from a device other than a QBuffer, into bytes of the reader's own.
+bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, bool ownCopy, int copies);
 
 // A whole file's bytes for our own readers: a buffer's own data, or else read.
 class FileBytes
@@ -78,6 +79,8 @@ public:
 
     const uint8_t* data() const { return m_data; }
     std::size_t size() const { return m_size; }
+    // The bytes when they are this object's own copy, which a reader may then overwrite; nullptr otherwise.
+    uint8_t* writable() { return m_copy.isEmpty() ? nullptr : reinterpret_cast<uint8_t*>(m_copy.data()); }
 
 private:
     QByteArray m_copy;

@@ -20,18 +20,18 @@ uint64_t ReaderLimit()
 
 } // namespace
 
-bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, int copies)
+bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, bool ownCopy, int copies)
 {
     if (!PictureBudgetRefusal(QSize(header.width, header.height), 0, copies).isEmpty())
         return false;
     const uint64_t pictureBytes = uint64_t(header.width) * uint64_t(header.height) * 4;
     const uint64_t limit = ReaderLimit();
-    return pictureBytes <= limit && PngReaderBytes(header, idatChunks, idatBytes) <= limit - pictureBytes;
+    return pictureBytes <= limit && PngReaderBytes(header, idatChunks, idatBytes, ownCopy) <= limit - pictureBytes;
 }
 
 std::optional<Decoded> DecodePng(QIODevice* device, int copies)
 {
-    const FileBytes file(device);
+    FileBytes file(device);
     const uint8_t* bytes = file.data();
     const std::size_t size = file.size();
     // The command's copies are counted before the reader's own buffers are.
@@ -40,7 +40,9 @@ std::optional<Decoded> DecodePng(QIODevice* device, int copies)
         if (!refusal.isEmpty())
             return Refused(std::move(refusal), true);
     }
-    PngReadResult read = ReadPng(bytes, size, ReaderLimit());
+    // Our own copy of the file is overwritten, so that it holds the joined image data instead of a second buffer.
+    PngReadResult read = file.writable() != nullptr ? ReadPngInPlace(file.writable(), size, ReaderLimit())
+                                                    : ReadPng(bytes, size, ReaderLimit());
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
     case PngReadStatus::Decoded: {

@@ -231,7 +231,7 @@ struct Buffers
     uint64_t readerBytes = 0;
 };
 
-Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatBytes)
+Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatBytes, bool inPlace)
 {
     Buffers plan;
     const auto [first, last] = PassesOf(h);
@@ -251,7 +251,7 @@ Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatByt
     plan.rawInPicture = h.interlace == 0 && pictureBytes >= kSlack && plan.rawBytes <= pictureBytes - kSlack &&
                         wordsStride >= rawStride &&
                         (uint64_t(h.height) - 1) * (wordsStride - rawStride) <= pictureBytes - plan.rawBytes - kSlack;
-    const uint64_t joinBytes = idatChunks > 1 ? idatBytes : 0;
+    const uint64_t joinBytes = idatChunks > 1 && !inPlace ? idatBytes : 0;
     // Two rows being unfiltered, and a row of words: zeros above the first row, or one row of a pass.
     plan.readerBytes = Add(Add(plan.rawInPicture ? 0 : Add(plan.rawBytes, kSlack), joinBytes),
                            2 * (plan.rowBytes + kSlack) + wordsStride + kSlack);
@@ -265,17 +265,23 @@ struct DecompressorDeleter
 
 enum class Outcome { Done, Damaged, OutOfMemory };
 
-// Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold.
-Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* raw, uint64_t rawBytes)
+// Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold. joined:
+// room for them all, or the file's own bytes (file) to join them in where the first one begins.
+Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* file, const uint8_t* data, uint8_t* raw,
+                uint64_t rawBytes)
 {
     const uint8_t* compressed = chunks.idat.front().data;
     if (chunks.idat.size() > 1) {
-        uint8_t* to = joined;
+        // In place, each chunk's data moves down over the chunk headers and CRCs before it, all checked by now.
+        uint8_t* to = file != nullptr ? file + (compressed - data) : joined;
+        compressed = to;
         for (const Chunk& chunk : chunks.idat) {
-            std::memcpy(to, chunk.data, chunk.length);
+            if (file != nullptr)
+                std::memmove(to, file + (chunk.data - data), chunk.length);
+            else
+                std::memcpy(to, chunk.data, chunk.length);
             to += chunk.length;
         }
-        compressed = joined;
     }
     const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
     if (!inflater)
@@ -487,12 +493,10 @@ PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* h
     return ReadChunks(data, size, *header, chunks) ? PngReadStatus::Decoded : PngReadStatus::Damaged;
 }
 
-uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes)
-{
-    return PlanBuffers(header, idatChunks, idatBytes).readerBytes;
-}
+namespace {
 
-PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
+// file: the same bytes as data when they may be overwritten, else nullptr.
+PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, uint8_t* file)
 {
     PngReadResult result;
     PngHeader& h = result.header;
@@ -506,7 +510,7 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
     if (!ReadChunks(data, size, h, chunks))
         return WithStatus(result, PngReadStatus::Damaged);
     result.transparency = chunks.transparency;
-    const Buffers plan = PlanBuffers(h, chunks.idat.size(), chunks.compressedBytes);
+    const Buffers plan = PlanBuffers(h, chunks.idat.size(), chunks.compressedBytes, file != nullptr);
     result.readerBytes = plan.readerBytes;
     if (plan.readerBytes > budgetBytes - pictureBytes)
         return WithStatus(result, PngReadStatus::TooBig);
@@ -514,7 +518,7 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
     try {
         // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
         PixelWords joined;
-        if (chunks.idat.size() > 1)
+        if (chunks.idat.size() > 1 && file == nullptr)
             joined.resize((chunks.compressedBytes + 3) / 4);
 
         // Unset at first: the rows of every pass together fill every word, and a failure discards the picture.
@@ -544,7 +548,7 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
             return WithStatus(result, status);
         };
         std::memset(raw + plan.rawBytes, 0, kSlack);
-        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), raw, plan.rawBytes)) {
+        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), file, data, raw, plan.rawBytes)) {
         case Outcome::Done:
             break;
         case Outcome::Damaged:
@@ -560,4 +564,21 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
     }
     result.status = PngReadStatus::Decoded;
     return result;
+}
+
+} // namespace
+
+uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, bool inPlace)
+{
+    return PlanBuffers(header, idatChunks, idatBytes, inPlace).readerBytes;
+}
+
+PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
+{
+    return Read(data, size, budgetBytes, nullptr);
+}
+
+PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes)
+{
+    return Read(data, size, budgetBytes, data);
 }

@@ -47,5 +47,11 @@ struct PngReadResult
 // before a picture is returned. budgetBytes bounds what the decode allocates, its own buffers included (TooBig).
 [[nodiscard]] PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes);
 
-// What ReadPng takes beside the picture for a file of that header whose image data is idatBytes in idatChunks chunks.
-[[nodiscard]] uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes);
+// As ReadPng, but the image data of several IDAT chunks is joined in the file's own bytes, which are overwritten,
+// instead of in a copy.
+[[nodiscard]] PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes);
+
+// What ReadPng (or with inPlace ReadPngInPlace) takes beside the picture for a file of that header whose image data
+// is idatBytes in idatChunks chunks.
+[[nodiscard]] uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes,
+                                      bool inPlace);

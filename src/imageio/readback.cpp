@@ -7,6 +7,7 @@
 #include "imageio/pngbandcheck.h"
 #include "imageio/pngreader.h"
 
+#include <QBuffer>
 #include <QIODevice>
 
 #include <algorithm>
@@ -115,7 +116,8 @@ bool SameByBands(QIODevice* written, const Picture& picture, const PngLayout& la
     uint64_t idatBytes = 4;
     for (const PngBand& band : layout.bands)
         idatBytes += band.dataSize;
-    if (!PngWithinBudget(header, layout.bands.size() + 1, idatBytes, 0) || !written->seek(0))
+    const bool ownCopy = qobject_cast<QBuffer*>(written) == nullptr;
+    if (!PngWithinBudget(header, layout.bands.size() + 1, idatBytes, ownCopy, 0) || !written->seek(0))
         return false;
     const PngSource source = [&](uint8_t* to, std::size_t size) {
         std::size_t done = 0;

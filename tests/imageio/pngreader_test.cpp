@@ -173,9 +173,18 @@ Picture QtWords(const Bytes& file)
     return FromQImage(reader.read());
 }
 
+// With the whole budget, joining the image data in the file's own bytes gives the same answer and words as in a
+// copy.
 PngReadResult Read(const Bytes& file, uint64_t budget = kBudget)
 {
-    return ReadPng(file.data(), file.size(), budget);
+    PngReadResult read = ReadPng(file.data(), file.size(), budget);
+    if (budget == kBudget) {
+        Bytes own = file;
+        const PngReadResult inPlace = ReadPngInPlace(own.data(), own.size(), budget);
+        EXPECT_EQ(inPlace.status, read.status);
+        EXPECT_EQ(inPlace.picture, read.picture);
+    }
+    return read;
 }
 
 std::string Describe(const PngShape& s)
@@ -479,6 +488,16 @@ TEST(PngReader, BudgetCountsTheWordsAndTheReadersOwnBuffers)
         ASSERT_GT(buffers.readerBytes, 0u);
         EXPECT_EQ(Read(file, words + buffers.readerBytes - 1).status, PngReadStatus::TooBig);
         EXPECT_EQ(Read(file, words + buffers.readerBytes).status, PngReadStatus::Decoded);
+        // Joined in the file's own bytes, the chunks need no buffer of their own.
+        Bytes own = file;
+        const PngReadResult inPlace = ReadPngInPlace(own.data(), own.size(), words);
+        ASSERT_EQ(inPlace.status, PngReadStatus::TooBig);
+        EXPECT_LT(inPlace.readerBytes, buffers.readerBytes);
+        own = file;
+        EXPECT_EQ(ReadPngInPlace(own.data(), own.size(), words + inPlace.readerBytes).status, PngReadStatus::Decoded);
+        own = file;
+        EXPECT_EQ(ReadPngInPlace(own.data(), own.size(), words + inPlace.readerBytes - 1).status,
+                  PngReadStatus::TooBig);
     }
 
     const QByteArray bomb = ReadBytes(DataPath("too-big-20000x20000.png"));

@@ -6,6 +6,7 @@
 #include "app/steganographypage.h"
 #include "imageio/imageio.h"
 #include "ui_VelbrantMainForm.h"
+#include "workflow/checkedsave.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -60,12 +61,14 @@ void SteganographyPage::ImageSaveAsClick()
     }
     // Every save reads the whole file back before it takes the name: a file that does not give the picture back never
     // replaces what the name held. For a picture with a message of this run, that is the message's check too.
-    const bool inserted = m_session.Inserted().present;
+    const bool inserted = m_session.Inserted() != nullptr;
     BusyCursor busy(picture.PixelCount(), TVelbrantMainForm::SavePixelsIn100Ms);
-    const SaveResult saved = SavePictureFile(picture, name, format);
+    const CheckedSave checked =
+        SaveChecked(picture, inserted, [&](const Picture& shown) { return SavePictureFile(shown, name, format); });
+    const SaveResult& saved = checked.saved;
     busy.Release();
     const QString file = QFileInfo(name).fileName();
-    if (!saved.ok && !saved.readBack.isEmpty() && inserted) {
+    if (checked.fate == SaveFate::MessageLost) {
         ShowStatus(tr("not saved as %1: the message does not come back from the written file").arg(file));
         ShowMessage(&m_form, tr("The picture was not saved as %1: the hidden message does not come back from the "
                                 "written file: %2.\r%3\rKeep the window open and save it again, as PNG or BMP.")
@@ -74,7 +77,7 @@ void SteganographyPage::ImageSaveAsClick()
                                                               : tr("No file was made.")));
         return;
     }
-    if (!saved.ok) {
+    if (checked.fate != SaveFate::Saved) {
         ShowErrorReport(&m_form, saved.error);
         return;
     }

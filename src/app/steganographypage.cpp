@@ -15,10 +15,11 @@
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "password/localeseparators.h"
-#include "settings/settings.h"
 #include "stegano/replace.h"
 #include "stegano/wipes.h"
 #include "ui_VelbrantMainForm.h"
+#include "workflow/hide.h"
+#include "workflow/keys.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -78,33 +80,38 @@ SteganoMethod SteganographyPage::SelectedMethod() const
 
 KeyMaterial SteganographyPage::SteganoKeyMaterial()
 {
-    if (ui.UsePasswordCheckBox->isChecked()) {
-        m_diary.CalculatePassword();
-        return m_diary.PasswordDigest();
-    }
-    // Protects nothing: it only keeps the positions of a message hidden without a password from being trivial.
-    return CalculateDigest(NoPasswordPhrase(QSettings()));
+    return SteganoKey(
+        ui.UsePasswordCheckBox->isChecked(),
+        [this] {
+            m_diary.CalculatePassword();
+            return m_diary.PasswordDigest();
+        },
+        QSettings());
 }
 
 std::vector<KeyMaterial> SteganographyPage::OtherKnownSteganoKeys()
 {
-    std::vector<KeyMaterial> keys{CalculateDigest(NoPasswordPhrase(QSettings()))};
-    if (ui.UsePasswordCheckBox->isChecked())
-        return keys; // the diary's key is the one of this Insert
-    // The default diary's key is left out: an untouched diary shows no password, and looking would compute one.
-    const char separator = LocaleDateSeparator();
-    const DiaryModel& diary = m_diary.Model();
-    DiaryModel fresh;
-    fresh.startUp(diary.calendar());
-    PasswordResult current = ::CalculatePassword(diary.values(), m_diary.StateText(), separator);
-    PasswordResult untouched = ::CalculatePassword(fresh.values(), fresh.stateLines(), separator);
-    const bool isDefault = current.digest == untouched.digest;
-    SecureWipe(current.digest.data(), current.digest.size());
-    SecureWipe(untouched.digest.data(), untouched.digest.size());
-    if (!isDefault) {
-        m_diary.CalculatePassword();
-        keys.push_back(m_diary.PasswordDigest());
+    const bool usePassword = ui.UsePasswordCheckBox->isChecked();
+    std::optional<KeyMaterial> diaryKey;
+    if (!usePassword) {
+        // The default diary's key is left out: an untouched diary shows no password, and looking would compute one.
+        const char separator = LocaleDateSeparator();
+        const DiaryModel& diary = m_diary.Model();
+        DiaryModel fresh;
+        fresh.startUp(diary.calendar());
+        PasswordResult current = ::CalculatePassword(diary.values(), m_diary.StateText(), separator);
+        PasswordResult untouched = ::CalculatePassword(fresh.values(), fresh.stateLines(), separator);
+        const bool isDefault = current.digest == untouched.digest;
+        SecureWipe(current.digest.data(), current.digest.size());
+        SecureWipe(untouched.digest.data(), untouched.digest.size());
+        if (!isDefault) {
+            m_diary.CalculatePassword();
+            diaryKey = m_diary.PasswordDigest();
+        }
     }
+    std::vector<KeyMaterial> keys = OtherKnownKeys(usePassword, NoPasswordKey(QSettings()), diaryKey);
+    if (diaryKey)
+        SecureWipe(diaryKey->data(), diaryKey->size());
     return keys;
 }
 
@@ -208,57 +215,54 @@ void SteganographyPage::SteganoInsertClick()
     } else {
         message = ToUtf8(MemoText(ui.OpenText));
     }
-    const KeyMaterial key = SteganoKeyMaterial();
+    KeyMaterial key = SteganoKeyMaterial();
     const SteganoMethod method = SelectedMethod();
     const Picture& picture = m_session.Current();
     const auto n = static_cast<int64_t>(message.size());
     if (const std::string above = AboveRecommended(picture.Width(), picture.Height(), n, method);
         !above.empty() && !AskQuestion(&m_form, FromUtf8(above + "\rHide it anyway?")))
         return;
-    BusyCursor busy(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
-    const bool harder = ui.HarderToDetect->isChecked();
-    std::mt19937* steps = nullptr;
-    if (harder) {
-        // From its default seed the first harder Insert of every run would step alike, on every machine.
-        steps = &GeneralRandomSource();
-        steps->seed(ClockSeed());
-    }
-    InsertOutcome outcome = InsertCommand(picture, message, flag, method, key, LocaleDecimalSeparator(), steps);
-    if (!outcome.ok) {
-        busy.Release();
-        ShowMessage(&m_form, FromUtf8(outcome.message));
+    std::optional<BusyCursor> busy;
+    busy.emplace(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
+    // Refused before the question about an old message: there would be nothing to replace it with.
+    if (const std::string refusal = InsertRefusal(picture, n, method); !refusal.empty()) {
+        busy->Release();
+        ShowMessage(&m_form, FromUtf8(refusal));
         return;
     }
+    const bool harder = ui.HarderToDetect->isChecked();
+    HideRequest request{{std::move(message), flag, method, key}, OtherKnownSteganoKeys(), harder};
+    SecureWipe(key.data(), key.size());
     // A message the load would find first, or whose bits would stay behind, would shadow the new one; an old one
     // under another key the window knows would stay readable to whoever holds that key.
-    std::vector<KeyMaterial> otherKeys = OtherKnownSteganoKeys();
-    std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, method, key, n, otherKeys, &m_session.Looked());
+    std::vector<HiddenMessage> inTheWay = MessagesInTheWayOf(picture, request, &m_session.Looked());
     const auto wipeKeys = qScopeGuard([&] {
-        for (KeyMaterial& other : otherKeys)
+        request.message.Wipe();
+        for (KeyMaterial& other : request.otherKeys)
             SecureWipe(other.data(), other.size());
         for (HiddenMessage& old : inTheWay)
             SecureWipe(old.key.data(), old.key.size());
     });
     if (!inTheWay.empty()) {
-        busy.Release();
+        busy->Release();
         if (!AskQuestion(&m_form, FromUtf8(ReplaceQuestion(inTheWay))))
             return;
-        BusyCursor removing(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
-        if (RemovesBeforeInsert(method)) {
-            Picture cleared = picture;
-            RemoveMessages(cleared, inTheWay, method, key, n, GeneralRandomSource(), true);
-            outcome = InsertCommand(std::move(cleared), message, flag, method, key, LocaleDecimalSeparator());
-        } else {
-            RemoveMessages(outcome.picture, inTheWay, method, key, n, GeneralRandomSource(), harder);
-        }
+        busy.reset();
+        busy.emplace(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
+    }
+    InsertOutcome outcome = Hide(picture, request, inTheWay, LocaleDecimalSeparator());
+    if (!outcome.ok) {
+        busy->Release();
+        ShowMessage(&m_form, FromUtf8(outcome.message));
+        return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
-    m_session.RecordInsert(method, key, std::move(message), flag);
+    m_session.RecordInsert(request.message);
     SetUnsaved(true);
     // The user's first question after hiding: can someone else tell?
     const Picture& inserted = m_session.Current();
     const Detectability seen = AnalyseWords(inserted.Words().data(), inserted.Width(), inserted.Height());
-    busy.Release();
+    busy->Release();
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(MethodCaption(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
     QString verdict = TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.');
@@ -343,7 +347,7 @@ void SteganographyPage::WipeCarrierBits(Wipe&& wipe, std::size_t pixelsIn100Ms, 
         return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
-    m_session.InsertWiped();
+    m_session.ForgetInsert();
     SetUnsaved(true);
     ShowStatus(status);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/picturesession.h"
 #include "stegano/commands.h"
+#include "workflow/picturesession.h"
 
 #include <QCoreApplication>
 #include <QString>

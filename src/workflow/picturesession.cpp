@@ -1,7 +1,8 @@
-#include "app/picturesession.h"
+#include "workflow/picturesession.h"
 
 #include "crypto/VCblockciphers.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -16,6 +17,7 @@ void Wipe(void* data, std::size_t size)
 PictureSession::~PictureSession()
 {
     m_looked.Forget(Wipe);
+    ForgetInsert();
 }
 
 Picture PictureSession::Replace(Picture picture)
@@ -25,16 +27,17 @@ Picture PictureSession::Replace(Picture picture)
     return picture;
 }
 
-void PictureSession::RecordInsert(SteganoMethod method, const KeyMaterial& key, std::string text, int flag)
+void PictureSession::RecordInsert(InsertedMessage message)
 {
-    SecureWipe(m_inserted.key.data(), m_inserted.key.size());
-    m_inserted = InsertedMessage{true, method, key, std::move(text), flag};
+    ForgetInsert();
+    m_inserted = std::move(message);
 }
 
 void PictureSession::ForgetInsert()
 {
-    SecureWipe(m_inserted.key.data(), m_inserted.key.size());
-    m_inserted = InsertedMessage();
+    if (m_inserted)
+        m_inserted->Wipe();
+    m_inserted.reset();
 }
 
 void PictureSession::SetFile(const QString& name, const QString& path)

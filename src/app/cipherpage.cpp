@@ -4,6 +4,7 @@
 #include "app/diarypage.h"
 #include "app/windowtext.h"
 #include "crypto/VCblockciphers.h"
+#include "crypto/ciphertable.h"
 #include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "ui_VelbrantMainForm.h"
@@ -11,23 +12,27 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <iterator>
+
 CipherPage::CipherPage(Ui::TVelbrantMainForm& ui, QWidget& window, DiaryPage& diary)
-    : ui(ui), m_window(window), m_diary(diary), m_rijndael(std::make_unique<TVC_rijndael>()),
-      m_twofish(std::make_unique<TVC_twofish>()), m_serpent(std::make_unique<TVC_serpent>())
+    : ui(ui), m_window(window), m_diary(diary), m_rijndael(std::make_unique<TVC_rijndael>())
 {
-    for (TVC_blockcipher* cipher :
-         {static_cast<TVC_blockcipher*>(m_rijndael.get()), static_cast<TVC_blockcipher*>(m_twofish.get()),
-          static_cast<TVC_blockcipher*>(m_serpent.get())})
-        cipher->SetCipherMode(cmCFBblock);
+    m_rijndael->SetCipherMode(cmCFBblock);
+    for (const CipherEntry& entry : Ciphers()) {
+        m_ciphers.push_back(entry.make());
+        m_ciphers.back()->SetCipherMode(cmCFBblock);
+    }
 }
 
 TVC_blockcipher128& CipherPage::SelectedCipher()
 {
-    if (ui.ChooseRijndael->isChecked())
-        return *m_rijndael;
-    if (ui.ChooseTwoFish->isChecked())
-        return *m_twofish;
-    return *m_serpent;
+    // The buttons stand in the table's order.
+    const QRadioButton* const buttons[] = {ui.ChooseRijndael, ui.ChooseTwoFish, ui.ChooseSerpent};
+    for (std::size_t i = 0; i < m_ciphers.size() && i < std::size(buttons); ++i) {
+        if (buttons[i]->isChecked())
+            return *m_ciphers[i];
+    }
+    return *m_ciphers.back();
 }
 
 void CipherPage::EncryptButtonClick()

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "crypto/VCblockciphers.h"
 #include "crypto/VCrijndael.h"
-#include "crypto/VCserpent.h"
-#include "crypto/VCtwofish.h"
 
 #include <memory>
+#include <vector>
 
 class DiaryPage;
 class QWidget;
@@ -22,7 +22,7 @@ public:
 
     void EncryptButtonClick();
     void DecryptButtonClick();
-    // The About text is enciphered with it.
+    // The About text is enciphered with it: a Rijndael of its own, whatever the table holds.
     TVC_rijndael& Rijndael() { return *m_rijndael; }
 
 private:
@@ -32,6 +32,5 @@ private:
     QWidget& m_window;
     DiaryPage& m_diary;
     std::unique_ptr<TVC_rijndael> m_rijndael;
-    std::unique_ptr<TVC_twofish> m_twofish;
-    std::unique_ptr<TVC_serpent> m_serpent;
+    std::vector<std::unique_ptr<TVC_blockcipher128>> m_ciphers; // Ciphers(), in its order
 };

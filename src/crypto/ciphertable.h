@@ -11,12 +11,12 @@
 struct CipherEntry
 {
     const char* key;     ///< lower case, as the tool's --cipher takes it
-    const char* caption; ///< as the window's radio buttons and the tool's self test name it
+    const char* caption; ///< as the tool's self test names it (the window's buttons keep their own captions)
     std::unique_ptr<TVC_blockcipher128> (*make)();
     bool (*selfTest)();
 };
 
-/** Rijndael, Twofish and Serpent, in the order the window offers them; the first is the default. */
+/** Rijndael, Twofish and Serpent, in the order of the window's buttons; the first is the default. */
 std::span<const CipherEntry> Ciphers();
 
 /** The entry whose key matches name in any letter case, or nullptr. */

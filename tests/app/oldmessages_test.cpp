@@ -51,7 +51,9 @@ struct Window
     }
     void choose(SteganoMethod method)
     {
-        click(method == SteganoMethod::Naive ? "SteganoAlgorithmNaive" : "SteganoAlgorithmRandomX");
+        click(method == SteganoMethod::Naive      ? "SteganoAlgorithmNaive"
+              : method == SteganoMethod::Adaptive ? "SteganoAlgorithmAdaptive"
+                                                  : "SteganoAlgorithmRandomX");
     }
     void usePassword(bool use) { Child<QCheckBox>(&window, "UsePasswordCheckBox")->setChecked(use); }
     void tick(const char* box) { Child<QCheckBox>(&window, box)->setChecked(true); }
@@ -140,6 +142,8 @@ private slots:
                 << true << int(SteganoMethod::RandomX) << false << yes;
             QTest::addRow("Random X without password, then the diary's Random X, %s", answer)
                 << false << int(SteganoMethod::RandomX) << true << yes;
+            QTest::addRow("diary's Random X, then Adaptive without password, %s", answer)
+                << true << int(SteganoMethod::Adaptive) << false << yes;
         }
     }
     void anOldMessageUnderAnotherKnownKeyIsAskedAboutAndRemoved()
@@ -164,7 +168,10 @@ private slots:
         w.usePassword(newWithDiary);
         w.dialogs.entries.clear();
         w.dialogs.questionAnswer = yes;
+        const uint64_t framesBefore = InsertFramesBegun();
         w.insert(QStringLiteral("new"));
+        // Asked before any insert work, and one insert after a Yes, also where the old frame goes first.
+        QCOMPARE(InsertFramesBegun(), framesBefore + (yes ? 1 : 0));
 
         QVERIFY(!w.dialogs.entries.isEmpty());
         QCOMPARE(w.dialogs.entries[0].kind, MessageKind::Question);

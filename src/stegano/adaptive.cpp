@@ -9,12 +9,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 namespace {
@@ -135,6 +141,48 @@ constexpr int32_t kTooSmall = 0;
 // How far ahead of its use a sample's word is fetched: the orders scatter the samples over the whole picture.
 constexpr std::size_t kAhead = 24;
 
+// An array of bytes on huge pages where it is large: the keyed orders read it everywhere at once, and on 4 KiB
+// pages nearly every read would miss the TLB. Zeroed only when asked.
+class ScatteredBytes
+{
+public:
+    ScatteredBytes(std::size_t n, bool zeroed) : m_size(n)
+    {
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        const std::size_t alignment = n >= kHuge ? kHuge : 64;
+        const std::size_t rounded = (std::max<std::size_t>(n, 1) + alignment - 1) & ~(alignment - 1);
+        m_data.reset(static_cast<uint8_t*>(std::aligned_alloc(alignment, rounded)));
+        if (!m_data)
+            throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        if (alignment == kHuge)
+            madvise(m_data.get(), rounded, MADV_HUGEPAGE); // only advice
+#endif
+        if (zeroed)
+            std::memset(m_data.get(), 0, n);
+    }
+    uint8_t* data()
+    {
+        return m_data.get();
+    }
+    const uint8_t* data() const
+    {
+        return m_data.get();
+    }
+    std::size_t size() const
+    {
+        return m_size;
+    }
+
+private:
+    struct Free
+    {
+        void operator()(uint8_t* p) const noexcept { std::free(p); }
+    };
+    std::unique_ptr<uint8_t, Free> m_data;
+    std::size_t m_size;
+};
+
 // The keyed order's pixels of the samples first .. first + n - 1 of a channel.
 void OrderedPixels(const KeyedPermutation& order, uint64_t first, std::size_t n, std::vector<uint32_t>& at)
 {
@@ -199,17 +247,17 @@ class GreenMoves
 public:
     static constexpr uint8_t kUp = 1;
     static constexpr uint8_t kDown = 2;
-    explicit GreenMoves(std::size_t pixels) : m_bits((pixels + 3) / 4) {}
+    explicit GreenMoves(std::size_t pixels) : m_bits((pixels + 3) / 4, true) {}
     void Set(uint32_t pixel, uint8_t move)
     {
-        std::atomic_ref<uint8_t>(m_bits[pixel >> 2]).fetch_or(static_cast<uint8_t>(move << (2 * (pixel & 3))));
+        std::atomic_ref<uint8_t>(m_bits.data()[pixel >> 2]).fetch_or(static_cast<uint8_t>(move << (2 * (pixel & 3))));
     }
     // Read only once every green segment is done.
-    uint8_t Get(uint32_t pixel) const { return (m_bits[pixel >> 2] >> (2 * (pixel & 3))) & 3u; }
-    const uint8_t* Byte(uint32_t pixel) const { return &m_bits[pixel >> 2]; }
+    uint8_t Get(uint32_t pixel) const { return (m_bits.data()[pixel >> 2] >> (2 * (pixel & 3))) & 3u; }
+    const uint8_t* Byte(uint32_t pixel) const { return m_bits.data() + (pixel >> 2); }
 
 private:
-    std::vector<uint8_t> m_bits;
+    ScatteredBytes m_bits;
 };
 
 const std::array<float, 256>& LevelCosts()
@@ -230,8 +278,8 @@ struct Embedder
 {
     Picture& picture;
     const Keys& keys;
-    const uint8_t* levels[kChannels]; // green, red, blue
-    const LowBits& low;               // of the picture before the changes
+    const uint8_t* own; // the cost levels of the colour it runs on
+    const LowBits& low; // of the picture before the changes
     GreenMoves& moves;
 
     void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
@@ -251,7 +299,6 @@ struct Embedder
         cost.resize(n);
         uint32_t* words = picture.Words().data();
         const int shift = kShifts[channel];
-        const uint8_t* own = levels[channel];
         const std::array<float, 256>& levelCosts = LevelCosts();
         // The loads of one sample do not wait for those of the one before: the fetches ahead keep many under way.
         for (std::size_t t = 0; t < n; ++t) {
@@ -357,25 +404,29 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
     }
     const std::array<uint8_t, kAdaptiveHeaderBits> header = HeaderBits(key, static_cast<uint32_t>(n), flag);
 
-    std::vector<uint8_t> red(pixels), green(pixels), blue(pixels);
-    HillCostLevels(picture, red.data(), green.data(), blue.data());
+    // One colour's cost levels at a time, each computed just before its segments: a colour's costs read only its
+    // own samples, which the colours before it leave as they were. Every level is written.
+    ScatteredBytes levels(pixels, false);
     const LowBits low(picture);
     GreenMoves moves(pixels);
-    const Embedder embedder{picture, keys, {green.data(), red.data(), blue.data()}, low, moves};
     const std::vector<Segment> segments = BodySegments(pixels, body.size());
+    HillCostLevels(picture, kShifts[0], levels.data());
+    const Embedder greenEmbedder{picture, keys, levels.data(), low, moves};
     const auto greenSegments = static_cast<int>(
         std::count_if(segments.begin(), segments.end(), [](const Segment& s) { return s.channel == 0; }));
     // Task 0 is the header.
     RunTasks(greenSegments + 1, [&](int k) {
         if (k == 0) {
-            embedder.Run(0, 0, kAdaptiveHeaderSamples, header.data(), header.size());
+            greenEmbedder.Run(0, 0, kAdaptiveHeaderSamples, header.data(), header.size());
             return;
         }
         const Segment& s = segments[static_cast<std::size_t>(k - 1)];
-        embedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
+        greenEmbedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
     });
     // Red, then blue: a red and a blue segment at once could both rewrite the word of one pixel.
     for (int channel : {1, 2}) {
+        HillCostLevels(picture, kShifts[channel], levels.data());
+        const Embedder embedder{picture, keys, levels.data(), low, moves};
         const auto from = static_cast<int>(
             std::find_if(segments.begin(), segments.end(), [&](const Segment& s) { return s.channel == channel; }) -
             segments.begin());

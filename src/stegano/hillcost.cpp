@@ -145,6 +145,28 @@ private:
 // Rows a task computes; the rows it computes again around them (9 on either side) are a small share of these.
 constexpr int32_t kBandRows = 96;
 
+// Built twice, for AVX2 (not FMA: each sum stays the same) and for any processor, the loader choosing by the
+// processor: the rows' loops are lane-wise, and eight lanes take half the time of four. Flattened, so that
+// the stages are built the same way.
+#if defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default"), flatten))
+#endif
+void LevelBand(const Picture& picture, int shift, int32_t first, int32_t end, uint8_t* out)
+{
+    const int32_t w = picture.Width();
+    std::vector<float> costs(static_cast<std::size_t>(w));
+    HillStages stages(picture, shift, first);
+    for (int32_t y = first; y < end; ++y) {
+        stages.Cost(y, costs.data());
+        const uint32_t* words = picture.ScanLine(y);
+        uint8_t* levels = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint32_t v = (words[x] >> shift) & 0xFFu;
+            levels[x] = v == 0 || v == 255 ? kClippedLevel : CostLevel(costs[static_cast<std::size_t>(x)]);
+        }
+    }
+}
+
 } // namespace
 
 void HillCostRows(const Picture& picture, int shift, int32_t firstRow, int32_t endRow, float* out)
@@ -164,7 +186,7 @@ float LevelCost(uint8_t level)
     return cost;
 }
 
-void HillCostLevels(const Picture& picture, uint8_t* red, uint8_t* green, uint8_t* blue)
+void HillCostLevels(const Picture& picture, int shift, uint8_t* levels)
 {
     const int32_t w = picture.Width();
     const int32_t h = picture.Height();
@@ -172,25 +194,6 @@ void HillCostLevels(const Picture& picture, uint8_t* red, uint8_t* green, uint8_
         return;
     const int bands = (h + kBandRows - 1) / kBandRows;
     RunTasks(bands, [&](int band) {
-        const int32_t first = band * kBandRows;
-        const int32_t end = std::min(h, first + kBandRows);
-        std::vector<float> costs(static_cast<std::size_t>(w));
-        const struct
-        {
-            int shift;
-            uint8_t* levels;
-        } planes[3] = {{16, red}, {8, green}, {0, blue}};
-        for (const auto& plane : planes) {
-            HillStages stages(picture, plane.shift, first);
-            for (int32_t y = first; y < end; ++y) {
-                stages.Cost(y, costs.data());
-                const uint32_t* words = picture.ScanLine(y);
-                uint8_t* levels = plane.levels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-                for (int32_t x = 0; x < w; ++x) {
-                    const uint32_t v = (words[x] >> plane.shift) & 0xFFu;
-                    levels[x] = v == 0 || v == 255 ? kClippedLevel : CostLevel(costs[static_cast<std::size_t>(x)]);
-                }
-            }
-        }
+        LevelBand(picture, shift, band * kBandRows, std::min(h, (band + 1) * kBandRows), levels);
     });
 }

@@ -35,5 +35,5 @@ constexpr uint8_t kClippedLevel = 255;
 /** The cost a level stands for: the middle of its range; kClippedLevel 2^20. */
 float LevelCost(uint8_t level);
 
-/** The levels of the red, green and blue costs of every pixel, in reading order, in bands on several threads. */
-void HillCostLevels(const Picture& picture, uint8_t* red, uint8_t* green, uint8_t* blue);
+/** The levels of one colour's costs of every pixel (shift as above), in reading order, in bands on several threads. */
+void HillCostLevels(const Picture& picture, int shift, uint8_t* levels);

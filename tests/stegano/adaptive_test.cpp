@@ -229,6 +229,41 @@ TEST(HillCost, FollowsTheFormulaInEveryChannelUpToTheEdges)
     }
 }
 
+TEST(HillCost, TheBandedLevelsAreTheLevelsOfTheCostsBitForBit)
+{
+    // Several bands of rows on several threads, the processor's widest loops, and samples at 0 and 255: every
+    // level must be the one the plain pass's cost gives, or the changes an insert makes differ between machines.
+    std::mt19937 rng(16);
+    const int32_t w = 61, h = 250;
+    Picture p(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t word = rng() & 0xFFFFFFu;
+            if (x < 20)
+                word = 0x010101u * static_cast<uint32_t>((3 * x + y) % 256); // smooth, through 0 and 255
+            p.At(x, y) = word;
+        }
+    const int shifts[3] = {16, 8, 0};
+    std::vector<uint8_t> levels[3];
+    for (int c = 0; c < 3; ++c) {
+        levels[c].resize(static_cast<std::size_t>(w) * h);
+        HillCostLevels(p, shifts[c], levels[c].data());
+    }
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(shifts[c]);
+        std::vector<float> costs(static_cast<std::size_t>(w) * h);
+        HillCostRows(p, shifts[c], 0, h, costs.data());
+        int clipped = 0;
+        for (std::size_t i = 0; i < costs.size(); ++i) {
+            const uint32_t v = (p.Words()[i] >> shifts[c]) & 0xFFu;
+            const uint8_t expected = v == 0 || v == 255 ? kClippedLevel : CostLevel(costs[i]);
+            clipped += expected == kClippedLevel;
+            ASSERT_EQ(levels[c][i], expected) << "sample " << i;
+        }
+        EXPECT_GT(clipped, 0);
+    }
+}
+
 TEST(HillCost, LevelsKeepTheOrderAndTheSizeOfCosts)
 {
     uint8_t last = 0;

@@ -139,7 +139,7 @@ std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
 constexpr int32_t kTooSmall = 0;
 
 // How far ahead of its use a sample's word is fetched: the orders scatter the samples over the whole picture.
-constexpr std::size_t kAhead = 24;
+constexpr std::size_t kAhead = 64;
 
 // An array of bytes on huge pages where it is large: the keyed orders read it everywhere at once, and on 4 KiB
 // pages nearly every read would miss the TLB. Zeroed only when asked.

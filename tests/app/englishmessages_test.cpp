@@ -5,6 +5,7 @@
 #include "windowtest.h"
 
 #include "cli/command.h"
+#include "crypto/generalrandom.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
 #include "stegano/commands.h"
@@ -26,6 +27,7 @@
 
 #include <clocale>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -593,6 +595,9 @@ private slots:
              {"encrypted message is empty.", "status: "}},
             {"decrypt under another cipher",
              [&](Window& w) {
+                 // The pad bytes decide whether the wrong cipher's output still reads as text (about one time in
+                 // seven it does); earlier rows reseed the source from the clock. Under this seed it does not.
+                 GeneralRandomSource().seed(1);
                  encrypt(w, QStringLiteral("secret"));
                  Child<QRadioButton>(&w.window, "ChooseSerpent")->setChecked(true);
                  return decrypt(w);

@@ -41,16 +41,22 @@ TEST_F(CheckedSaveTest, EachFateLeavesTheNameAsItWasUnlessSaved)
         bool holdsMessage;
         ExistingFile existing;
         SaveFate fate;
+        bool existed = true;
     };
     const Case cases[] = {
         {"saved", false, true, ExistingFile::Replace, SaveFate::Saved},
+        {"saved under a free name", false, true, ExistingFile::Keep, SaveFate::Saved, false},
         {"name taken", false, true, ExistingFile::Keep, SaveFate::NameTaken},
         {"message lost", true, true, ExistingFile::Replace, SaveFate::MessageLost},
+        {"message lost, no file before", true, true, ExistingFile::Keep, SaveFate::MessageLost, false},
         {"picture not given back, no message", true, false, ExistingFile::Replace, SaveFate::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = write("out.png", before);
+        const std::string file = path("out.png");
+        std::filesystem::remove(file);
+        if (c.existed)
+            write("out.png", before);
         CheckedSave checked;
         {
             std::optional<CorruptingDisk> disk;
@@ -64,13 +70,17 @@ TEST_F(CheckedSaveTest, EachFateLeavesTheNameAsItWasUnlessSaved)
             const LoadResult loaded = LoadPicture(QString::fromStdString(file));
             ASSERT_TRUE(loaded.ok);
             EXPECT_TRUE(std::equal(picture.Words().begin(), picture.Words().end(), loaded.picture.Words().begin()));
-        } else {
+        } else if (c.existed) {
             EXPECT_EQ(read(file), before);
-            EXPECT_FALSE(checked.saved.error.isEmpty());
         }
+        EXPECT_EQ(checked.saved.error.isEmpty(), c.fate == SaveFate::Saved);
         EXPECT_EQ(checked.saved.readBack.isEmpty(), !c.corrupt);
-        // Nothing but the one name is left in the folder: no save file stays behind.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+        // Nothing but the one name, where it is the user's or the save's, is left in the folder: no save file stays
+        // behind, and a failed save makes no file.
+        const bool named = c.existed || c.fate == SaveFate::Saved;
+        EXPECT_EQ(std::filesystem::exists(file), named);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()),
+                  named ? 1 : 0);
     }
 }
 

@@ -9,7 +9,6 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
-#include <cstring>
 #include <limits>
 
 namespace stc_internal {
@@ -34,8 +33,9 @@ template <int High> inline void Step(States& now, __m512i low, __m512 keep, __m5
         const __mmask16 one = _mm512_cmp_ps_mask(b, a, _CMP_LT_OQ);
         // b where b < a, else a: the portable pass's choice, ties included.
         next.r[r] = _mm512_min_ps(b, a);
-        const auto mask = static_cast<uint16_t>(one);
-        std::memcpy(bits + 2 * r, &mask, sizeof mask);
+        // Straight from the mask register: gathered into a vector first, the masks would take the shuffles'
+        // port from the permutations.
+        _store_mask16(reinterpret_cast<__mmask16*>(bits + 2 * r), one);
     }
     now = next;
 }

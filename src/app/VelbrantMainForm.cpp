@@ -14,12 +14,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -28,13 +25,13 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QWindow>
 
 #include <exception>
 #include <functional>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,8 +80,10 @@ TVelbrantMainForm::TVelbrantMainForm(QWidget* parent)
     m_views = std::make_unique<PictureViews>(*ui, *this);
     m_diaryPage = std::make_unique<DiaryPage>(*ui, *this, m_diary, *m_clipboard);
     m_cipherPage = std::make_unique<CipherPage>(*ui, *this, *m_diaryPage);
-    m_steganographyPage =
-        std::make_unique<SteganographyPage>(*ui, *this, *m_diaryPage, *m_views, [this] { UpdateTitle(); });
+    m_steganographyPage = std::make_unique<SteganographyPage>(*ui, *this, *m_diaryPage, *m_views, [this] {
+        UpdateTitle();
+        updateActions();
+    });
 
     // What the form description cannot say: pixel fonts and the password items of the table.
     const QFont memoFont = PixelFont(QStringLiteral("Monospace"), QFont::Monospace, 15);
@@ -162,59 +161,87 @@ void TVelbrantMainForm::FormCreate()
     m_diaryPage->FindChecksumEdits();
     ApplyState();
     LoadAboutText();
+    updateActions();
 }
+
+void TVelbrantMainForm::updateActions()
+{
+    // Naive positions take no key, so a password would only pretend to protect the message.
+    ui->UsePasswordCheckBox->setEnabled(m_steganographyPage->SelectedMethod() != SteganoMethod::Naive);
+}
+
+struct TVelbrantMainForm::Binding
+{
+    template <typename Control, typename Signal>
+    Binding(Control* control, Signal signal, void (TVelbrantMainForm::*handler)())
+        : connect([=](TVelbrantMainForm& form) {
+              QObject::connect(control, signal, &form, [&form, handler] { form.Guard([&] { (form.*handler)(); }); });
+          })
+    {
+    }
+    template <typename Control, typename Signal>
+    Binding(Control* control, Signal signal, void (TVelbrantMainForm::*handler)(int))
+        : connect([=](TVelbrantMainForm& form) {
+              QObject::connect(control, signal, &form,
+                               [&form, handler](int index) { form.Guard([&] { (form.*handler)(index); }); });
+          })
+    {
+    }
+
+    std::function<void(TVelbrantMainForm&)> connect;
+};
 
 void TVelbrantMainForm::ConnectHandlers()
 {
     // The bar cuts a long message at its edge; the whole of it stays one hover away.
     connect(ui->StatusBar, &QStatusBar::messageChanged, ui->StatusBar, &QWidget::setToolTip);
-    connect(ui->MainNotebook, &QTabWidget::currentChanged, this,
-            [this](int index) { Guard([&] { MainNotebookChange(index); }); });
-    connect(ui->PasswordNotebook, &QTabWidget::currentChanged, this,
-            [this](int index) { Guard([&] { PasswordNotebookChange(index); }); });
-    QCheckBox* const fahrenheit = m_diaryPage->Fahrenheit();
-    for (QWidget* control : m_diaryPage->Items()) {
-        if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            if (box == fahrenheit)
-                connect(box, &QCheckBox::toggled, this, [this] { Guard([this] { FahrenheitChange(); }); });
-            else
-                connect(box, &QCheckBox::toggled, this, [this] { Guard([this] { PasswdCheckboxChange(); }); });
-        }
-    }
     QSpinBox* const temperature = m_diaryPage->Temperature();
     QSpinBox* const howMany = m_diaryPage->HowMany();
-    // The spin box's own textChanged keeps quiet while the typed text is not yet a number ("-"); its editor
-    // reports every change of the text as shown, and the password takes that text.
-    connect(temperature->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
-            [this] { Guard([this] { TemperatureChange(); }); });
-    connect(howMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
-            [this] { Guard([this] { HowManyChange(); }); });
+    using F = TVelbrantMainForm;
+    std::vector<Binding> table{
+        {ui->MainNotebook, &QTabWidget::currentChanged, &F::MainNotebookChange},
+        {ui->PasswordNotebook, &QTabWidget::currentChanged, &F::PasswordNotebookChange},
+        // The spin box's own textChanged keeps quiet while the typed text is not yet a number ("-"); its
+        // editor reports every change of the text as shown, and the password takes that text.
+        {temperature->findChild<QLineEdit*>(), &QLineEdit::textChanged, &F::TemperatureChange},
+        {howMany->findChild<QLineEdit*>(), &QLineEdit::textChanged, &F::HowManyChange},
+        {ui->Calendar, &QCalendarWidget::selectionChanged, &F::CalendarChange},
+        {ui->CommonPhrase, &QLineEdit::textChanged, &F::CommonPhraseChange},
+        {ui->CopyPasswordToClipboard, &QPushButton::clicked, &F::CopyPasswordToClipboardClick},
+        {ui->DefaultStateButton, &QPushButton::clicked, &F::DefaultStateButtonClick},
+        {ui->SaveStateButton, &QPushButton::clicked, &F::SaveStateButtonClick},
+        {ui->LoadStateButton, &QPushButton::clicked, &F::LoadStateButtonClick},
+        {ui->ExportStateButton, &QPushButton::clicked, &F::ExportStateButtonClick},
+        {ui->ImportState, &QPushButton::clicked, &F::ImportStateClick},
+        {ui->EncryptButton, &QPushButton::clicked, &F::EncryptButtonClick},
+        {ui->DecryptButton, &QPushButton::clicked, &F::DecryptButtonClick},
+        {ui->OpenFileNameBrowse, &QToolButton::clicked, &F::OpenFileNameBrowseClick},
+        {ui->OpenFileNameEdit, &QLineEdit::returnPressed, &F::OpenFileNameEditReturnPressed},
+        {ui->SteganoInsert, &QPushButton::clicked, &F::SteganoInsertClick},
+        {ui->SteganoExtractButton, &QPushButton::clicked, &F::SteganoExtractButtonClick},
+        {ui->ClearToZero, &QPushButton::clicked, &F::ClearToZeroClick},
+        {ui->RandomClearButton, &QPushButton::clicked, &F::RandomClearButtonClick},
+        {ui->RedPlane, &QCheckBox::toggled, &F::RedPlaneChange},
+        {ui->GreenPlane, &QCheckBox::toggled, &F::RedPlaneChange},
+        {ui->BluePlane, &QCheckBox::toggled, &F::RedPlaneChange},
+        {ui->ColourCheckBox, &QCheckBox::toggled, &F::RedPlaneChange},
+        {ui->SteganographyPageControl, &QTabWidget::currentChanged, &F::SteganographyPageControlChange},
+        {ui->ImageSaveAs, &QPushButton::clicked, &F::ImageSaveAsClick},
+        {ui->CovertImageSaveAs, &QPushButton::clicked, &F::CovertImageSaveAsClick},
+    };
+    for (QWidget* control : m_diaryPage->Items()) {
+        if (auto* box = qobject_cast<QCheckBox*>(control))
+            table.emplace_back(box, &QCheckBox::toggled,
+                               box == m_diaryPage->Fahrenheit() ? &F::FahrenheitChange : &F::PasswdCheckboxChange);
+    }
+    for (const Binding& row : table)
+        row.connect(*this);
+
+    // The editor's text changes before the spin box takes the value in: the diary follows the value, and then
+    // the text, which a typed "007" keeps.
     connect(temperature, &QSpinBox::valueChanged, this,
             [this](int value) { m_diaryPage->TemperatureValueChanged(value); });
     connect(howMany, &QSpinBox::valueChanged, this, [this](int value) { m_diaryPage->HowManyValueChanged(value); });
-    connect(ui->Calendar, &QCalendarWidget::selectionChanged, this, [this] { Guard([this] { CalendarChange(); }); });
-    connect(ui->CommonPhrase, &QLineEdit::textChanged, this, [this] { Guard([this] { CommonPhraseChange(); }); });
-    connect(ui->CopyPasswordToClipboard, &QPushButton::clicked, this,
-            [this] { Guard([this] { CopyPasswordToClipboardClick(); }); });
-
-    connect(ui->DefaultStateButton, &QPushButton::clicked, this,
-            [this] { Guard([this] { DefaultStateButtonClick(); }); });
-    connect(ui->SaveStateButton, &QPushButton::clicked, this, [this] { Guard([this] { SaveStateButtonClick(); }); });
-    connect(ui->LoadStateButton, &QPushButton::clicked, this, [this] { Guard([this] { LoadStateButtonClick(); }); });
-    connect(ui->ExportStateButton, &QPushButton::clicked, this,
-            [this] { Guard([this] { ExportStateButtonClick(); }); });
-    connect(ui->ImportState, &QPushButton::clicked, this, [this] { Guard([this] { ImportStateClick(); }); });
-
-    connect(ui->EncryptButton, &QPushButton::clicked, this, [this] { Guard([this] { EncryptButtonClick(); }); });
-    connect(ui->DecryptButton, &QPushButton::clicked, this, [this] { Guard([this] { DecryptButtonClick(); }); });
-
-    connect(ui->OpenFileNameBrowse, &QToolButton::clicked, this,
-            [this] { Guard([this] { OpenFileNameBrowseClick(); }); });
-    connect(ui->OpenFileNameEdit, &QLineEdit::returnPressed, this,
-            [this] { Guard([this] { OpenFileNameEditReturnPressed(); }); });
-    connect(ui->SteganoInsert, &QPushButton::clicked, this, [this] { Guard([this] { SteganoInsertClick(); }); });
-    connect(ui->SteganoExtractButton, &QPushButton::clicked, this,
-            [this] { Guard([this] { SteganoExtractButtonClick(); }); });
     for (QRadioButton* item : ui->SteganoAlgorithmSelection->findChildren<QRadioButton*>()) {
         connect(item, &QRadioButton::toggled, this, [this](bool selected) {
             m_steganographyPage->MakeSelectedMethodTheTabStop();
@@ -223,16 +250,6 @@ void TVelbrantMainForm::ConnectHandlers()
         });
     }
     m_steganographyPage->MakeSelectedMethodTheTabStop();
-    connect(ui->ClearToZero, &QPushButton::clicked, this, [this] { Guard([this] { ClearToZeroClick(); }); });
-    connect(ui->RandomClearButton, &QPushButton::clicked, this,
-            [this] { Guard([this] { RandomClearButtonClick(); }); });
-    for (QCheckBox* plane : {ui->RedPlane, ui->GreenPlane, ui->BluePlane, ui->ColourCheckBox})
-        connect(plane, &QCheckBox::toggled, this, [this] { Guard([this] { RedPlaneChange(); }); });
-    connect(ui->SteganographyPageControl, &QTabWidget::currentChanged, this,
-            [this](int index) { Guard([&] { SteganographyPageControlChange(index); }); });
-    connect(ui->ImageSaveAs, &QPushButton::clicked, this, [this] { Guard([this] { ImageSaveAsClick(); }); });
-    connect(ui->CovertImageSaveAs, &QPushButton::clicked, this,
-            [this] { Guard([this] { CovertImageSaveAsClick(); }); });
     connect(ui->HarderToDetect, &QCheckBox::toggled, this,
             [this](bool harder) { m_steganographyPage->RememberHarderToDetect(harder); });
 
@@ -438,61 +455,9 @@ bool TVelbrantMainForm::HasUnsavedWork() const
     return m_steganographyPage->Session().Unsaved();
 }
 
-// ---- Dropped picture files
-
-namespace {
-
-QString DroppedLocalFile(const QMimeData* data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1)
-        return {};
-    const QUrl url = data->urls().constFirst();
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
-} // namespace
-
-void TVelbrantMainForm::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (!DroppedLocalFile(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TVelbrantMainForm::dropEvent(QDropEvent* event)
-{
-    const QString file = DroppedLocalFile(event->mimeData());
-    if (file.isEmpty())
-        return;
-    event->acceptProposedAction();
-    OpenPictureFromOutside(file);
-}
-
 void TVelbrantMainForm::OpenPictureFromOutside(const QString& fileName)
 {
     Guard([&] { OpenFileNameEditAcceptFileName(fileName); });
-}
-
-bool TVelbrantMainForm::TakePictureDrop(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedLocalFile(drag->mimeData()).isEmpty())
-            return false;
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        if (DroppedLocalFile(drop->mimeData()).isEmpty())
-            return false;
-        dropEvent(drop);
-        return true;
-    }
-    default:
-        return false;
-    }
 }
 
 bool TVelbrantMainForm::eventFilter(QObject* watched, QEvent* event)

@@ -118,6 +118,10 @@ private:
 
     // Runs a handler so that no exception reaches Qt's event loop; what it did before the throw stays done.
     template <typename Handler> void Guard(Handler&& handler);
+    // A row of ConnectHandlers' table: a control, its signal and the handler it runs.
+    struct Binding;
+    // What is enabled follows from the state alone: every change of state that can change it calls this.
+    void updateActions();
 
     bool TakePictureDrop(QEvent* event);
     void UpdateTitle();

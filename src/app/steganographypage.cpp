@@ -53,8 +53,8 @@ QString PictureSummary(const Picture& picture)
 } // namespace
 
 SteganographyPage::SteganographyPage(Ui::TVelbrantMainForm& ui, TVelbrantMainForm& form, DiaryPage& diary,
-                                     PictureViews& views, std::function<void()> titleChanged)
-    : ui(ui), m_form(form), m_diary(diary), m_views(views), m_titleChanged(std::move(titleChanged))
+                                     PictureViews& views, std::function<void()> stateChanged)
+    : ui(ui), m_form(form), m_diary(diary), m_views(views), m_stateChanged(std::move(stateChanged))
 {
 }
 
@@ -327,13 +327,10 @@ void SteganographyPage::MakeSelectedMethodTheTabStop()
 
 void SteganographyPage::SteganoAlgorithmSelectionClick()
 {
-    // Naive positions take no key, so a password would only pretend to protect the message.
-    if (SelectedMethod() == SteganoMethod::Naive) {
+    // Naive positions take no key: a password would only pretend to protect the message.
+    if (SelectedMethod() == SteganoMethod::Naive)
         ui.UsePasswordCheckBox->setChecked(false);
-        ui.UsePasswordCheckBox->setEnabled(false);
-    } else {
-        ui.UsePasswordCheckBox->setEnabled(true);
-    }
+    m_stateChanged();
 }
 
 template <typename Wipe>
@@ -388,7 +385,7 @@ void SteganographyPage::SteganographyPageControlChange(int index)
 void SteganographyPage::SetUnsaved(bool unsaved)
 {
     m_session.SetUnsaved(unsaved);
-    m_titleChanged();
+    m_stateChanged();
 }
 
 void SteganographyPage::ShowStatus(const QString& text)

@@ -26,9 +26,9 @@ class SteganographyPage
     Q_DECLARE_TR_FUNCTIONS(TVelbrantMainForm)
 
 public:
-    // titleChanged is called whenever the picture's name or its unsaved state changes.
+    // stateChanged is called whenever the picture's name, its unsaved state or the method changes.
     SteganographyPage(Ui::TVelbrantMainForm& ui, TVelbrantMainForm& form, DiaryPage& diary, PictureViews& views,
-                      std::function<void()> titleChanged);
+                      std::function<void()> stateChanged);
     ~SteganographyPage();
     SteganographyPage(const SteganographyPage&) = delete;
     SteganographyPage& operator=(const SteganographyPage&) = delete;
@@ -78,7 +78,7 @@ private:
     TVelbrantMainForm& m_form;
     DiaryPage& m_diary;
     PictureViews& m_views;
-    std::function<void()> m_titleChanged;
+    std::function<void()> m_stateChanged;
     PictureSession m_session;
     std::unique_ptr<Picture> m_covert;
     // Where the open-picture dialog opens next: the folder of its last choice in this run.

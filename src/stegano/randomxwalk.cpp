@@ -1,6 +1,7 @@
 #include "stegano/randomxwalk.h"
 
 #include "imaging/picture.h"
+#include "stegano/drawblocks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,52 +52,74 @@ BitTableMarks::BitTableMarks(uint64_t count)
 }
 
 CarrierBitsWalk::CarrierBitsWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key)
-    : m_draws(width, height, key)
+    : m_draws(std::make_unique<DrawBlocks>(width, height, key))
 {
     const auto pixels = static_cast<std::size_t>(PixelsOf(width, height));
-    m_table.reset(static_cast<uint8_t*>(AllocateTable(pixels)));
+    m_table.reset(static_cast<uint8_t*>(AllocateTable((pixels + 1) / 2)));
     uint8_t* table = m_table.get();
-    // Eight words a step in vector registers: the plain loop is not vectorised at -O2.
+    // Pixel 2j in the low half of byte j, pixel 2j + 1 in the high half; eight words a step in vector registers: the
+    // plain loop is not vectorised at -O2.
     using Words8 = uint32_t __attribute__((vector_size(32)));
-    using Bytes8 = uint8_t __attribute__((vector_size(8)));
+    using Words4 = uint32_t __attribute__((vector_size(16)));
+    using Bytes4 = uint8_t __attribute__((vector_size(4)));
     std::size_t i = 0;
     for (; i + 8 <= pixels; i += 8) {
         Words8 w;
         std::memcpy(&w, words + i, sizeof w);
         const Words8 c = ((w >> 16) & 1u) | ((w >> 7) & 2u) | ((w << 2) & 4u);
-        const Bytes8 b = __builtin_convertvector(c, Bytes8);
-        std::memcpy(table + i, &b, sizeof b);
+        const Words4 pairs = __builtin_shufflevector(c, c, 0, 2, 4, 6) | __builtin_shufflevector(c, c, 1, 3, 5, 7) << 4;
+        const Bytes4 b = __builtin_convertvector(pairs, Bytes4);
+        std::memcpy(table + i / 2, &b, sizeof b);
     }
-    for (; i < pixels; ++i)
-        table[i] = static_cast<uint8_t>(ReadCarrierBits(words[i]));
-    if (m_draws.Empty()) {
+    for (; i < pixels; ++i) {
+        const auto bits = static_cast<uint8_t>(ReadCarrierBits(words[i]));
+        table[i / 2] = (i % 2 == 0) ? bits : static_cast<uint8_t>(table[i / 2] | bits << 4);
+    }
+    if (m_draws->Empty()) {
         m_exhausted = true;
         return;
     }
-    for (uint64_t& slot : m_ahead) {
-        slot = m_draws.Next();
-        __builtin_prefetch(table + slot, 1);
+    m_blocks.reset(static_cast<uint64_t*>(AllocateTable(2 * DrawBlocks::kBlock * sizeof(uint64_t))));
+    m_draws->Next(m_blocks.get());
+    m_blocksMade = 1;
+    for (unsigned k = 0; k < kBatch; ++k) {
+        m_ahead[k] = m_blocks[DrawBlocks::At(k)];
+        __builtin_prefetch(table + m_ahead[k] / 2, 1);
     }
 }
 
+CarrierBitsWalk::~CarrierBitsWalk() = default;
+
 void CarrierBitsWalk::Refill()
 {
+    // A batch is one lane of a block: its draws at a stride of kLanes.
+    static_assert(DrawBlocks::kSteps == kBatch);
+    constexpr int64_t kLanes = DrawBlocks::kLanes;
     uint8_t* const table = m_table.get();
-    // A local, which the compiler keeps in registers: the table's byte stores could alias the members.
-    KeyedDraws draws = m_draws;
+    // The draws of the next batch replace this one's in m_ahead, their lines fetched while this one is claimed. The
+    // block overwritten was claimed before this batch.
+    const int64_t nextBatch = m_drawn / kBatch + 1;
+    uint64_t* const nextBlock = m_blocks.get() + (nextBatch / kLanes % 2) * DrawBlocks::kBlock;
+    if (nextBatch / kLanes >= m_blocksMade) {
+        m_draws->Next(nextBlock);
+        ++m_blocksMade;
+    }
+    const uint64_t* const next = nextBlock + nextBatch % kLanes;
     unsigned found = 0;
     // Below the limit of the next position's draws the whole batch is taken as it comes; the limit only grows with
     // every position found.
     if (m_drawn + kBatch <= WalkDrawLimit(m_handedOut + 1)) {
         for (unsigned k = 0; k < kBatch; ++k) {
             const uint64_t index = m_ahead[k];
-            const uint64_t next = draws.Next();
-            __builtin_prefetch(table + next, 1);
-            m_ahead[k] = next;
-            const uint8_t bits = table[index];
-            table[index] = bits | kUsed;
+            const uint64_t coming = next[k * kLanes];
+            __builtin_prefetch(table + coming / 2, 1);
+            m_ahead[k] = coming;
+            const unsigned shift = (index & 1) * 4;
+            const uint8_t pair = table[index / 2];
+            const unsigned bits = pair >> shift;
+            table[index / 2] = static_cast<uint8_t>(pair | kUsed << shift);
             m_fresh[found] = index << 3 | (bits & kBits);
-            found += (bits >> 7) ^ 1u;
+            found += ((bits >> 3) & 1u) ^ 1u;
         }
         m_drawn += kBatch;
     } else {
@@ -107,15 +130,16 @@ void CarrierBitsWalk::Refill()
             }
             ++m_drawn;
             const uint64_t index = m_ahead[k];
-            m_ahead[k] = draws.Next();
-            const uint8_t bits = table[index];
+            m_ahead[k] = next[k * kLanes];
+            const unsigned shift = (index & 1) * 4;
+            const uint8_t pair = table[index / 2];
+            const unsigned bits = pair >> shift;
             if ((bits & kUsed) != 0)
                 continue;
-            table[index] = bits | kUsed;
-            m_fresh[found++] = index << 3 | bits;
+            table[index / 2] = static_cast<uint8_t>(pair | kUsed << shift);
+            m_fresh[found++] = index << 3 | (bits & kBits);
         }
     }
-    m_draws = draws;
     m_handedOut += found;
     m_at = 0;
     m_found = found;

@@ -191,16 +191,22 @@ public:
     }
 };
 
+class DrawBlocks;
+
 /**
  * The positions of RandomXWalk, for reading a long frame: the carrier bits of every pixel are first copied into a
- * byte each, the position's mark in its top bit, so that a draw makes one random access into a table a quarter of
- * the picture's size, and the draws are claimed in batches without a branch.
+ * half byte each, the position's mark in its top bit, so that a draw makes one random access into a table an eighth
+ * of the picture's size, and the draws are claimed in batches without a branch. The draws are made a block ahead
+ * (DrawBlocks), many at once where the processor can.
  */
 class CarrierBitsWalk
 {
 public:
     /** words: the picture's W x H words, read once here. */
     CarrierBitsWalk(const uint32_t* words, int32_t width, int32_t height, const KeyMaterial& key);
+    ~CarrierBitsWalk();
+    CarrierBitsWalk(const CarrierBitsWalk&) = delete;
+    CarrierBitsWalk& operator=(const CarrierBitsWalk&) = delete;
 
     /** As KeyedWalk::Next. */
     [[gnu::always_inline]] int64_t Next()
@@ -219,7 +225,7 @@ public:
 private:
     // Draws fetched ahead and claimed at a time: their table lines stay within the first-level cache.
     static constexpr unsigned kBatch = 256;
-    static constexpr uint8_t kUsed = 0x80;
+    static constexpr uint8_t kUsed = 0x08;
     static constexpr uint8_t kBits = 0x07;
 
     // The next unused position's index times 8 plus its carrier bits, or -1.
@@ -236,7 +242,10 @@ private:
     void Refill();
 
     std::unique_ptr<uint8_t[], FreeWalkTable> m_table;
-    KeyedDraws m_draws;
+    std::unique_ptr<DrawBlocks> m_draws;
+    // The draws of two blocks: the one being claimed and the next.
+    std::unique_ptr<uint64_t[], FreeWalkTable> m_blocks;
+    int64_t m_blocksMade = 0;
     uint64_t m_ahead[kBatch] = {};
     uint64_t m_fresh[kBatch] = {};
     unsigned m_at = 0;

@@ -23,6 +23,9 @@ public:
         return m_s[0];
     }
 
+    /** The state words s0 to s3. */
+    uint32_t Word(int k) const { return m_s[k]; }
+
 private:
     uint32_t m_s[4] = {0, 0, 0, 0};
 };

@@ -26,9 +26,9 @@ int32_t CapacityOf(const Picture& picture, SteganoMethod method)
 void CheckAdaptiveExtract(const Picture& picture, const KeyMaterial& key)
 {
     const Picture before = picture;
-    const ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Adaptive, key, '.');
+    const ExtractAttempt attempt = ExtractWithMethod(picture, SteganoMethod::Adaptive, key);
     FUZZ_CHECK(picture == before);
-    FUZZ_CHECK(attempt.foundMessage.empty() == attempt.text.empty());
+    FUZZ_CHECK(attempt.share.bytes == static_cast<int64_t>(attempt.text.size()));
     FUZZ_CHECK(static_cast<int64_t>(attempt.text.size()) <=
                LargestMessage(picture.Width(), picture.Height(), SteganoMethod::Adaptive));
 }
@@ -51,7 +51,7 @@ bool ChangedAsTheMethodMay(uint32_t before, uint32_t after, SteganoMethod method
 void CheckExtract(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
     const Picture before = picture;
-    const ExtractAttempt attempt = ExtractWithMethod(picture, method, key, '.');
+    const ExtractAttempt attempt = ExtractWithMethod(picture, method, key);
     FUZZ_CHECK(picture == before);
     const ExtractAttempt engine = framereference::EngineExtract(picture, method, key);
     const framereference::Found reference = framereference::FindMessage(picture, method, key);
@@ -59,7 +59,7 @@ void CheckExtract(const Picture& picture, SteganoMethod method, const KeyMateria
     FUZZ_CHECK(engine.text == reference.text);
     FUZZ_CHECK(attempt.flag == static_cast<int>(reference.flag));
     FUZZ_CHECK(engine.flag == static_cast<int>(reference.flag));
-    FUZZ_CHECK(attempt.foundMessage.empty() == attempt.text.empty());
+    FUZZ_CHECK(attempt.share.bytes == static_cast<int64_t>(attempt.text.size()));
     if (!attempt.text.empty())
         FUZZ_CHECK(static_cast<int64_t>(attempt.text.size()) <= CapacityOf(picture, method));
 }
@@ -68,22 +68,22 @@ void CheckInsert(const Picture& picture, std::string_view message, int flag, Ste
                  const KeyMaterial& key)
 {
     const Picture before = picture;
-    const InsertOutcome inserted = InsertCommand(picture, message, flag, method, key, '.');
+    const InsertOutcome inserted = InsertCommand(picture, message, flag, method, key);
     FUZZ_CHECK(picture == before);
     if (!inserted.ok) {
         FUZZ_CHECK(inserted.picture.IsEmpty());
-        FUZZ_CHECK(inserted.message == "Please load an image first." ||
-                   inserted.message == "Message is empty. There is nothing to insert into an image." ||
-                   inserted.message == "Message is too big to fit into an image: " + std::to_string(message.size()) +
-                                           " bytes, at most " +
-                                           std::to_string(LargestMessage(picture.Width(), picture.Height(), method)) +
-                                           " with " + MethodName(method) + ".");
+        const InsertRefusal& refusal = inserted.refusal;
+        FUZZ_CHECK(refusal.Refused() && refusal.method == method);
+        FUZZ_CHECK(refusal.kind != InsertRefusal::Kind::EmptyMessage || message.empty());
+        FUZZ_CHECK(refusal.kind != InsertRefusal::Kind::TooBig ||
+                   (refusal.bytes == static_cast<int64_t>(message.size()) &&
+                    refusal.largest == LargestMessage(picture.Width(), picture.Height(), method)));
         return;
     }
     FUZZ_CHECK(inserted.picture.Width() == picture.Width() && inserted.picture.Height() == picture.Height());
     for (std::size_t i = 0; i < picture.PixelCount(); ++i)
         FUZZ_CHECK(ChangedAsTheMethodMay(picture.Words()[i], inserted.picture.Words()[i], method));
-    const ExtractAttempt found = ExtractWithMethod(inserted.picture, method, key, '.');
+    const ExtractAttempt found = ExtractWithMethod(inserted.picture, method, key);
     FUZZ_CHECK(found.text == message);
     FUZZ_CHECK(found.flag == flag);
 }

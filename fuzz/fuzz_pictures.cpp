@@ -131,8 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     for (const uint32_t word : loaded.picture.Words())
         FUZZ_CHECK((word & 0xFF000000u) == 0);
 
-    const ExtractOutcome extracted = RunExtract(loaded.picture, fuzz::PictureKey(), true, '.');
-    FUZZ_CHECK(extracted.messages.size() == (extracted.found ? 1u : 0u));
+    const ExtractOutcome extracted = RunExtract(loaded.picture, fuzz::PictureKey());
+    FUZZ_CHECK(!extracted.noPicture);
+    FUZZ_CHECK(extracted.share.bytes == static_cast<int64_t>(extracted.text.size()));
     FUZZ_CHECK(extracted.found == !extracted.text.empty());
     return 0;
 }

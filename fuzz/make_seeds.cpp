@@ -142,9 +142,9 @@ void Frames()
     };
     for (const Case& c : cases) {
         const Picture cover = NoisePicture(c.width, c.height, rng, TopByte::Random);
-        const InsertOutcome inserted = InsertCommand(cover, c.message, c.flag, c.method, key, '.');
+        const InsertOutcome inserted = InsertCommand(cover, c.message, c.flag, c.method, key);
         if (!inserted.ok) {
-            std::cerr << c.name << ": " << inserted.message << '\n';
+            std::cerr << c.name << ": insert refused\n";
             continue;
         }
         const uint8_t options = static_cast<uint8_t>((c.method == SteganoMethod::RandomX ? 1 : 0) | c.flag << 1);
@@ -155,11 +155,11 @@ void Frames()
     Put("frames", "zero-key-zero-picture", FrameInput(64, 64, 3, "zero", KeyMaterial{}, Picture(64, 64)));
     // Last, so that the seeds before it keep their draws. Options 6: Adaptive (4), the insert flagged encrypted (2).
     const InsertOutcome adaptive =
-        InsertCommand(NoisePicture(40, 40, rng, TopByte::Random), "Hello", 1, SteganoMethod::Adaptive, key, '.');
+        InsertCommand(NoisePicture(40, 40, rng, TopByte::Random), "Hello", 1, SteganoMethod::Adaptive, key);
     if (adaptive.ok)
         Put("frames", "adaptive-hello", FrameInput(40, 40, 6, "again", key, adaptive.picture));
     else
-        std::cerr << "adaptive-hello: " << adaptive.message << '\n';
+        std::cerr << "adaptive-hello: insert refused\n";
 }
 
 std::string PictureBytes(const Picture& picture, ImageFormat format)
@@ -216,8 +216,8 @@ void Pictures(const fs::path& data)
     std::mt19937 rng(13);
     const Picture cover = NoisePicture(20, 12, rng, TopByte::Random);
     const KeyMaterial key = fuzz::PictureKey();
-    const InsertOutcome naive = InsertCommand(cover, "found by Naive", 0, SteganoMethod::Naive, key, '.');
-    const InsertOutcome randomX = InsertCommand(cover, "found by Random X", 1, SteganoMethod::RandomX, key, '.');
+    const InsertOutcome naive = InsertCommand(cover, "found by Naive", 0, SteganoMethod::Naive, key);
+    const InsertOutcome randomX = InsertCommand(cover, "found by Random X", 1, SteganoMethod::RandomX, key);
     Put("pictures", "naive-message.png", Named(0, PictureBytes(naive.picture, ImageFormat::Png)));
     Put("pictures", "randomx-message.bmp", Named(1, PictureBytes(randomX.picture, ImageFormat::Bmp)));
 }

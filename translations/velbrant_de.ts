@@ -24,46 +24,6 @@
         <translation>Die Seite „Verschlüsselung“ enthält keinen verschlüsselten Text. Drücken Sie zuerst „Verschlüsseln“, oder entfernen Sie das Häkchen bei „Verschlüsselten Text verwenden“.</translation>
     </message>
     <message>
-        <source>Please load an image first.</source>
-        <translation>Bitte laden Sie zuerst ein Bild.</translation>
-    </message>
-    <message>
-        <source>Message is empty. There is nothing to insert into an image.</source>
-        <translation>Die Nachricht ist leer. Es gibt nichts, was in ein Bild eingebettet werden könnte.</translation>
-    </message>
-    <message>
-        <source>Image does not contain any message or a password is required.</source>
-        <translation>Das Bild enthält keine Nachricht, oder es wird ein Passwort benötigt.</translation>
-    </message>
-    <message>
-        <source>Message is too big to fit into an image: %1 bytes, at most %2 with %3.</source>
-        <translation>Die Nachricht ist zu groß für das Bild: %1 Bytes; mit %3 passen höchstens %2.</translation>
-    </message>
-    <message>
-        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.</source>
-        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.</translation>
-    </message>
-    <message>
-        <source>Secret message has been found.<byte value="xd"/>Plaintext message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Klartextnachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
-    </message>
-    <message>
-        <source>Secret message has been found.<byte value="xd"/>Encrypted message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die verschlüsselte Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
-    </message>
-    <message>
-        <source>Secret message has been found.<byte value="xd"/> message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
-        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
-    </message>
-    <message>
-        <source>This picture already holds a hidden message (%1). Replace it?</source>
-        <translation>Dieses Bild enthält bereits eine versteckte Nachricht (%1). Soll sie ersetzt werden?</translation>
-    </message>
-    <message>
-        <source>There is no image to clear<byte value="xd"/>Please load an image first.</source>
-        <translation>Es gibt kein Bild zum Löschen.<byte value="xd"/>Bitte laden Sie zuerst ein Bild.</translation>
-    </message>
-    <message>
         <source>The state file &quot;%1&quot; is larger than 1 MiB.</source>
         <translation>Die Zustandsdatei „%1“ ist größer als 1 MiB.</translation>
     </message>
@@ -122,18 +82,6 @@
     <message>
         <source>Cannot save picture &quot;%1&quot;: %2.</source>
         <translation>Das Bild „%1“ kann nicht gespeichert werden: %2.</translation>
-    </message>
-    <message>
-        <source>%1, %2 bytes</source>
-        <translation>%1, %2 Bytes</translation>
-    </message>
-    <message>
-        <source>Naive</source>
-        <translation>Naiv</translation>
-    </message>
-    <message>
-        <source>Random X</source>
-        <translation>Random X</translation>
     </message>
     <message>
         <source>the file is empty</source>
@@ -236,56 +184,12 @@
         <translation>Ein trainierter Detektor läge in etwa %1 % der Fälle richtig</translation>
     </message>
     <message>
-        <source>No picture loaded</source>
-        <translation>Kein Bild geladen</translation>
-    </message>
-    <message>
-        <source>Picture: %1 x %2 pixels</source>
-        <translation>Bild: %1 × %2 Pixel</translation>
-    </message>
-    <message>
-        <source>Naive holds up to %1 bytes, Random X up to %2</source>
-        <translation>Naiv fasst bis zu %1 Bytes, Random X bis zu %2</translation>
-    </message>
-    <message>
-        <source>Message: %1 byte</source>
-        <translation>Nachricht: %1 Byte</translation>
-    </message>
-    <message>
-        <source>Message: %1 bytes</source>
-        <translation>Nachricht: %1 Bytes</translation>
-    </message>
-    <message>
-        <source>Message: %1 byte, too big for %2 (at most %3)</source>
-        <translation>Nachricht: %1 Byte, zu groß für %2 (höchstens %3)</translation>
-    </message>
-    <message>
-        <source>Message: %1 bytes, too big for %2 (at most %3)</source>
-        <translation>Nachricht: %1 Bytes, zu groß für %2 (höchstens %3)</translation>
-    </message>
-    <message>
-        <source>Message: %1 byte, %2% of %3</source>
-        <translation>Nachricht: %1 Byte, %2 % von %3</translation>
-    </message>
-    <message>
-        <source>Message: %1 bytes, %2% of %3</source>
-        <translation>Nachricht: %1 Bytes, %2 % von %3</translation>
-    </message>
-    <message>
         <source>weighted stego R %1 G %2 B %3</source>
         <translation>gewichtete Stego-Schätzung R %1 G %2 B %3</translation>
     </message>
     <message>
         <source>sample pairs R %1 G %2 B %3, chi-square span %4</source>
         <translation>Wertepaare R %1 G %2 B %3, Chi-Quadrat-Spanne %4</translation>
-    </message>
-    <message>
-        <source>no message is found in it</source>
-        <translation>darin findet sich keine Nachricht</translation>
-    </message>
-    <message>
-        <source>it gives back another message</source>
-        <translation>sie gibt eine andere Nachricht zurück</translation>
     </message>
     <message>
         <source>the file cannot be read back (%1)</source>
@@ -330,22 +234,6 @@
     <message>
         <source>No space left on device</source>
         <translation>Auf dem Datenträger ist kein Platz mehr</translation>
-    </message>
-    <message>
-        <source>The message is longer than the %1 bytes recommended for Adaptive in this picture: a trained detector could find it.</source>
-        <translation>Die Nachricht ist länger als die %1 Bytes, die für Adaptiv in diesem Bild empfohlen sind: ein trainierter Detektor könnte sie finden.</translation>
-    </message>
-    <message>
-        <source>The message is longer than the %1 bytes recommended for Adaptive in this picture: a trained detector could find it.<byte value="xd"/>Hide it anyway?</source>
-        <translation>Die Nachricht ist länger als die %1 Bytes, die für Adaptiv in diesem Bild empfohlen sind: ein trainierter Detektor könnte sie finden.<byte value="xd"/>Trotzdem verstecken?</translation>
-    </message>
-    <message>
-        <source>Adaptive holds up to %1 bytes, recommended up to %2</source>
-        <translation>Adaptiv fasst bis zu %1 Bytes, empfohlen bis zu %2</translation>
-    </message>
-    <message>
-        <source>Adaptive</source>
-        <translation>Adaptiv</translation>
     </message>
 </context>
 <context>
@@ -832,6 +720,117 @@
     <message>
         <source>All files</source>
         <translation>Alle Dateien</translation>
+    </message>
+</context>
+<context>
+    <name>SteganoWords</name>
+    <message>
+        <source>Naive</source>
+        <translation>Naiv</translation>
+    </message>
+    <message>
+        <source>Random X</source>
+        <translation>Random X</translation>
+    </message>
+    <message>
+        <source>Adaptive</source>
+        <translation>Adaptiv</translation>
+    </message>
+    <message>
+        <source>Please load an image first.</source>
+        <translation>Bitte laden Sie zuerst ein Bild.</translation>
+    </message>
+    <message>
+        <source>Message is empty. There is nothing to insert into an image.</source>
+        <translation>Die Nachricht ist leer. Es gibt nichts, was in ein Bild eingebettet werden könnte.</translation>
+    </message>
+    <message>
+        <source>Message is too big to fit into an image: %1 bytes, at most %2 with %3.</source>
+        <translation>Die Nachricht ist zu groß für das Bild: %1 Bytes; mit %3 passen höchstens %2.</translation>
+    </message>
+    <message>
+        <source>Message has been successfully inserted.<byte value="xd"/>Message occupies %1% of an image.</source>
+        <translation>Die Nachricht wurde erfolgreich eingebettet.<byte value="xd"/>Sie belegt %1 % des Bildes.</translation>
+    </message>
+    <message>
+        <source>Secret message has been found.<byte value="xd"/>Plaintext message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Klartextnachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
+    </message>
+    <message>
+        <source>Secret message has been found.<byte value="xd"/>Encrypted message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die verschlüsselte Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
+    </message>
+    <message>
+        <source>Secret message has been found.<byte value="xd"/> message is %1 bytes long.<byte value="xd"/>Message occupies %2% of an image.</source>
+        <translation>Eine geheime Nachricht wurde gefunden.<byte value="xd"/>Die Nachricht ist %1 Bytes lang.<byte value="xd"/>Sie belegt %2 % des Bildes.</translation>
+    </message>
+    <message>
+        <source>Image does not contain any message or a password is required.</source>
+        <translation>Das Bild enthält keine Nachricht, oder es wird ein Passwort benötigt.</translation>
+    </message>
+    <message>
+        <source>The message is longer than the %1 bytes recommended for Adaptive in this picture: a trained detector could find it.<byte value="xd"/>Hide it anyway?</source>
+        <translation>Die Nachricht ist länger als die %1 Bytes, die für Adaptiv in diesem Bild empfohlen sind: ein trainierter Detektor könnte sie finden.<byte value="xd"/>Trotzdem verstecken?</translation>
+    </message>
+    <message>
+        <source>%1, %2 bytes</source>
+        <translation>%1, %2 Bytes</translation>
+    </message>
+    <message>
+        <source>This picture already holds a hidden message (%1). Replace it?</source>
+        <translation>Dieses Bild enthält bereits eine versteckte Nachricht (%1). Soll sie ersetzt werden?</translation>
+    </message>
+    <message>
+        <source>No picture loaded</source>
+        <translation>Kein Bild geladen</translation>
+    </message>
+    <message>
+        <source>Picture: %1 x %2 pixels</source>
+        <translation>Bild: %1 × %2 Pixel</translation>
+    </message>
+    <message>
+        <source>Naive holds up to %1 bytes, Random X up to %2</source>
+        <translation>Naiv fasst bis zu %1 Bytes, Random X bis zu %2</translation>
+    </message>
+    <message>
+        <source>Adaptive holds up to %1 bytes, recommended up to %2</source>
+        <translation>Adaptiv fasst bis zu %1 Bytes, empfohlen bis zu %2</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Byte, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, too big for %2 (at most %3)</source>
+        <translation>Nachricht: %1 Bytes, zu groß für %2 (höchstens %3)</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte, %2% of %3</source>
+        <translation>Nachricht: %1 Byte, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes, %2% of %3</source>
+        <translation>Nachricht: %1 Bytes, %2 % von %3</translation>
+    </message>
+    <message>
+        <source>Message: %1 byte</source>
+        <translation>Nachricht: %1 Byte</translation>
+    </message>
+    <message>
+        <source>Message: %1 bytes</source>
+        <translation>Nachricht: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>no message is found in it</source>
+        <translation>darin findet sich keine Nachricht</translation>
+    </message>
+    <message>
+        <source>it gives back another message</source>
+        <translation>sie gibt eine andere Nachricht zurück</translation>
+    </message>
+    <message>
+        <source>There is no image to clear<byte value="xd"/>Please load an image first.</source>
+        <translation>Es gibt kein Bild zum Löschen.<byte value="xd"/>Bitte laden Sie zuerst ein Bild.</translation>
     </message>
 </context>
 <context>

@@ -134,10 +134,12 @@ int main(int argc, char* argv[])
                     std::string message(static_cast<std::size_t>(n), '\0');
                     for (char& c : message)
                         c = static_cast<char>(random());
-                    InsertOutcome outcome = InsertCommand(tile, message, 0, SteganoMethod::RandomX, key, '.',
-                                                          steps != 0 ? &random : nullptr);
+                    InsertOutcome outcome =
+                        InsertCommand(tile, message, 0, SteganoMethod::RandomX, key, steps != 0 ? &random : nullptr);
                     if (!outcome.ok) {
-                        std::fprintf(stderr, "insert refused: %s\n", outcome.message.c_str());
+                        std::fprintf(stderr, "insert refused: %lld bytes, at most %lld\n",
+                                     static_cast<long long>(outcome.refusal.bytes),
+                                     static_cast<long long>(outcome.refusal.largest));
                         return 1;
                     }
                     stego = std::move(outcome.picture);

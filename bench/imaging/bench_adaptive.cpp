@@ -50,8 +50,8 @@ struct AdaptiveFixture
         message.resize(static_cast<std::size_t>(LargestMessage(4000, 3000, SteganoMethod::RandomX) / 10));
         for (char& c : message)
             c = static_cast<char>(random());
-        adaptive = InsertCommand(photo, message, 0, SteganoMethod::Adaptive, key, '.').picture;
-        randomX = InsertCommand(photo, message, 0, SteganoMethod::RandomX, key, '.').picture;
+        adaptive = InsertCommand(photo, message, 0, SteganoMethod::Adaptive, key).picture;
+        randomX = InsertCommand(photo, message, 0, SteganoMethod::RandomX, key).picture;
     }
 };
 
@@ -65,9 +65,9 @@ void Insert(benchmark::State& state, SteganoMethod method)
 {
     AdaptiveFixture& f = Shared();
     for (auto _ : state) {
-        InsertOutcome outcome = InsertCommand(f.photo, f.message, 0, method, f.key, '.');
+        InsertOutcome outcome = InsertCommand(f.photo, f.message, 0, method, f.key);
         if (!outcome.ok)
-            state.SkipWithError(outcome.message.c_str());
+            state.SkipWithError("insert refused");
         benchmark::DoNotOptimize(outcome.picture.Words().data());
     }
 }
@@ -77,7 +77,7 @@ void Extract(benchmark::State& state, SteganoMethod method)
     AdaptiveFixture& f = Shared();
     const Picture& picture = method == SteganoMethod::Adaptive ? f.adaptive : f.randomX;
     for (auto _ : state) {
-        ExtractAttempt attempt = ExtractWithMethod(picture, method, f.key, '.');
+        ExtractAttempt attempt = ExtractWithMethod(picture, method, f.key);
         if (attempt.text != f.message)
             state.SkipWithError("the message did not come back");
         benchmark::DoNotOptimize(attempt.text.data());

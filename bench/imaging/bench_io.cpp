@@ -77,7 +77,7 @@ void LoadEverything(benchmark::State& state)
             break;
         }
         Picture covert = CovertImageOf(true, true, true, true, result.picture);
-        const ExtractOutcome found = RunExtract(result.picture, key, true, '.');
+        const ExtractOutcome found = RunExtract(result.picture, key);
         benchmark::DoNotOptimize(covert.Words().data());
         benchmark::DoNotOptimize(found.found);
     }

@@ -56,9 +56,9 @@ void InsertRandomX(benchmark::State& state)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
-        InsertOutcome outcome = InsertCommand(f.picture, f.message64KiB, 0, SteganoMethod::RandomX, f.key, '.');
+        InsertOutcome outcome = InsertCommand(f.picture, f.message64KiB, 0, SteganoMethod::RandomX, f.key);
         if (!outcome.ok)
-            state.SkipWithError(outcome.message.c_str());
+            state.SkipWithError("insert refused");
         benchmark::DoNotOptimize(outcome.picture.Words().data());
     }
 }
@@ -67,7 +67,7 @@ void ExtractNoMessage(benchmark::State& state)
 {
     Fixture& f = Shared();
     for (auto _ : state) {
-        ExtractOutcome outcome = RunExtract(f.picture, f.key, true, '.');
+        ExtractOutcome outcome = RunExtract(f.picture, f.key);
         if (outcome.found)
             state.SkipWithError("found a message in a picture without one");
         benchmark::DoNotOptimize(outcome.flag);
@@ -98,7 +98,7 @@ void ExtractLongGarbage(benchmark::State& state)
     Fixture& f = Shared();
     static const Picture picture = WithRandomXLength(f.picture, f.key, 2800000);
     for (auto _ : state) {
-        ExtractOutcome outcome = RunExtract(picture, f.key, true, '.');
+        ExtractOutcome outcome = RunExtract(picture, f.key);
         if (outcome.found)
             state.SkipWithError("found a message in a picture without one");
         benchmark::DoNotOptimize(outcome.flag);
@@ -132,7 +132,7 @@ void ExtractGarbageLength12MP(benchmark::State& state)
     Fixture12MP& f = Shared12MP();
     const KeyMaterial key = BenchKey();
     for (auto _ : state) {
-        ExtractOutcome outcome = RunExtract(f.picture, key, true, '.');
+        ExtractOutcome outcome = RunExtract(f.picture, key);
         if (outcome.found)
             state.SkipWithError("found a message in a picture without one");
         benchmark::DoNotOptimize(outcome.flag);

@@ -18,24 +18,6 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "Decrypted message contains %1 characters.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "The Encryption page does not hold encrypted text. Press Encrypt first, or "
                                        "untick Use encrypted text.")},
-    // Insert, Extract and the wipes
-    {QT_TRANSLATE_NOOP("CoreMessages", "Please load an image first.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message is empty. There is nothing to insert into an image.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Image does not contain any message or a password is required.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message is too big to fit into an image: %1 bytes, at most %2 with %3."), {3}},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message has been successfully inserted.\rMessage occupies %1% of an image.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Secret message has been found.\rPlaintext message is %1 bytes long.\r"
-                                       "Message occupies %2% of an image.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Secret message has been found.\rEncrypted message is %1 bytes long.\r"
-                                       "Message occupies %2% of an image.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Secret message has been found.\r message is %1 bytes long.\r"
-                                       "Message occupies %2% of an image.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "This picture already holds a hidden message (%1). Replace it?"), {}, 1},
-    {QT_TRANSLATE_NOOP("CoreMessages", "There is no image to clear\rPlease load an image first.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "The message is longer than the %1 bytes recommended for Adaptive in this "
-                                       "picture: a trained detector could find it.")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "The message is longer than the %1 bytes recommended for Adaptive in this "
-                                       "picture: a trained detector could find it.\rHide it anyway?")},
     // State files and the clipboard's state text
     {QT_TRANSLATE_NOOP("CoreMessages", "The state file \"%1\" is larger than 1 MiB.")},
     {QT_TRANSLATE_NOOP("CoreMessages", "The state file \"%1\" is not UTF-8 text.")},
@@ -52,21 +34,9 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     // Numbers of the state text that do not read
     {QT_TRANSLATE_NOOP("CoreMessages", "'%1' is not a valid floating point value")},
     {QT_TRANSLATE_NOOP("CoreMessages", "'%1' is not a valid date")},
-    // The lines of what fits, of the detectability readout and of the check after a save
-    {QT_TRANSLATE_NOOP("CoreMessages", "No picture loaded")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Picture: %1 x %2 pixels")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Naive holds up to %1 bytes, Random X up to %2")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Adaptive holds up to %1 bytes, recommended up to %2")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte, too big for %2 (at most %3)"), {2}},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes, too big for %2 (at most %3)"), {2}},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 byte, %2% of %3"), {3}},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Message: %1 bytes, %2% of %3"), {3}},
+    // The lines of the detectability readout and of the check after a save
     {QT_TRANSLATE_NOOP("CoreMessages", "weighted stego R %1 G %2 B %3")},
     {QT_TRANSLATE_NOOP("CoreMessages", "sample pairs R %1 G %2 B %3, chi-square span %4")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "no message is found in it")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "it gives back another message")},
     {QT_TRANSLATE_NOOP("CoreMessages", "the file cannot be read back (%1)"), {1}},
     {QT_TRANSLATE_NOOP("CoreMessages", "the written file does not give the picture back: %1"), {1}},
     {QT_TRANSLATE_NOOP("CoreMessages", "it gives back %1 x %2 pixels instead of %3 x %4")},
@@ -76,10 +46,6 @@ const std::vector<CoreMessageTemplate> kTemplates = {
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot load picture \"%1\": %2."), {2}},
     {QT_TRANSLATE_NOOP("CoreMessages", "Cannot save picture \"%1\": %2."), {2}},
     // Phrases that stand inside the messages above; tried last, so that they never shadow a whole message.
-    {QT_TRANSLATE_NOOP("CoreMessages", "%1, %2 bytes"), {1}},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Naive")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Random X")},
-    {QT_TRANSLATE_NOOP("CoreMessages", "Adaptive")},
     {QT_TRANSLATE_NOOP("CoreMessages", "A hidden message starting at the top is plain to see")},
     {QT_TRANSLATE_NOOP("CoreMessages", "A detector would suspect a hidden message (about %1 % of the samples by "
                                        "weighted stego, %2 % by sample pairs)")},

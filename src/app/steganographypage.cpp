@@ -7,6 +7,7 @@
 #include "app/dialogs.h"
 #include "app/diarypage.h"
 #include "app/pictureviews.h"
+#include "app/steganowords.h"
 #include "app/warningcolour.h"
 #include "app/windowtext.h"
 #include "crypto/VCblockciphers.h"
@@ -38,12 +39,6 @@ namespace {
 
 // Remembered across runs: a hider who chose it once wants it every time.
 const char* const kHarderToDetectKey = "Steganography/HarderToDetect";
-
-// The method's name as the window shows it.
-QString MethodCaption(SteganoMethod method)
-{
-    return TranslateCoreMessage(QString::fromLatin1(MethodName(method)));
-}
 
 QString PictureSummary(const Picture& picture)
 {
@@ -173,7 +168,7 @@ void SteganographyPage::OpenFileNameEditAcceptFileName(const QString& fileName)
     ui.MainNotebook->setCurrentWidget(ui.SteganographySheet);
     ui.SteganographyPageControl->setCurrentWidget(ui.OpenImageSheet);
     ui.OpenFileNameEdit->setText(fileName);
-    const ExtractOutcome found = FindMessage(true);
+    const ExtractOutcome found = FindMessage();
     busy.Release();
 
     // The name, the title and the status bar tell of this picture before a found-message box speaks of it.
@@ -186,7 +181,7 @@ void SteganographyPage::OpenFileNameEditAcceptFileName(const QString& fileName)
         status << tr("16-bit values rounded to 8");
     status << m_extractStatus;
     ShowStatus(status.join(QStringLiteral("; ")));
-    ShowFoundMessage(found);
+    ShowFoundMessage(found, true);
 }
 
 void SteganographyPage::OpenFileNameEditReturnPressed()
@@ -219,15 +214,15 @@ void SteganographyPage::SteganoInsertClick()
     const SteganoMethod method = SelectedMethod();
     const Picture& picture = m_session.Current();
     const auto n = static_cast<int64_t>(message.size());
-    if (const std::string above = AboveRecommended(picture.Width(), picture.Height(), n, method);
-        !above.empty() && !AskQuestion(&m_form, FromUtf8(above + "\rHide it anyway?")))
+    if (const std::optional<int64_t> recommended = AboveRecommended(picture.Width(), picture.Height(), n, method);
+        recommended && !AskQuestion(&m_form, SteganoWords::aboveRecommendedQuestion(*recommended)))
         return;
     std::optional<BusyCursor> busy;
     busy.emplace(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
     // Refused before the question about an old message: there would be nothing to replace it with.
-    if (const std::string refusal = InsertRefusal(picture, n, method); !refusal.empty()) {
+    if (const InsertRefusal refusal = InsertRefusalFor(picture, n, method); refusal.Refused()) {
         busy->Release();
-        ShowMessage(&m_form, FromUtf8(refusal));
+        ShowMessage(&m_form, SteganoWords::insertRefusal(refusal));
         return;
     }
     const bool harder = ui.HarderToDetect->isChecked();
@@ -245,15 +240,15 @@ void SteganographyPage::SteganoInsertClick()
     });
     if (!inTheWay.empty()) {
         busy->Release();
-        if (!AskQuestion(&m_form, FromUtf8(ReplaceQuestion(inTheWay))))
+        if (!AskQuestion(&m_form, SteganoWords::replaceQuestion(inTheWay)))
             return;
         busy.reset();
         busy.emplace(picture.PixelCount(), TVelbrantMainForm::InsertPixelsIn100Ms);
     }
-    InsertOutcome outcome = Hide(picture, request, inTheWay, LocaleDecimalSeparator());
+    InsertOutcome outcome = Hide(picture, request, inTheWay);
     if (!outcome.ok) {
         busy->Release();
-        ShowMessage(&m_form, FromUtf8(outcome.message));
+        ShowMessage(&m_form, SteganoWords::insertRefusal(outcome.refusal));
         return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
@@ -263,7 +258,7 @@ void SteganographyPage::SteganoInsertClick()
     const Picture& inserted = m_session.Current();
     const Detectability seen = AnalyseWords(inserted.Words().data(), inserted.Width(), inserted.Height());
     busy->Release();
-    ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(MethodCaption(method)));
+    ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(SteganoWords::methodName(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
     QString verdict = TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.');
     if (harder || method == SteganoMethod::Adaptive) {
@@ -277,7 +272,7 @@ void SteganographyPage::SteganoInsertClick()
             QLatin1Char('.');
         verdict = seen.verdict == Verdict::Untouched ? trained : verdict + QLatin1Char('\r') + trained;
     }
-    ShowMessage(&m_form, TranslateCoreMessage(outcome.message) + QLatin1Char('\r') + verdict);
+    ShowMessage(&m_form, SteganoWords::inserted(outcome.share) + QLatin1Char('\r') + verdict);
 }
 
 void SteganographyPage::SteganoExtractButtonClick()
@@ -287,28 +282,30 @@ void SteganographyPage::SteganoExtractButtonClick()
 
 void SteganographyPage::RunExtract(bool quiet)
 {
-    ShowFoundMessage(FindMessage(quiet));
+    ShowFoundMessage(FindMessage(), quiet);
 }
 
-ExtractOutcome SteganographyPage::FindMessage(bool quiet)
+ExtractOutcome SteganographyPage::FindMessage()
 {
     // Making the Random X key may compute the password: that belongs to the Random X attempt, made only when Naive
     // found nothing.
     ExtractOutcome outcome = ::RunExtract(
-        m_session.Current(), [this] { return SteganoKeyMaterial(); }, quiet, LocaleDecimalSeparator(),
-        &m_session.Looked());
-    m_extractStatus =
-        outcome.found ? tr("found a %1 message of %2 bytes").arg(MethodCaption(outcome.method)).arg(outcome.text.size())
-                      : tr("no message found");
+        m_session.Current(), [this] { return SteganoKeyMaterial(); }, &m_session.Looked());
+    m_extractStatus = outcome.found ? tr("found a %1 message of %2 bytes")
+                                          .arg(SteganoWords::methodName(outcome.method))
+                                          .arg(outcome.text.size())
+                                    : tr("no message found");
     return outcome;
 }
 
-void SteganographyPage::ShowFoundMessage(const ExtractOutcome& outcome)
+void SteganographyPage::ShowFoundMessage(const ExtractOutcome& outcome, bool quiet)
 {
-    for (const std::string& message : outcome.messages)
-        ShowMessage(&m_form, FromUtf8(message));
-    if (!outcome.found)
+    if (!outcome.found) {
+        if (!quiet)
+            ShowMessage(&m_form, SteganoWords::nothingFound(outcome));
         return;
+    }
+    ShowMessage(&m_form, SteganoWords::found(outcome.flag, outcome.share));
     if (outcome.flag == kEncryptedMessage) {
         ReplaceMemoText(ui.EncryptedText, FromUtf8(PrintableCipherText(outcome.text)));
         ui.MainNotebook->setCurrentWidget(ui.EncryptionSheet);
@@ -340,7 +337,7 @@ void SteganographyPage::WipeCarrierBits(Wipe&& wipe, std::size_t pixelsIn100Ms, 
     WipeOutcome outcome = wipe();
     if (!outcome.ok) {
         busy.Release();
-        ShowMessage(&m_form, FromUtf8(outcome.message));
+        ShowMessage(&m_form, SteganoWords::noImageToClear());
         return;
     }
     SetOpenImagePicture(std::move(outcome.picture));
@@ -405,15 +402,13 @@ void SteganographyPage::UpdateCapacityLine()
         n = MemoText(ui.OpenText).toUtf8().size();
     }
     const Picture& picture = m_session.Current();
-    CapacityReport report =
-        DescribeCapacity(picture.Width(), picture.Height(), n, SelectedMethod(), LocaleDecimalSeparator());
-    QString text = TranslateCoreLines(FromUtf8(report.text));
+    CapacityReport report = DescribeCapacity(picture.Width(), picture.Height(), n, SelectedMethod());
+    QStringList lines = SteganoWords::capacity(report);
     if (!cipherText) {
-        text = text.left(text.lastIndexOf(QLatin1Char('\n')) + 1) +
-               tr("Message: the Encryption page holds no encrypted text");
+        lines.last() = tr("Message: the Encryption page holds no encrypted text");
         report.fits = false;
     }
-    ui.CapacityLabel->setText(text);
+    ui.CapacityLabel->setText(lines.join(QLatin1Char('\n')));
     ui.CapacityLabel->setProperty("warning", !report.fits);
     QPalette palette = ui.CapacityLabel->parentWidget()->palette();
     if (!report.fits)

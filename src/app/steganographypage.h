@@ -65,8 +65,8 @@ private:
     // and the diary's whenever the diary is not the default one.
     std::vector<KeyMaterial> OtherKnownSteganoKeys();
     // RunExtract's two halves: what is found (and the status text), then its boxes and the page it goes to.
-    ExtractOutcome FindMessage(bool quiet);
-    void ShowFoundMessage(const ExtractOutcome& outcome);
+    ExtractOutcome FindMessage();
+    void ShowFoundMessage(const ExtractOutcome& outcome, bool quiet);
     void SetOpenImagePicture(Picture picture);
     void RenderCovertImage();
     // Clear to zero and Random clear: wipe makes the WipeOutcome, which becomes the shown picture or says why not.

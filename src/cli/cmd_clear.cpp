@@ -2,6 +2,7 @@
 #include "cli/imageinput.h"
 #include "cli/picturetofile.h"
 #include "cli/report.h"
+#include "cli/steganowords.h"
 #include "crypto/generalrandom.h"
 #include "stegano/wipes.h"
 
@@ -45,7 +46,7 @@ protected:
                                         ? RandomClearCommand(*picture, GeneralRandomSource(), options.flag("--harder"))
                                         : ClearToZeroCommand(*picture);
         if (!outcome.ok) {
-            ReportAbout(io, ShownName(image), outcome.message);
+            ReportAbout(io, ShownName(image), NoImageToClearText());
             return kExitFailed;
         }
         return Save(outcome.picture, *target, io);

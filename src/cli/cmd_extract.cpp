@@ -3,6 +3,7 @@
 #include "cli/json.h"
 #include "cli/manypictures.h"
 #include "cli/report.h"
+#include "cli/steganowords.h"
 #include "cli/stegoptions.h"
 #include "crypto/base64.h"
 #include "crypto/message.h"
@@ -79,13 +80,11 @@ protected:
         const std::optional<Picture> picture = LoadImage(image.path, io, &reason);
         if (!picture)
             return PictureResult::Unreadable;
-        const ExtractOutcome outcome = RunExtract(*picture, *m_key, false, '.');
-        for (const std::string& message : outcome.messages) {
-            if (outcome.found)
-                InformAbout(io, image.shown, message);
-            else
-                ReportAbout(io, image.shown, message);
-        }
+        const ExtractOutcome outcome = RunExtract(*picture, *m_key);
+        if (outcome.found)
+            InformAbout(io, image.shown, FoundText(outcome.flag, outcome.share));
+        else
+            ReportAbout(io, image.shown, NothingFoundText(outcome));
         const PictureResult result = outcome.found ? PictureResult::Done : PictureResult::NotDone;
         if (image.json) {
             printJson(io, image.name, *picture, outcome);

@@ -3,6 +3,7 @@
 #include "cli/imageinput.h"
 #include "cli/picturetofile.h"
 #include "cli/report.h"
+#include "cli/steganowords.h"
 #include "cli/stegoptions.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
@@ -99,8 +100,8 @@ protected:
             return kExitFailed;
 
         const auto n = static_cast<int64_t>(message.size());
-        if (const std::string refusal = InsertRefusal(*picture, n, method); !refusal.empty()) {
-            ReportAbout(io, ShownName(image), refusal);
+        if (const InsertRefusal refusal = InsertRefusalFor(*picture, n, method); refusal.Refused()) {
+            ReportAbout(io, ShownName(image), InsertRefusalText(refusal));
             return kExitFailed;
         }
         HideRequest request;
@@ -114,16 +115,15 @@ protected:
         const std::vector<HiddenMessage> inTheWay = MessagesInTheWayOf(*picture, request);
         if (!inTheWay.empty() && !options.flag("--replace")) {
             ReportAbout(io, ShownName(image),
-                        "already holds a hidden message (" + HiddenMessageList(inTheWay) +
+                        "already holds a hidden message (" + HiddenMessagesText(inTheWay) +
                             "); pass --replace to remove it first");
             return kExitFailed;
         }
-        if (const std::string warning = AboveRecommended(picture->Width(), picture->Height(), n, method);
-            !warning.empty())
-            InformAbout(io, ShownName(image), warning);
-        InsertOutcome outcome = Hide(std::move(*picture), request, inTheWay, '.');
+        if (const std::optional<int64_t> recommended = AboveRecommended(picture->Width(), picture->Height(), n, method))
+            InformAbout(io, ShownName(image), AboveRecommendedText(*recommended));
+        InsertOutcome outcome = Hide(std::move(*picture), request, inTheWay);
         if (!outcome.ok) {
-            ReportAbout(io, ShownName(image), outcome.message);
+            ReportAbout(io, ShownName(image), InsertRefusalText(outcome.refusal));
             return kExitFailed;
         }
         // Success is what the file gives back, not what was handed to the writer; standard output is checked
@@ -137,7 +137,7 @@ protected:
             }
             if (!png.ok) {
                 const std::string problem = png.unreadable.isEmpty()
-                                                ? png.problem
+                                                ? ReadBackProblemText(png.problem)
                                                 : "it cannot be read back (" + png.unreadable.toStdString() + ")";
                 ReportAbout(io, "standard output",
                             "was written, but the message does not come back from it: " + problem);
@@ -152,7 +152,7 @@ protected:
             if (saved != kExitOk)
                 return saved;
         }
-        InformAbout(io, target->path == "-" ? "standard output" : ShownName(target->path), outcome.message);
+        InformAbout(io, target->path == "-" ? "standard output" : ShownName(target->path), InsertedText(outcome.share));
         return kExitOk;
     }
 

@@ -2,7 +2,6 @@
 
 #include "stegano/adaptive.h"
 #include "stegano/frame.h"
-#include "stegano/percentage.h"
 
 #include "imaging/wordkernels.h"
 
@@ -11,10 +10,6 @@
 #include <cstdint>
 
 namespace {
-
-const char* const kLoadFirst = "Please load an image first.";
-const char* const kEmpty = "Message is empty. There is nothing to insert into an image.";
-const char* const kNothingFound = "Image does not contain any message or a password is required.";
 
 std::atomic<uint64_t> g_framesBegun{0};
 
@@ -31,62 +26,48 @@ int32_t CapacityFor(const Picture& picture, SteganoMethod method)
     return CapacityFor(picture.Width(), picture.Height(), method);
 }
 
-std::string Share(int64_t part, int32_t capacity, char decimalSeparator)
+// The figures tell the user how much to cut, or to choose the method that holds more.
+InsertRefusal TooBig(int64_t n, const Picture& picture, SteganoMethod method)
 {
-    const float percentage = static_cast<float>(part) * 100.0f / static_cast<float>(capacity);
-    return PercentageText(percentage, decimalSeparator);
+    return {InsertRefusal::Kind::TooBig, n, LargestMessage(picture.Width(), picture.Height(), method), method};
 }
 
-// The figures tell the user how much to cut, or to choose the method that holds more.
-std::string TooBig(int64_t n, const Picture& picture, SteganoMethod method)
+InsertRefusal Refusal(InsertRefusal::Kind kind, SteganoMethod method)
 {
-    return "Message is too big to fit into an image: " + std::to_string(n) + " bytes, at most " +
-           std::to_string(LargestMessage(picture.Width(), picture.Height(), method)) + " with " + MethodName(method) +
-           ".";
+    return {kind, 0, 0, method};
 }
 
 } // namespace
 
 namespace {
 
-struct MethodNames
+struct MethodKeys
 {
     SteganoMethod method;
     const char* key;
-    const char* name;
 };
 
-constexpr MethodNames kMethodNames[] = {
-    {SteganoMethod::Naive, "naive", "Naive"},
-    {SteganoMethod::RandomX, "randomx", "Random X"},
-    {SteganoMethod::Adaptive, "adaptive", "Adaptive"},
+constexpr MethodKeys kMethodKeys[] = {
+    {SteganoMethod::Naive, "naive"},
+    {SteganoMethod::RandomX, "randomx"},
+    {SteganoMethod::Adaptive, "adaptive"},
 };
-
-const MethodNames& NamesOf(SteganoMethod method)
-{
-    for (const MethodNames& names : kMethodNames)
-        if (names.method == method)
-            return names;
-    return kMethodNames[std::size(kMethodNames) - 1];
-}
 
 } // namespace
 
-const char* MethodName(SteganoMethod method)
-{
-    return NamesOf(method).name;
-}
-
 const char* MethodKey(SteganoMethod method)
 {
-    return NamesOf(method).key;
+    for (const MethodKeys& keys : kMethodKeys)
+        if (keys.method == method)
+            return keys.key;
+    return kMethodKeys[std::size(kMethodKeys) - 1].key;
 }
 
 std::optional<SteganoMethod> MethodFromKey(std::string_view key)
 {
-    for (const MethodNames& names : kMethodNames)
-        if (key == names.key)
-            return names.method;
+    for (const MethodKeys& keys : kMethodKeys)
+        if (key == keys.key)
+            return keys.method;
     return std::nullopt;
 }
 
@@ -103,6 +84,11 @@ int64_t Capacity(int32_t width, int32_t height, SteganoMethod method)
     return AdaptiveCapacity(width, height);
 }
 
+float CarrierShare::Percentage() const
+{
+    return static_cast<float>(bytes) * 100.0f / static_cast<float>(capacity);
+}
+
 int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
 {
     if (method == SteganoMethod::Adaptive)
@@ -111,18 +97,18 @@ int64_t LargestMessage(int32_t width, int32_t height, SteganoMethod method)
     return largest < 0 ? 0 : (largest > kLongestFrameMessage ? kLongestFrameMessage : largest);
 }
 
-std::string InsertRefusal(const Picture& picture, int64_t n, SteganoMethod method)
+InsertRefusal InsertRefusalFor(const Picture& picture, int64_t n, SteganoMethod method)
 {
     if (picture.IsEmpty())
-        return kLoadFirst;
+        return Refusal(InsertRefusal::Kind::NoPicture, method);
     if (n == 0)
-        return kEmpty;
+        return Refusal(InsertRefusal::Kind::EmptyMessage, method);
     // Adaptive says how small the picture is instead.
     if (CapacityFor(picture, method) == 0 && method != SteganoMethod::Adaptive)
-        return kLoadFirst;
+        return Refusal(InsertRefusal::Kind::NoPicture, method);
     if (n > LargestMessage(picture.Width(), picture.Height(), method))
         return TooBig(n, picture, method);
-    return {};
+    return Refusal(InsertRefusal::Kind::None, method);
 }
 
 uint64_t InsertFramesBegun()
@@ -134,13 +120,13 @@ namespace {
 
 // own is picture itself when the caller gives it up: the message is then written into it instead of a copy.
 InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view message, int flag, SteganoMethod method,
-                     const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+                     const KeyMaterial& key, std::mt19937* steps)
 {
     InsertOutcome outcome;
     // The checks depend only on the size, so a refused message costs no copy.
     const auto n = static_cast<int64_t>(message.size());
-    outcome.message = InsertRefusal(picture, n, method);
-    if (!outcome.message.empty())
+    outcome.refusal = InsertRefusalFor(picture, n, method);
+    if (outcome.refusal.Refused())
         return outcome;
     const int32_t cap = CapacityFor(picture, method);
     g_framesBegun.fetch_add(1, std::memory_order_relaxed);
@@ -148,7 +134,7 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
     const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
     const auto flagBits = static_cast<uint32_t>(flag);
     const int64_t used = n + (method == SteganoMethod::Adaptive ? kAdaptiveCheckBytes : kFrameOverheadBytes);
-    const std::string tooBig = TooBig(n, picture, method); // picture is gone once own is moved
+    const InsertRefusal tooBig = TooBig(n, picture, method); // picture is gone once own is moved
     Picture copy;
     if (method == SteganoMethod::Naive) {
         if (own != nullptr)
@@ -156,7 +142,7 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
         else
             copy = picture;
         if (!WriteNaiveFrame(copy, bytes, static_cast<int32_t>(n), flagBits, steps)) {
-            outcome.message = tooBig;
+            outcome.refusal = tooBig;
             return outcome;
         }
     } else if (method == SteganoMethod::Adaptive) {
@@ -165,7 +151,7 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
         else
             copy = picture;
         if (!WriteAdaptiveFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
-            outcome.message = tooBig;
+            outcome.refusal = tooBig;
             return outcome;
         }
     } else {
@@ -177,34 +163,33 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
         }
         // Only a key whose generators cannot reach enough pixels runs out of draws.
         if (!WriteRandomXFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits, steps)) {
-            outcome.message = tooBig;
+            outcome.refusal = tooBig;
             return outcome;
         }
     }
     outcome.ok = true;
     outcome.picture = std::move(copy);
-    outcome.message = "Message has been successfully inserted.\rMessage occupies " +
-                      Share(used, cap, decimalSeparator) + "% of an image.";
+    outcome.share = {used, cap};
     return outcome;
 }
 
 } // namespace
 
 InsertOutcome InsertCommand(const Picture& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+                            const KeyMaterial& key, std::mt19937* steps)
 {
-    return Insert(picture, nullptr, message, flag, method, key, decimalSeparator, steps);
+    return Insert(picture, nullptr, message, flag, method, key, steps);
 }
 
 InsertOutcome InsertCommand(Picture&& picture, std::string_view message, int flag, SteganoMethod method,
-                            const KeyMaterial& key, char decimalSeparator, std::mt19937* steps)
+                            const KeyMaterial& key, std::mt19937* steps)
 {
-    return Insert(picture, &picture, message, flag, method, key, decimalSeparator, steps);
+    return Insert(picture, &picture, message, flag, method, key, steps);
 }
 
 namespace {
 
-// The frame's bytes and flag as read, without the box.
+// The frame's bytes and flag as read, without the share.
 ExtractAttempt ReadAttempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
     ExtractAttempt attempt;
@@ -225,29 +210,21 @@ ExtractAttempt ReadAttempt(const Picture& picture, SteganoMethod method, const K
     return attempt;
 }
 
-ExtractAttempt WithFoundBox(ExtractAttempt attempt, const Picture& picture, SteganoMethod method, char decimalSeparator)
+ExtractAttempt WithShare(ExtractAttempt attempt, const Picture& picture, SteganoMethod method)
 {
-    if (attempt.text.empty())
-        return attempt;
-    const int32_t cap = CapacityFor(picture, method);
-    const int flag = attempt.flag;
-    const char* word = flag == kPlainTextMessage ? "Plaintext" : (flag == kEncryptedMessage ? "Encrypted" : "");
-    attempt.foundMessage = std::string("Secret message has been found.\r") + word + " message is " +
-                           std::to_string(attempt.text.size()) + " bytes long.\rMessage occupies " +
-                           Share(static_cast<int64_t>(attempt.text.size()), cap, decimalSeparator) + "% of an image.";
+    if (!attempt.text.empty())
+        attempt.share = {static_cast<int64_t>(attempt.text.size()), CapacityFor(picture, method)};
     return attempt;
 }
 
 } // namespace
 
-ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
-                                 char decimalSeparator)
+ExtractAttempt ExtractWithMethod(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
-    return WithFoundBox(ReadAttempt(picture, method, key), picture, method, decimalSeparator);
+    return WithShare(ReadAttempt(picture, method, key), picture, method);
 }
 
-ExtractAttempt ExtractMemo::Attempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key,
-                                    char decimalSeparator)
+ExtractAttempt ExtractMemo::Attempt(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
     const KeyMaterial& keyed = method == SteganoMethod::Naive ? KeyMaterial{} : key;
     if (picture.Words().data() != m_words || picture.Width() != m_width || picture.Height() != m_height) {
@@ -258,11 +235,11 @@ ExtractAttempt ExtractMemo::Attempt(const Picture& picture, SteganoMethod method
     }
     for (const Entry& entry : m_entries) {
         if (entry.method == method && entry.key == keyed)
-            return WithFoundBox(entry.attempt, picture, method, decimalSeparator);
+            return WithShare(entry.attempt, picture, method);
     }
     ++m_reads;
     m_entries.push_back({method, keyed, ReadAttempt(picture, method, keyed)});
-    return WithFoundBox(m_entries.back().attempt, picture, method, decimalSeparator);
+    return WithShare(m_entries.back().attempt, picture, method);
 }
 
 void ExtractMemo::Forget(const std::function<void(void*, std::size_t)>& wipe)
@@ -277,24 +254,20 @@ void ExtractMemo::Forget(const std::function<void(void*, std::size_t)>& wipe)
     m_height = 0;
 }
 
-ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, bool quiet, char decimalSeparator,
-                          ExtractMemo* memo)
+ExtractOutcome RunExtract(const Picture& picture, const KeyMaterial& randomXKey, ExtractMemo* memo)
 {
     return RunExtract(
-        picture, [&randomXKey] { return randomXKey; }, quiet, decimalSeparator, memo);
+        picture, [&randomXKey] { return randomXKey; }, memo);
 }
 
-ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, bool quiet,
-                          char decimalSeparator, ExtractMemo* memo)
+ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMaterial()>& randomXKey, ExtractMemo* memo)
 {
     const auto attempt = [&](SteganoMethod method, const KeyMaterial& key) {
-        return memo != nullptr ? memo->Attempt(picture, method, key, decimalSeparator)
-                               : ExtractWithMethod(picture, method, key, decimalSeparator);
+        return memo != nullptr ? memo->Attempt(picture, method, key) : ExtractWithMethod(picture, method, key);
     };
     ExtractOutcome outcome;
     if (picture.IsEmpty()) {
-        if (!quiet)
-            outcome.messages.push_back(kLoadFirst);
+        outcome.noPicture = true;
         return outcome;
     }
     ExtractAttempt found = attempt(SteganoMethod::Naive, KeyMaterial{});
@@ -308,14 +281,11 @@ ExtractOutcome RunExtract(const Picture& picture, const std::function<KeyMateria
         }
     }
     outcome.flag = found.flag;
-    if (found.text.empty()) {
-        if (!quiet)
-            outcome.messages.push_back(kNothingFound);
+    if (found.text.empty())
         return outcome;
-    }
     outcome.found = true;
     outcome.text = std::move(found.text);
-    outcome.messages.push_back(std::move(found.foundMessage));
+    outcome.share = found.share;
     return outcome;
 }
 
@@ -327,50 +297,44 @@ int64_t RecommendedMessage(int32_t width, int32_t height)
                     LargestMessage(width, height, SteganoMethod::Adaptive));
 }
 
-std::string AboveRecommended(int32_t width, int32_t height, int64_t n, SteganoMethod method)
+std::optional<int64_t> AboveRecommended(int32_t width, int32_t height, int64_t n, SteganoMethod method)
 {
     // A message Insert refuses gets its refusal instead.
     if (method != SteganoMethod::Adaptive || n <= RecommendedMessage(width, height) ||
         n > LargestMessage(width, height, method))
-        return {};
-    return "The message is longer than the " + std::to_string(RecommendedMessage(width, height)) +
-           " bytes recommended for Adaptive in this picture: a trained detector could find it.";
+        return std::nullopt;
+    return RecommendedMessage(width, height);
 }
 
-CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method, char decimalSeparator)
+CapacityReport DescribeCapacity(int32_t width, int32_t height, int64_t n, SteganoMethod method)
 {
     CapacityReport report;
-    const std::string bytes = std::to_string(n) + (n == 1 ? " byte" : " bytes");
-    if (width <= 0 || height <= 0) {
-        report.text = "No picture loaded\nMessage: " + bytes;
+    report.n = n;
+    report.method = method;
+    if (width <= 0 || height <= 0)
         return report;
-    }
-    const int64_t largest = LargestMessage(width, height, method);
-    report.text = "Picture: " + std::to_string(width) + " x " + std::to_string(height) + " pixels\nNaive holds up to " +
-                  std::to_string(LargestMessage(width, height, SteganoMethod::Naive)) + " bytes, Random X up to " +
-                  std::to_string(LargestMessage(width, height, SteganoMethod::RandomX)) + "\nAdaptive holds up to " +
-                  std::to_string(LargestMessage(width, height, SteganoMethod::Adaptive)) +
-                  " bytes, recommended up to " + std::to_string(RecommendedMessage(width, height)) +
-                  "\nMessage: " + bytes;
-    if (n > largest) {
-        report.fits = false;
-        report.text +=
-            ", too big for " + std::string(MethodName(method)) + " (at most " + std::to_string(largest) + ")";
-    } else if (n > 0) {
-        // The share the Insert box will report: the frame's length and checksum count.
-        report.text += ", " + Share(n + kFrameOverheadBytes, CapacityFor(width, height, method), decimalSeparator) +
-                       "% of " + MethodName(method);
-    }
+    report.picture = true;
+    report.width = width;
+    report.height = height;
+    report.naive = LargestMessage(width, height, SteganoMethod::Naive);
+    report.randomX = LargestMessage(width, height, SteganoMethod::RandomX);
+    report.adaptive = LargestMessage(width, height, SteganoMethod::Adaptive);
+    report.recommended = RecommendedMessage(width, height);
+    report.largest = LargestMessage(width, height, method);
+    report.fits = n <= report.largest;
+    // The share the Insert box will report: the frame's length and checksum count.
+    if (report.fits && n > 0)
+        report.share = {n + kFrameOverheadBytes, CapacityFor(width, height, method)};
     return report;
 }
 
-std::string ReadBackProblem(const Picture& readBack, SteganoMethod method, const KeyMaterial& key,
-                            std::string_view text, int flag)
+ReadBackProblem MessageReadBack(const Picture& readBack, SteganoMethod method, const KeyMaterial& key,
+                                std::string_view text, int flag)
 {
-    const ExtractAttempt attempt = ExtractWithMethod(readBack, method, key, '.');
+    const ExtractAttempt attempt = ExtractWithMethod(readBack, method, key);
     if (attempt.text.empty())
-        return "no message is found in it";
+        return ReadBackProblem::NoMessage;
     if (attempt.text != text || attempt.flag != flag)
-        return "it gives back another message";
-    return {};
+        return ReadBackProblem::AnotherMessage;
+    return ReadBackProblem::None;
 }

@@ -22,7 +22,7 @@ std::vector<HiddenMessage> FindHiddenMessages(const Picture& picture, const std:
         return found;
     const auto look = [&](SteganoMethod method, const KeyMaterial& key) {
         const ExtractAttempt attempt =
-            memo != nullptr ? memo->Attempt(picture, method, key, '.') : ExtractWithMethod(picture, method, key, '.');
+            memo != nullptr ? memo->Attempt(picture, method, key) : ExtractWithMethod(picture, method, key);
         if (!attempt.text.empty())
             found.push_back({method, static_cast<int64_t>(attempt.text.size()), attempt.flag, key});
     };
@@ -153,20 +153,4 @@ void RemoveMessages(Picture& inserted, const std::vector<HiddenMessage>& old, St
         const auto draw = static_cast<uint32_t>(rng());
         words[at] = bySteps ? StepCarrierBits(words[at], draw & 7u, draw >> 3) : WriteCarrierBits(words[at], draw & 7u);
     }
-}
-
-std::string HiddenMessageList(const std::vector<HiddenMessage>& messages)
-{
-    std::string list;
-    for (const HiddenMessage& message : messages) {
-        if (!list.empty())
-            list += "; ";
-        list += std::string(MethodName(message.method)) + ", " + std::to_string(message.bytes) + " bytes";
-    }
-    return list;
-}
-
-std::string ReplaceQuestion(const std::vector<HiddenMessage>& old)
-{
-    return "This picture already holds a hidden message (" + HiddenMessageList(old) + "). Replace it?";
 }

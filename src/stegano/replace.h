@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <random>
-#include <string>
 #include <vector>
 
 /** A message that a quiet extraction finds with one method. */
@@ -69,9 +68,3 @@ constexpr bool RemovesBeforeInsert(SteganoMethod method)
 {
     return method == SteganoMethod::Adaptive;
 }
-
-/** "Naive, 5 bytes; Random X, 12 bytes". */
-std::string HiddenMessageList(const std::vector<HiddenMessage>& messages);
-
-/** "This picture already holds a hidden message (Naive, 5 bytes). Replace it?" */
-std::string ReplaceQuestion(const std::vector<HiddenMessage>& old);

@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const kNoImage = "There is no image to clear\rPlease load an image first.";
-
 void SeedFrom(std::mt19937& rng, Xorshift128& generator)
 {
     uint8_t bytes[16];
@@ -30,10 +28,8 @@ std::mt19937::result_type ClockSeed()
 WipeOutcome ClearToZeroCommand(const Picture& picture)
 {
     WipeOutcome outcome;
-    if (picture.IsEmpty()) {
-        outcome.message = kNoImage;
+    if (picture.IsEmpty())
         return outcome;
-    }
     outcome.ok = true;
     outcome.picture = WithoutLowBits(picture);
     return outcome;
@@ -42,10 +38,8 @@ WipeOutcome ClearToZeroCommand(const Picture& picture)
 WipeOutcome RandomClearCommand(const Picture& picture, std::mt19937& rng, bool bySteps)
 {
     WipeOutcome outcome;
-    if (picture.IsEmpty()) {
-        outcome.message = kNoImage;
+    if (picture.IsEmpty())
         return outcome;
-    }
     outcome.ok = true;
     outcome.picture = picture;
     RandomizeLowBits(outcome.picture, rng, bySteps);

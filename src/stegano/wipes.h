@@ -3,13 +3,12 @@
 #include "imaging/picture.h"
 
 #include <random>
-#include <string>
 
+/** ok is false only when there is no picture to wipe. */
 struct WipeOutcome
 {
     bool ok = false;
-    Picture picture;     ///< the wiped copy, when ok
-    std::string message; ///< what the user is told when ok is false
+    Picture picture; ///< the wiped copy, when ok
 };
 
 /** A copy of picture with every carrier bit and top byte 0. */

@@ -38,7 +38,7 @@ CheckedPng EncodeCheckedPng(Picture&& picture, const InsertedMessage& inserted, 
         checked.unreadable = readBack.reason;
         return checked;
     }
-    checked.problem = ReadBackProblem(readBack.picture, inserted.method, inserted.key, inserted.text, inserted.flag);
-    checked.ok = checked.problem.empty();
+    checked.problem = MessageReadBack(readBack.picture, inserted.method, inserted.key, inserted.text, inserted.flag);
+    checked.ok = checked.problem == ReadBackProblem::None;
     return checked;
 }

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <string>
 
 /** How a save ended, for its wording. */
 enum class SaveFate {
@@ -37,9 +36,9 @@ struct CheckedPng
 {
     bool ok = false;
     QByteArray png;
-    QString writeError;  ///< the PNG writer's refusal, when it made no file
-    QString unreadable;  ///< why the written bytes do not load, when they do not
-    std::string problem; ///< ReadBackProblem's answer for the bytes that load
+    QString writeError;                              ///< the PNG writer's refusal, when it made no file
+    QString unreadable;                              ///< why the written bytes do not load, when they do not
+    ReadBackProblem problem = ReadBackProblem::None; ///< MessageReadBack's answer for the bytes that load
 };
 
 /**

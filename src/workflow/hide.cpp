@@ -6,7 +6,6 @@
 
 #include <exception>
 #include <optional>
-#include <string>
 #include <utility>
 
 void InsertedMessage::Wipe()
@@ -26,14 +25,14 @@ std::vector<HiddenMessage> MessagesInTheWayOf(const Picture& picture, const Hide
 namespace {
 
 InsertOutcome Insert(const Picture* copyOf, Picture* own, const HideRequest& request,
-                     const std::vector<HiddenMessage>& inTheWay, char decimalSeparator)
+                     const std::vector<HiddenMessage>& inTheWay)
 {
     const InsertedMessage& message = request.message;
     const auto n = static_cast<int64_t>(message.text.size());
     // A refused message removes nothing either.
-    if (std::string refusal = InsertRefusal(*copyOf, n, message.method); !refusal.empty()) {
+    if (const InsertRefusal refusal = InsertRefusalFor(*copyOf, n, message.method); refusal.Refused()) {
         InsertOutcome outcome;
-        outcome.message = std::move(refusal);
+        outcome.refusal = refusal;
         return outcome;
     }
     Picture cleared;
@@ -49,10 +48,9 @@ InsertOutcome Insert(const Picture* copyOf, Picture* own, const HideRequest& req
     if (request.harder)
         steps.emplace(FreshStepSource());
     std::mt19937* drawn = steps ? &*steps : nullptr;
-    InsertOutcome outcome = own != nullptr ? InsertCommand(std::move(*own), message.text, message.flag, message.method,
-                                                           message.key, decimalSeparator, drawn)
-                                           : InsertCommand(*copyOf, message.text, message.flag, message.method,
-                                                           message.key, decimalSeparator, drawn);
+    InsertOutcome outcome =
+        own != nullptr ? InsertCommand(std::move(*own), message.text, message.flag, message.method, message.key, drawn)
+                       : InsertCommand(*copyOf, message.text, message.flag, message.method, message.key, drawn);
     if (outcome.ok && !inTheWay.empty() && !RemovesBeforeInsert(message.method))
         RemoveMessages(outcome.picture, inTheWay, message.method, message.key, n, GeneralRandomSource(),
                        request.harder);
@@ -61,16 +59,14 @@ InsertOutcome Insert(const Picture* copyOf, Picture* own, const HideRequest& req
 
 } // namespace
 
-InsertOutcome Hide(Picture&& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay,
-                   char decimalSeparator)
+InsertOutcome Hide(Picture&& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay)
 {
-    return Insert(&picture, &picture, request, inTheWay, decimalSeparator);
+    return Insert(&picture, &picture, request, inTheWay);
 }
 
-InsertOutcome Hide(const Picture& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay,
-                   char decimalSeparator)
+InsertOutcome Hide(const Picture& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay)
 {
-    return Insert(&picture, nullptr, request, inTheWay, decimalSeparator);
+    return Insert(&picture, nullptr, request, inTheWay);
 }
 
 std::mt19937 FreshStepSource()

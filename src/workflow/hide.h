@@ -40,12 +40,10 @@ std::vector<HiddenMessage> MessagesInTheWayOf(const Picture& picture, const Hide
  * walks of the keys they were found under (before the insert or after it, as RemovesBeforeInsert says). The steps of
  * "Harder to detect" come from FreshStepSource. A refusal is the insert's, with no picture.
  */
-InsertOutcome Hide(Picture&& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay,
-                   char decimalSeparator);
+InsertOutcome Hide(Picture&& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay);
 
 /** As above, into a copy of picture. */
-InsertOutcome Hide(const Picture& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay,
-                   char decimalSeparator);
+InsertOutcome Hide(const Picture& picture, const HideRequest& request, const std::vector<HiddenMessage>& inTheWay);
 
 /**
  * A source seeded afresh from the system's entropy and the clock: from any fixed seed, the first harder insert of

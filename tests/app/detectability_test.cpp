@@ -4,7 +4,6 @@
 #include "analysis/detectability.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
-#include "password/localeseparators.h"
 #include "stegano/commands.h"
 
 #include <QCheckBox>
@@ -142,8 +141,7 @@ private slots:
         QFETCH(bool, naive);
         const std::string text = Letters(4000);
         const SteganoMethod method = naive ? SteganoMethod::Naive : SteganoMethod::RandomX;
-        const InsertOutcome plain =
-            InsertCommand(PhotoLike(240, 180), text, 0, method, NoPasswordKey(), LocaleDecimalSeparator());
+        const InsertOutcome plain = InsertCommand(PhotoLike(240, 180), text, 0, method, NoPasswordKey());
         QVERIFY(plain.ok);
 
         Window w;
@@ -156,7 +154,7 @@ private slots:
         QVERIFY(stepped != plain.picture);
         QCOMPARE(CovertImageOf(true, true, true, false, stepped),
                  CovertImageOf(true, true, true, false, plain.picture));
-        const ExtractOutcome found = RunExtract(stepped, NoPasswordKey(), true, '.');
+        const ExtractOutcome found = RunExtract(stepped, NoPasswordKey());
         QVERIFY(found.found);
         QVERIFY(found.text == text);
         QCOMPARE(w.dialogs.texts().size(), 1);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -139,8 +140,7 @@ private:
 
     QString hidden(const QString& name, const std::string& text, int flag, SteganoMethod method)
     {
-        const InsertOutcome inserted =
-            InsertCommand(NoisePicture(100, 100, 7), text, flag, method, NoPasswordKey(), '.');
+        const InsertOutcome inserted = InsertCommand(NoisePicture(100, 100, 7), text, flag, method, NoPasswordKey());
         const QString file = path(name);
         return inserted.ok && SavePicture(inserted.picture, file, ImageFormat::Png).ok ? file : QString();
     }
@@ -183,6 +183,7 @@ private slots:
     {
         // English figures whatever the environment's locale.
         std::setlocale(LC_ALL, "C");
+        QLocale::setDefault(QLocale::c());
         QStandardPaths::setTestModeEnabled(true);
         QSettings().remove(QStringLiteral("Steganography/NoPasswordPhrase"));
         ConfigureImageReaders();

@@ -7,7 +7,6 @@
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
 #include "imageio/imageio.h"
-#include "password/localeseparators.h"
 #include "password/password.h"
 #include "stegano/commands.h"
 
@@ -18,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -84,7 +84,7 @@ const QString kOtherColours = QStringLiteral("it gives back other colours than w
 // A decimal written with the locale's separator, as the percentages are.
 QString Local(QString number)
 {
-    return number.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+    return number.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 // Puts the test's writer in place of the real one for one test.
@@ -112,8 +112,7 @@ private:
 
     QString hiddenFile(const QString& name, const std::string& text, SteganoMethod method)
     {
-        const InsertOutcome inserted =
-            InsertCommand(NoisePicture(100, 100, 5), text, 0, method, NoPasswordKey(), LocaleDecimalSeparator());
+        const InsertOutcome inserted = InsertCommand(NoisePicture(100, 100, 5), text, 0, method, NoPasswordKey());
         const QString file = path(name);
         return inserted.ok && SavePicture(inserted.picture, file, ImageFormat::Png).ok ? file : QString();
     }
@@ -182,11 +181,11 @@ private slots:
         QCOMPARE(w.dialogs.entries.size(), 2);
         QVERIFY(w.dialogs.entries[1].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
         // What the next load finds is the new message alone.
-        const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey(), true, '.');
+        const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey());
         QVERIFY(found.found);
         QCOMPARE(QString::fromStdString(found.text), QStringLiteral("new one"));
         for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive})
-            QVERIFY(ExtractWithMethod(w.window.OpenImagePicture(), method, NoPasswordKey(), '.').text !=
+            QVERIFY(ExtractWithMethod(w.window.OpenImagePicture(), method, NoPasswordKey()).text !=
                     "the old message!!");
     }
 
@@ -234,7 +233,7 @@ private slots:
         }
         QVERIFY(w.dialogs.entries[1].text.startsWith(QLatin1String("Message has been successfully inserted.\r")));
         QCOMPARE(w.status(), QStringLiteral("inserted 117 bytes with Adaptive; not saved yet"));
-        const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey(), true, '.');
+        const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey());
         QVERIFY(found.found);
         QCOMPARE(int(found.method), int(SteganoMethod::Adaptive));
         QCOMPARE(QString::fromStdString(found.text), QString(117, QLatin1Char('a')));
@@ -270,7 +269,7 @@ private slots:
         } else {
             QCOMPARE(w.dialogs.texts().size(), 1);
             QVERIFY(w.dialogs.texts()[0].startsWith(QLatin1String("Message has been successfully inserted.\r")));
-            const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey(), true, '.');
+            const ExtractOutcome found = RunExtract(w.window.OpenImagePicture(), NoPasswordKey());
             QCOMPARE(found.flag, 1);
             QVERIFY(found.text == std::string(32, 'c'));
         }
@@ -480,7 +479,7 @@ private slots:
                                        const SaveCheck&) {
                 const Picture stored =
                     clears ? MaskedCopy(picture, 0x00FEFEFE)
-                           : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}, '.').picture;
+                           : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}).picture;
                 QString problem;
                 SaveResult saved = SavePicture(stored, file, format, ExistingFile::Replace, [&](QIODevice* written) {
                     problem = PictureReadBackProblem(written, picture, format, file);

@@ -184,9 +184,9 @@ private slots:
         }
         const Picture& replaced = w.window.OpenImagePicture();
         const KeyMaterial newKey = newWithDiary ? DiaryKey("Terrific") : NoPasswordKey();
-        QCOMPARE(QString::fromStdString(ExtractWithMethod(replaced, SteganoMethod(newMethod), newKey, '.').text),
+        QCOMPARE(QString::fromStdString(ExtractWithMethod(replaced, SteganoMethod(newMethod), newKey).text),
                  QStringLiteral("new"));
-        QVERIFY(ExtractWithMethod(replaced, SteganoMethod::RandomX, oldKey, '.').text.empty());
+        QVERIFY(ExtractWithMethod(replaced, SteganoMethod::RandomX, oldKey).text.empty());
     }
 
     // The load's quiet look and Insert's look for an old message share their reads: under the key the load looked

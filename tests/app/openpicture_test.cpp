@@ -61,8 +61,8 @@ private slots:
         QVERIFY(SavePicture(NoisePicture(30, 30, 4), m_first, ImageFormat::Png).ok);
         m_plain = path(QStringLiteral("plain.png"));
         QVERIFY(SavePicture(NoisePicture(40, 30, 1), m_plain, ImageFormat::Png).ok);
-        const InsertOutcome inserted = InsertCommand(NoisePicture(50, 20, 2), "found me", 0, SteganoMethod::Naive,
-                                                     CalculateDigest("meadows"), '.');
+        const InsertOutcome inserted =
+            InsertCommand(NoisePicture(50, 20, 2), "found me", 0, SteganoMethod::Naive, CalculateDigest("meadows"));
         QVERIFY(inserted.ok);
         m_hidden = path(QStringLiteral("hidden.png"));
         QVERIFY(SavePicture(inserted.picture, m_hidden, ImageFormat::Png).ok);

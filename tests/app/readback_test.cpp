@@ -5,7 +5,6 @@
 
 #include "crypto/VCsha512.h"
 #include "imageio/imageio.h"
-#include "password/localeseparators.h"
 #include "stegano/commands.h"
 #include "support/corruptingdisk.h"
 
@@ -130,8 +129,7 @@ private slots:
                  QStringLiteral("saved and checked: the message comes back from %1").arg(out));
         const LoadResult saved = LoadPicture(target);
         QVERIFY(saved.ok);
-        QCOMPARE(RunExtract(saved.picture, CalculateDigest("meadows"), true, LocaleDecimalSeparator()).text,
-                 std::string("under the oak"));
+        QCOMPARE(RunExtract(saved.picture, CalculateDigest("meadows")).text, std::string("under the oak"));
     }
 
     // Every save is read back whole, not only one with a message: a picture without one and the covert image too.

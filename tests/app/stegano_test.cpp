@@ -4,13 +4,13 @@
 
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
-#include "password/localeseparators.h"
 #include "stegano/commands.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -37,7 +37,7 @@ QByteArray FileHead(const QString& path, int bytes)
 // A decimal written with the locale's separator, as the percentages are.
 QString Local(QString number)
 {
-    return number.replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+    return number.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
@@ -85,8 +85,7 @@ private:
     QString hiddenFile(const QString& name, const std::string& text, int flag, SteganoMethod method,
                        const KeyMaterial& key, int32_t width = 100, int32_t height = 100)
     {
-        const InsertOutcome inserted =
-            InsertCommand(NoisePicture(width, height, 7), text, flag, method, key, LocaleDecimalSeparator());
+        const InsertOutcome inserted = InsertCommand(NoisePicture(width, height, 7), text, flag, method, key);
         if (!inserted.ok)
             return {};
         const QString file = path(name);

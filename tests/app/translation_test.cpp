@@ -13,9 +13,6 @@
 #include "password/items.h"
 #include "password/password.h"
 #include "password/statefile.h"
-#include "stegano/commands.h"
-#include "stegano/replace.h"
-#include "stegano/wipes.h"
 #include "support/noisepicture.h"
 
 #include <QBuffer>
@@ -93,20 +90,8 @@ QStringList CoreMessages()
     add(kNotCipherText);
 
     const Picture none;
-    const Picture small = NoisePicture(8, 8, 3);
     const Picture photo = NoisePicture(64, 48, 5);
-    const KeyMaterial steganoKey = CalculateDigest("meadows");
-    add(InsertCommand(none, "text", 0, SteganoMethod::Naive, steganoKey, '.').message);
-    add(InsertCommand(photo, "", 0, SteganoMethod::Naive, steganoKey, '.').message);
-    add(InsertCommand(small, std::string(500, 'x'), 0, SteganoMethod::RandomX, steganoKey, '.').message);
-    add(InsertCommand(small, std::string(500, 'x'), 0, SteganoMethod::Naive, steganoKey, '.').message);
-    for (const int flag : {0, 1}) {
-        const InsertOutcome inserted = InsertCommand(photo, "hidden", flag, SteganoMethod::RandomX, steganoKey, ',');
-        add(inserted.message);
-        for (const std::string& message : RunExtract(inserted.picture, steganoKey, false, ',').messages)
-            add(message);
-    }
-    // The window shows the detector's verdict, what fits and the check after a save, line by line.
+    // The window shows the detector's verdict and the check after a save, line by line.
     const auto addLines = [&add](const std::string& text) {
         std::size_t from = 0;
         for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from = end + 1))
@@ -127,21 +112,8 @@ QStringList CoreMessages()
         addLines(DetectabilitySummary(seen));
     }
     add(TrainedDetectorSentence(0.05));
-    for (const int64_t n : {0, 1, 6, 5000}) {
-        for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
-            addLines(DescribeCapacity(0, 0, n, method, '.').text);
-            addLines(DescribeCapacity(64, 48, n, method, ',').text);
-        }
-    }
-    add(ReadBackProblem(photo, SteganoMethod::Naive, steganoKey, "hidden", 0));
-    const InsertOutcome naive = InsertCommand(photo, "hidden", 0, SteganoMethod::Naive, steganoKey, '.');
-    add(ReadBackProblem(naive.picture, SteganoMethod::Naive, steganoKey, "another", 0));
     add("the file cannot be read back (" + LoadPicture(QStringLiteral("/nonexistent/saved.png")).error.toStdString() +
         ")");
-    add(RunExtract(photo, steganoKey, false, '.').messages.at(0));
-    add(RunExtract(none, steganoKey, false, '.').messages.at(0));
-    add(ClearToZeroCommand(none).message);
-    add(ReplaceQuestion({{SteganoMethod::Naive, 12, 0}, {SteganoMethod::RandomX, 30, 1}}));
 
     add(ParseStateText("no state here", "The clipboard text").error);
     add(ParseStateText("\xFF\xFE", "The clipboard text").error);
@@ -521,15 +493,9 @@ private slots:
     {
         QuotingTranslator quoting;
         QCoreApplication::installTranslator(&quoting);
-        const QString question =
-            TranslateCoreMessage(ReplaceQuestion({{SteganoMethod::Naive, 12, 0}, {SteganoMethod::RandomX, 30, 1}}));
-        QCOMPARE(question, kOpen + QStringLiteral("This picture already holds a hidden message (") + kOpen + kOpen +
-                               QStringLiteral("Naive") + kClose + QStringLiteral(", 12 bytes") + kClose +
-                               QStringLiteral("; ") + kOpen + kOpen + QStringLiteral("Random X") + kClose +
-                               QStringLiteral(", 30 bytes") + kClose + QStringLiteral("). Replace it?") + kClose);
         // A file name that reads like a phrase stays a file name.
-        const QString load = TranslateCoreMessage(LoadPicture(QStringLiteral("/nonexistent/Naive")).error);
-        QVERIFY2(load.contains(QStringLiteral("\"/nonexistent/Naive\"")), qPrintable(load));
+        const QString load = TranslateCoreMessage(LoadPicture(QStringLiteral("/nonexistent/too small")).error);
+        QVERIFY2(load.contains(QStringLiteral("\"/nonexistent/too small\"")), qPrintable(load));
         QVERIFY2(load.contains(kOpen + QStringLiteral("the file does not exist") + kClose), qPrintable(load));
         // An argument holding a placeholder is not filled a second time.
         QCOMPARE(TranslateCoreMessage(QStringLiteral("The state file \"%2\" does not exist.")),

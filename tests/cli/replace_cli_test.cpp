@@ -120,7 +120,7 @@ TEST_F(ReplaceCli, AnOldMessageIsReplacedOnlyWithReplace)
         LoadResult loaded = LoadPicture(QString::fromStdString(path("new.png")));
         ASSERT_TRUE(loaded.ok);
         for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive})
-            EXPECT_NE(ExtractWithMethod(loaded.picture, method, CalculateDigest("meadows"), '.').text, c.oldText);
+            EXPECT_NE(ExtractWithMethod(loaded.picture, method, CalculateDigest("meadows")).text, c.oldText);
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(SteganoCli, EncryptedMessagesTravelAsTheirCipherBytes)
     EXPECT_NE(found.err.find("Encrypted message is 208 bytes long."), std::string::npos) << found.err;
 
     const Picture hidden = load(path("hidden.png"));
-    const ExtractOutcome core = RunExtract(hidden, CalculateDigest("meadows"), true, '.');
+    const ExtractOutcome core = RunExtract(hidden, CalculateDigest("meadows"));
     EXPECT_EQ(core.flag, 1);
     EXPECT_TRUE(core.text == cipher);
 }
@@ -177,7 +177,7 @@ TEST_F(SteganoCli, RandomXFindsOnlyWithTheKeyItWasHiddenWith)
     }
     // --no-password is the pass phrase "meadows", as in the window.
     const InsertOutcome core =
-        InsertCommand(photo, "from the core", 0, SteganoMethod::RandomX, CalculateDigest("meadows"), '.');
+        InsertCommand(photo, "from the core", 0, SteganoMethod::RandomX, CalculateDigest("meadows"));
     ASSERT_TRUE(SavePicture(core.picture, QString::fromStdString(path("core.png")), ImageFormat::Png).ok);
     EXPECT_EQ(Cli({"extract", path("core.png")}).out, "from the core");
 }

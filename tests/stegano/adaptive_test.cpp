@@ -401,10 +401,10 @@ TEST(Adaptive, RoundTripsOnPhotosAndOddPictures)
         ASSERT_LE(static_cast<int64_t>(n), largest);
         for (int flag : {0, 1}) {
             const std::string message = RandomBytes(n, rng);
-            const InsertOutcome inserted = InsertCommand(c.picture, message, flag, SteganoMethod::Adaptive, key, '.');
-            ASSERT_TRUE(inserted.ok) << inserted.message;
+            const InsertOutcome inserted = InsertCommand(c.picture, message, flag, SteganoMethod::Adaptive, key);
+            ASSERT_TRUE(inserted.ok);
             ExpectOnlySteps(c.picture, inserted.picture);
-            const ExtractAttempt found = ExtractWithMethod(inserted.picture, SteganoMethod::Adaptive, key, '.');
+            const ExtractAttempt found = ExtractWithMethod(inserted.picture, SteganoMethod::Adaptive, key);
             EXPECT_EQ(found.text, message);
             EXPECT_EQ(found.flag, flag);
         }
@@ -419,23 +419,22 @@ TEST(Adaptive, RefusesPicturesTooSmallAndMessagesTooBig)
     {
         int32_t w, h;
         std::size_t n;
-        std::string message;
+        InsertRefusal refusal;
     } cases[] = {
-        {1, 1, 1, "Message is too big to fit into an image: 1 bytes, at most 0 with Adaptive."},
-        {22, 23, 1, "Message is too big to fit into an image: 1 bytes, at most 0 with Adaptive."},
-        {100, 100, 914, "Message is too big to fit into an image: 914 bytes, at most 913 with Adaptive."},
-        {100, 100, 0, "Message is empty. There is nothing to insert into an image."},
-        {0, 0, 5, "Please load an image first."},
+        {1, 1, 1, fixtures::TooBig(1, 0, SteganoMethod::Adaptive)},
+        {22, 23, 1, fixtures::TooBig(1, 0, SteganoMethod::Adaptive)},
+        {100, 100, 914, fixtures::TooBig(914, 913, SteganoMethod::Adaptive)},
+        {100, 100, 0, {InsertRefusal::Kind::EmptyMessage, 0, 0, SteganoMethod::Adaptive}},
+        {0, 0, 5, {InsertRefusal::Kind::NoPicture, 0, 0, SteganoMethod::Adaptive}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << ", " << c.n << " bytes");
         const Picture picture = NoisePicture(c.w, c.h, rng);
-        const InsertOutcome outcome =
-            InsertCommand(picture, std::string(c.n, 'a'), 0, SteganoMethod::Adaptive, key, '.');
+        const InsertOutcome outcome = InsertCommand(picture, std::string(c.n, 'a'), 0, SteganoMethod::Adaptive, key);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_TRUE(outcome.refusal == c.refusal);
         EXPECT_TRUE(outcome.picture.IsEmpty());
-        EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, key, '.').text, "");
+        EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, key).text, "");
     }
 }
 
@@ -444,11 +443,11 @@ TEST(Adaptive, NothingIsFoundWithoutTheKeyNorInUntouchedPictures)
     std::mt19937 rng(102);
     const KeyMaterial key = RandomKey(rng);
     const Picture cover = PhotoLike(120, 90, rng);
-    const Picture hidden = InsertCommand(cover, "the meeting is at noon", 0, SteganoMethod::Adaptive, key, '.').picture;
+    const Picture hidden = InsertCommand(cover, "the meeting is at noon", 0, SteganoMethod::Adaptive, key).picture;
     for (int byte : {0, 17, 63}) {
         KeyMaterial other = key;
         other[static_cast<std::size_t>(byte)] ^= 0x40;
-        EXPECT_EQ(ExtractWithMethod(hidden, SteganoMethod::Adaptive, other, '.').text, "") << byte;
+        EXPECT_EQ(ExtractWithMethod(hidden, SteganoMethod::Adaptive, other).text, "") << byte;
     }
     // Untouched pictures of every kind the tests make, each under several keys.
     int tried = 0;
@@ -457,8 +456,7 @@ TEST(Adaptive, NothingIsFoundWithoutTheKeyNorInUntouchedPictures)
         const Picture picture = k % 3 == 0 ? NoisePicture(w, h, rng)
                                            : (k % 3 == 1 ? PhotoLike(w, h, rng) : Filled(w, h, rng() & 0xFFFFFFu));
         for (int j = 0; j < 3; ++j) {
-            EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, RandomKey(rng), '.').text, "")
-                << w << " x " << h;
+            EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, RandomKey(rng)).text, "") << w << " x " << h;
             ++tried;
         }
     }
@@ -476,7 +474,7 @@ TEST(Adaptive, ChangesFewPixelsWhereTheTextureIsAndMovesColoursTogether)
             cover.At(x, y) = x < 100 ? 0x010101u * static_cast<uint32_t>(80 + y / 10) : (rng() & 0x7F7F7Fu) + 0x202020u;
     // A twentieth of what Random X holds.
     const std::size_t n = static_cast<std::size_t>(LargestMessage(200, 150, SteganoMethod::RandomX) / 20);
-    const InsertOutcome inserted = InsertCommand(cover, RandomBytes(n, rng), 0, SteganoMethod::Adaptive, key, '.');
+    const InsertOutcome inserted = InsertCommand(cover, RandomBytes(n, rng), 0, SteganoMethod::Adaptive, key);
     ASSERT_TRUE(inserted.ok);
     int pixels = 0, inFlat = 0, greenMoved = 0, followed = 0, colourChanged = 0;
     for (int32_t y = 0; y < 150; ++y)
@@ -507,36 +505,32 @@ TEST(Adaptive, ALoadFindsItAfterNaiveAndRandomX)
     std::mt19937 rng(104);
     const KeyMaterial key = RandomKey(rng);
     const Picture cover = PhotoLike(100, 80, rng);
-    const Picture hidden = InsertCommand(cover, "found last", 1, SteganoMethod::Adaptive, key, '.').picture;
+    const Picture hidden = InsertCommand(cover, "found last", 1, SteganoMethod::Adaptive, key).picture;
     int asked = 0;
-    const ExtractOutcome outcome = RunExtract(
-        hidden,
-        [&] {
-            ++asked;
-            return key;
-        },
-        true, '.');
+    const ExtractOutcome outcome = RunExtract(hidden, [&] {
+        ++asked;
+        return key;
+    });
     EXPECT_TRUE(outcome.found);
     EXPECT_EQ(outcome.method, SteganoMethod::Adaptive);
     EXPECT_EQ(outcome.text, "found last");
     EXPECT_EQ(outcome.flag, 1);
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(outcome.messages,
-              std::vector<std::string>{"Secret message has been found.\rEncrypted message is 10 bytes long.\r"
-                                       "Message occupies 1.4% of an image."});
+    EXPECT_EQ(outcome.share.bytes, 10);
+    EXPECT_EQ(fixtures::Percent(outcome.share), "1.4");
 }
 
 TEST(Adaptive, SaysWhenTheMessageIsAboveTheRecommendedLength)
 {
     const int64_t recommended = RecommendedMessage(100, 100);
     EXPECT_EQ(recommended, LargestMessage(100, 100, SteganoMethod::RandomX) / 20);
-    EXPECT_EQ(AboveRecommended(100, 100, recommended, SteganoMethod::Adaptive), "");
-    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::Adaptive),
-              "The message is longer than the 116 bytes recommended for Adaptive in this picture: a trained detector "
-              "could find it.");
-    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::RandomX), "");
+    EXPECT_EQ(recommended, 116);
+    EXPECT_EQ(AboveRecommended(100, 100, recommended, SteganoMethod::Adaptive), std::nullopt);
+    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::Adaptive), std::optional<int64_t>(116));
+    EXPECT_EQ(AboveRecommended(100, 100, 913, SteganoMethod::Adaptive), std::optional<int64_t>(116));
+    EXPECT_EQ(AboveRecommended(100, 100, recommended + 1, SteganoMethod::RandomX), std::nullopt);
     // Too big is Insert's refusal to say.
-    EXPECT_EQ(AboveRecommended(100, 100, 914, SteganoMethod::Adaptive), "");
+    EXPECT_EQ(AboveRecommended(100, 100, 914, SteganoMethod::Adaptive), std::nullopt);
     EXPECT_EQ(RecommendedMessage(20, 20), 0);
 }
 

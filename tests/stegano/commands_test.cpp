@@ -7,22 +7,17 @@
 
 namespace {
 
+using fixtures::Percent;
 using fixtures::RandomBytes;
 using fixtures::RandomKey;
+using fixtures::TooBig;
 
-const std::string kLoadFirst = "Please load an image first.";
-const std::string kEmpty = "Message is empty. There is nothing to insert into an image.";
-std::string TooBig(std::size_t n, int largest, const char* method)
+InsertRefusal Refused(InsertRefusal::Kind kind, SteganoMethod method)
 {
-    return "Message is too big to fit into an image: " + std::to_string(n) + " bytes, at most " +
-           std::to_string(largest) + " with " + method + ".";
+    return {kind, 0, 0, method};
 }
-const std::string kNothing = "Image does not contain any message or a password is required.";
-
-std::string Inserted(const std::string& percentage)
-{
-    return "Message has been successfully inserted.\rMessage occupies " + percentage + "% of an image.";
-}
+constexpr InsertRefusal::Kind kNoPicture = InsertRefusal::Kind::NoPicture;
+constexpr InsertRefusal::Kind kEmpty = InsertRefusal::Kind::EmptyMessage;
 
 KeyMaterial TestKey()
 {
@@ -36,30 +31,34 @@ struct RefusalCase
     int32_t w, h;
     std::size_t n;
     SteganoMethod method;
-    std::string message;
+    InsertRefusal refusal;
 };
 
 TEST(InsertCommand, RefusesInTheOrderTheUserSeesAndChangesNothing)
 {
     const RefusalCase cases[] = {
-        {"no picture", 0, 0, 5, SteganoMethod::Naive, kLoadFirst},
-        {"no picture and no message", 0, 0, 0, SteganoMethod::RandomX, kLoadFirst},
-        {"no message", 10, 10, 0, SteganoMethod::Naive, kEmpty},
-        {"no message, capacity 0", 1, 2, 0, SteganoMethod::Naive, kEmpty},
-        {"capacity 0 with Naive", 1, 2, 1, SteganoMethod::Naive, kLoadFirst},
-        {"capacity 0 with Random X", 2, 2, 1, SteganoMethod::RandomX, kLoadFirst},
-        {"993 bytes at capacity 1000, Naive", 3000, 1, 993, SteganoMethod::Naive, TooBig(993, 992, "Naive")},
-        {"993 bytes at capacity 1000, Random X", 4286, 1, 993, SteganoMethod::RandomX, TooBig(993, 992, "Random X")},
-        {"16 bytes at Random X capacity 23", 10, 10, 16, SteganoMethod::RandomX, TooBig(16, 15, "Random X")},
-        {"capacity 1: nothing fits", 1, 5, 1, SteganoMethod::RandomX, TooBig(1, 0, "Random X")},
+        {"no picture", 0, 0, 5, SteganoMethod::Naive, Refused(kNoPicture, SteganoMethod::Naive)},
+        {"no picture and no message", 0, 0, 0, SteganoMethod::RandomX, Refused(kNoPicture, SteganoMethod::RandomX)},
+        {"no message", 10, 10, 0, SteganoMethod::Naive, Refused(kEmpty, SteganoMethod::Naive)},
+        {"no message, capacity 0", 1, 2, 0, SteganoMethod::Naive, Refused(kEmpty, SteganoMethod::Naive)},
+        {"capacity 0 with Naive", 1, 2, 1, SteganoMethod::Naive, Refused(kNoPicture, SteganoMethod::Naive)},
+        {"capacity 0 with Random X", 2, 2, 1, SteganoMethod::RandomX, Refused(kNoPicture, SteganoMethod::RandomX)},
+        {"993 bytes at capacity 1000, Naive", 3000, 1, 993, SteganoMethod::Naive,
+         TooBig(993, 992, SteganoMethod::Naive)},
+        {"993 bytes at capacity 1000, Random X", 4286, 1, 993, SteganoMethod::RandomX,
+         TooBig(993, 992, SteganoMethod::RandomX)},
+        {"16 bytes at Random X capacity 23", 10, 10, 16, SteganoMethod::RandomX,
+         TooBig(16, 15, SteganoMethod::RandomX)},
+        {"capacity 1: nothing fits", 1, 5, 1, SteganoMethod::RandomX, TooBig(1, 0, SteganoMethod::RandomX)},
     };
     std::mt19937 rng(11);
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Picture picture = NoisePicture(c.w, c.h, rng);
-        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
+        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey());
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_TRUE(outcome.refusal == c.refusal);
+        EXPECT_TRUE(InsertRefusalFor(picture, static_cast<int64_t>(c.n), c.method) == c.refusal);
         EXPECT_TRUE(outcome.picture.IsEmpty());
     }
 }
@@ -82,9 +81,11 @@ TEST(InsertCommand, AdmitsUpToCapacityLessEight)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         const Picture picture = NoisePicture(c.w, c.h, rng);
-        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey(), '.');
+        const InsertOutcome outcome = InsertCommand(picture, RandomBytes(c.n, rng), 0, c.method, TestKey());
         EXPECT_TRUE(outcome.ok);
-        EXPECT_EQ(outcome.message, Inserted(c.percentage));
+        EXPECT_FALSE(outcome.refusal.Refused());
+        EXPECT_EQ(outcome.share.bytes, static_cast<int64_t>(c.n) + kFrameOverheadBytes);
+        EXPECT_EQ(Percent(outcome.share), c.percentage);
         if (c.largest) {
             EXPECT_EQ(LargestMessage(c.w, c.h, c.method), static_cast<int64_t>(c.n));
         }
@@ -96,41 +97,32 @@ TEST(InsertCommand, HelloInA100By100PictureWithNaive)
     std::mt19937 rng(13);
     const Picture picture = NoisePicture(100, 100, rng);
     for (int flag : {0, 1}) {
-        const InsertOutcome outcome = InsertCommand(picture, "Hello", flag, SteganoMethod::Naive, TestKey(), '.');
+        const InsertOutcome outcome = InsertCommand(picture, "Hello", flag, SteganoMethod::Naive, TestKey());
         ASSERT_TRUE(outcome.ok);
-        EXPECT_EQ(outcome.message, Inserted("0.33"));
+        EXPECT_EQ(Percent(outcome.share), "0.33");
         const Picture& p = outcome.picture;
         EXPECT_EQ(ReadCarrierBits(p.At(0, 0)), 5u);
         for (int32_t x = 1; x < 8; ++x)
             EXPECT_EQ(ReadCarrierBits(p.At(x, 0)), 0u);
         EXPECT_EQ(ReadCarrierBits(p.At(8, 0)), static_cast<uint32_t>(flag));
 
-        const ExtractOutcome found = RunExtract(p, TestKey(), true, '.');
+        const ExtractOutcome found = RunExtract(p, TestKey());
         EXPECT_TRUE(found.found);
         EXPECT_EQ(found.text, "Hello");
         EXPECT_EQ(found.flag, flag);
-        const std::string word = flag == 0 ? "Plaintext" : "Encrypted";
-        ASSERT_EQ(found.messages.size(), 1u);
-        EXPECT_EQ(found.messages[0], "Secret message has been found.\r" + word +
-                                         " message is 5 bytes long.\rMessage occupies 0.15% of an image.");
+        EXPECT_EQ(found.method, SteganoMethod::Naive);
+        // Extract counts the message alone, Insert its frame too.
+        EXPECT_EQ(found.share.bytes, 5);
+        EXPECT_EQ(found.share.capacity, outcome.share.capacity);
+        EXPECT_EQ(Percent(found.share), "0.15");
     }
-}
-
-TEST(InsertCommand, DecimalSeparatorReachesBothBoxes)
-{
-    std::mt19937 rng(14);
-    const Picture picture = NoisePicture(100, 100, rng);
-    const InsertOutcome outcome = InsertCommand(picture, "Hello", 0, SteganoMethod::Naive, TestKey(), ',');
-    EXPECT_EQ(outcome.message, Inserted("0,33"));
-    const ExtractAttempt attempt = ExtractWithMethod(outcome.picture, SteganoMethod::Naive, TestKey(), ',');
-    EXPECT_NE(attempt.foundMessage.find("Message occupies 0,15% of an image."), std::string::npos);
 }
 
 TEST(InsertCommand, NaiveChangesOnlyTheFirstFramePixels)
 {
     std::mt19937 rng(15);
     const Picture picture = NoisePicture(4, 8, rng);
-    const InsertOutcome outcome = InsertCommand(picture, "Z", 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome outcome = InsertCommand(picture, "Z", 0, SteganoMethod::Naive, TestKey());
     ASSERT_TRUE(outcome.ok);
     // 3 x 1 + 17 = 20 pixels: rows 0 to 4 of a 4-pixel-wide picture.
     for (std::size_t k = 0; k < picture.PixelCount(); ++k) {
@@ -140,7 +132,7 @@ TEST(InsertCommand, NaiveChangesOnlyTheFirstFramePixels)
         else
             EXPECT_EQ(after & 0xFFFEFEFEu, before & 0xFFFEFEFEu) << "pixel " << k;
     }
-    EXPECT_EQ(RunExtract(outcome.picture, TestKey(), true, '.').text, "Z");
+    EXPECT_EQ(RunExtract(outcome.picture, TestKey()).text, "Z");
 }
 
 // After the marks are cleared, the frame's pixels differ only in their carrier bits and all others
@@ -153,7 +145,7 @@ TEST(InsertCommand, RandomXLeavesNoMarksAndTouchesOnlyTheFrame)
     for (uint32_t& w : picture.Words())
         w = rng();
     const std::string message = RandomBytes(200, rng);
-    const InsertOutcome outcome = InsertCommand(picture, message, 1, SteganoMethod::RandomX, key, '.');
+    const InsertOutcome outcome = InsertCommand(picture, message, 1, SteganoMethod::RandomX, key);
     ASSERT_TRUE(outcome.ok);
     const std::vector<std::size_t> frame = fixtures::RandomXPositions(60, 50, key, 3 * 200 + 17);
     std::vector<bool> inFrame(picture.PixelCount());
@@ -171,7 +163,7 @@ TEST(InsertCommand, RandomXLeavesNoMarksAndTouchesOnlyTheFrame)
         }
     }
     EXPECT_GT(changedCarriers, 0);
-    const ExtractOutcome found = RunExtract(outcome.picture, key, false, '.');
+    const ExtractOutcome found = RunExtract(outcome.picture, key);
     EXPECT_TRUE(found.found);
     EXPECT_EQ(found.text, message);
     EXPECT_EQ(found.flag, 1);
@@ -204,7 +196,7 @@ TEST(InsertCommand, EqualsThePlainStepsBitForBit)
         if (largest == 0)
             continue;
         const std::string message = RandomBytes(1 + rng() % static_cast<uint32_t>(largest), rng);
-        const InsertOutcome outcome = InsertCommand(picture, message, 0, SteganoMethod::RandomX, key, '.');
+        const InsertOutcome outcome = InsertCommand(picture, message, 0, SteganoMethod::RandomX, key);
         ASSERT_TRUE(outcome.ok);
         ASSERT_EQ(outcome.picture, PlainRandomXInsert(picture, message, 0, key)) << w << "x" << h;
     }
@@ -234,9 +226,9 @@ TEST(RunExtract, FindsWhatInsertHidForBothMethodsAndFlags)
             const std::size_t n = c.n != 0 ? c.n : static_cast<std::size_t>(LargestMessage(c.w, c.h, c.method));
             // 0xFF bytes push the checksum past 24 bits for the long messages.
             const std::string message = c.n >= 3000 ? std::string(n, '\xFF') : RandomBytes(n, rng);
-            const InsertOutcome outcome = InsertCommand(picture, message, flag, c.method, key, '.');
-            ASSERT_TRUE(outcome.ok) << outcome.message;
-            const ExtractOutcome found = RunExtract(outcome.picture, key, true, '.');
+            const InsertOutcome outcome = InsertCommand(picture, message, flag, c.method, key);
+            ASSERT_TRUE(outcome.ok);
+            const ExtractOutcome found = RunExtract(outcome.picture, key);
             EXPECT_TRUE(found.found);
             EXPECT_EQ(found.text, message);
             EXPECT_EQ(found.flag, flag);
@@ -248,23 +240,23 @@ TEST(RunExtract, RandomXNeedsTheKeyItWasHiddenWith)
     std::mt19937 rng(19);
     const KeyMaterial key = RandomKey(rng);
     const Picture picture = NoisePicture(120, 80, rng);
-    const InsertOutcome outcome = InsertCommand(picture, "under the old oak", 0, SteganoMethod::RandomX, key, '.');
+    const InsertOutcome outcome = InsertCommand(picture, "under the old oak", 0, SteganoMethod::RandomX, key);
     ASSERT_TRUE(outcome.ok);
     for (std::size_t byte : {0u, 17u, 40u}) {
         KeyMaterial other = key;
         other[byte] ^= 1;
-        const ExtractOutcome missed = RunExtract(outcome.picture, other, false, '.');
+        const ExtractOutcome missed = RunExtract(outcome.picture, other);
         EXPECT_FALSE(missed.found) << "key byte " << byte;
-        EXPECT_EQ(missed.messages, std::vector<std::string>{kNothing});
+        EXPECT_FALSE(missed.noPicture);
     }
     // Bytes 48-63 seed nothing.
     KeyMaterial tail = key;
     tail[60] ^= 0xFF;
-    EXPECT_EQ(RunExtract(outcome.picture, tail, true, '.').text, "under the old oak");
-    EXPECT_EQ(RunExtract(outcome.picture, key, true, '.').text, "under the old oak");
+    EXPECT_EQ(RunExtract(outcome.picture, tail).text, "under the old oak");
+    EXPECT_EQ(RunExtract(outcome.picture, key).text, "under the old oak");
 }
 
-TEST(RunExtract, ReportsAbsenceUnlessQuiet)
+TEST(RunExtract, TellsNoPictureFromNothingFound)
 {
     std::mt19937 rng(20);
     const Picture empty;
@@ -274,19 +266,17 @@ TEST(RunExtract, ReportsAbsenceUnlessQuiet)
     const struct
     {
         const Picture* picture;
-        bool quiet;
-        std::vector<std::string> messages;
+        bool noPicture;
     } cases[] = {
-        {&empty, false, {kLoadFirst}},
-        {&empty, true, {}},
-        {&cleared, false, {kNothing}},
-        {&cleared, true, {}},
+        {&empty, true},
+        {&cleared, false},
     };
     for (const auto& c : cases) {
-        const ExtractOutcome outcome = RunExtract(*c.picture, TestKey(), c.quiet, '.');
+        const ExtractOutcome outcome = RunExtract(*c.picture, TestKey());
         EXPECT_FALSE(outcome.found);
         EXPECT_TRUE(outcome.text.empty());
-        EXPECT_EQ(outcome.messages, c.messages);
+        EXPECT_EQ(outcome.noPicture, c.noPicture);
+        EXPECT_EQ(outcome.share, CarrierShare{});
     }
 }
 
@@ -296,8 +286,8 @@ TEST(RunExtract, AsksForTheRandomXKeyOnlyWhenNaiveFindsNothing)
     std::mt19937 rng(21);
     const KeyMaterial key = RandomKey(rng);
     const Picture noisy = NoisePicture(90, 60, rng);
-    const InsertOutcome naive = InsertCommand(noisy, "by the pond", 0, SteganoMethod::Naive, key, '.');
-    const InsertOutcome randomX = InsertCommand(noisy, "by the pond", 1, SteganoMethod::RandomX, key, '.');
+    const InsertOutcome naive = InsertCommand(noisy, "by the pond", 0, SteganoMethod::Naive, key);
+    const InsertOutcome randomX = InsertCommand(noisy, "by the pond", 1, SteganoMethod::RandomX, key);
     ASSERT_TRUE(naive.ok && randomX.ok);
     Picture cleared = noisy;
     for (uint32_t& w : cleared.Words())
@@ -318,19 +308,17 @@ TEST(RunExtract, AsksForTheRandomXKeyOnlyWhenNaiveFindsNothing)
     };
     for (const auto& c : cases) {
         int asked = 0;
-        const ExtractOutcome lazy = RunExtract(
-            *c.picture,
-            [&] {
-                ++asked;
-                return key;
-            },
-            false, '.');
-        const ExtractOutcome eager = RunExtract(*c.picture, key, false, '.');
+        const ExtractOutcome lazy = RunExtract(*c.picture, [&] {
+            ++asked;
+            return key;
+        });
+        const ExtractOutcome eager = RunExtract(*c.picture, key);
         EXPECT_EQ(asked, c.asked) << c.name;
         EXPECT_EQ(lazy.found, c.found) << c.name;
         EXPECT_EQ(lazy.text, eager.text) << c.name;
         EXPECT_EQ(lazy.flag, eager.flag) << c.name;
-        EXPECT_EQ(lazy.messages, eager.messages) << c.name;
+        EXPECT_EQ(lazy.noPicture, eager.noPicture) << c.name;
+        EXPECT_EQ(lazy.share, eager.share) << c.name;
         if (c.found) {
             EXPECT_EQ(lazy.method, c.method) << c.name;
         }
@@ -342,9 +330,9 @@ TEST(RunExtract, OnlyTheLastOfTwoNaiveInsertionsIsFound)
     std::mt19937 rng(21);
     const Picture picture = NoisePicture(40, 40, rng);
     const InsertOutcome first =
-        InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey(), '.');
-    const InsertOutcome second = InsertCommand(first.picture, "second", 0, SteganoMethod::Naive, TestKey(), '.');
-    EXPECT_EQ(RunExtract(second.picture, TestKey(), true, '.').text, "second");
+        InsertCommand(picture, "first message, rather long", 0, SteganoMethod::Naive, TestKey());
+    const InsertOutcome second = InsertCommand(first.picture, "second", 0, SteganoMethod::Naive, TestKey());
+    EXPECT_EQ(RunExtract(second.picture, TestKey()).text, "second");
 }
 
 TEST(ExtractWithMethod, NeverChangesThePicture)
@@ -353,33 +341,33 @@ TEST(ExtractWithMethod, NeverChangesThePicture)
     Picture picture(30, 30);
     for (uint32_t& w : picture.Words())
         w = rng();
-    const InsertOutcome hidden = InsertCommand(picture, "abc", 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome hidden = InsertCommand(picture, "abc", 0, SteganoMethod::Naive, TestKey());
     Picture withTopBytes = hidden.picture;
     for (uint32_t& w : withTopBytes.Words())
         w |= 0x7F000000u;
     for (const Picture* p : {&picture, &withTopBytes}) {
         const Picture before = *p;
         for (SteganoMethod m : {SteganoMethod::Naive, SteganoMethod::RandomX})
-            ExtractWithMethod(*p, m, TestKey(), '.');
-        RunExtract(*p, TestKey(), false, '.');
+            ExtractWithMethod(*p, m, TestKey());
+        RunExtract(*p, TestKey());
         EXPECT_EQ(*p, before);
     }
-    EXPECT_EQ(ExtractWithMethod(withTopBytes, SteganoMethod::Naive, TestKey(), '.').text, "abc");
+    EXPECT_EQ(ExtractWithMethod(withTopBytes, SteganoMethod::Naive, TestKey()).text, "abc");
 }
 
-// A frame may carry flag 2 or 3 only if written outside Insert; the box then has no word.
-TEST(ExtractWithMethod, UnknownFlagsGetNoWord)
+// A frame may carry flag 2 or 3 only if written outside Insert; it is found as read, for the front ends to word.
+TEST(ExtractWithMethod, UnknownFlagsAreGivenAsRead)
 {
     for (uint32_t flag : {2u, 3u, 6u}) {
         Picture p(20, 20);
         TNaiveStegano writer;
         writer.Attach(p);
         writer.InsertMessage(reinterpret_cast<const uint8_t*>("xyz"), 3, flag);
-        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey(), '.');
+        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey());
         EXPECT_EQ(attempt.text, "xyz");
         EXPECT_EQ(attempt.flag, static_cast<int>(flag & 3));
-        EXPECT_EQ(attempt.foundMessage,
-                  "Secret message has been found.\r message is 3 bytes long.\rMessage occupies 2.3% of an image.");
+        EXPECT_EQ(attempt.share.bytes, 3);
+        EXPECT_EQ(Percent(attempt.share), "2.3");
     }
 }
 
@@ -398,7 +386,7 @@ TEST(ExtractWithMethod, NaiveFrameMustLieWithinThePicture)
         const std::string message(static_cast<std::size_t>(c.n), 'q');
         writer.InsertMessage(reinterpret_cast<const uint8_t*>(message.data()), c.n, 0);
         EXPECT_EQ(writer.Exhausted(), !c.found);
-        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey(), '.');
+        const ExtractAttempt attempt = ExtractWithMethod(p, SteganoMethod::Naive, TestKey());
         EXPECT_EQ(attempt.text, c.found ? message : "") << "n " << c.n;
     }
 }
@@ -411,11 +399,11 @@ TEST(RandomX, AKeyThatCannotReachEnoughPixelsIsRefusedAndReadsNothing)
         key[i] = static_cast<uint8_t>(3 * i + 5);
     std::mt19937 rng(23);
     const Picture picture = NoisePicture(10, 10, rng);
-    const InsertOutcome outcome = InsertCommand(picture, "A", 0, SteganoMethod::RandomX, key, '.');
+    const InsertOutcome outcome = InsertCommand(picture, "A", 0, SteganoMethod::RandomX, key);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, TooBig(1, 15, "Random X"));
+    EXPECT_TRUE(outcome.refusal == TooBig(1, 15, SteganoMethod::RandomX));
     EXPECT_TRUE(outcome.picture.IsEmpty());
-    EXPECT_TRUE(ExtractWithMethod(picture, SteganoMethod::RandomX, key, '.').text.empty());
+    EXPECT_TRUE(ExtractWithMethod(picture, SteganoMethod::RandomX, key).text.empty());
 }
 
 TEST(InsertCommand, LongestLengthFieldIsTheLimit)
@@ -424,21 +412,21 @@ TEST(InsertCommand, LongestLengthFieldIsTheLimit)
     const Picture picture(7100, 7100);
     EXPECT_EQ(LargestMessage(7100, 7100, SteganoMethod::Naive), 16777215);
     const std::string tooLong(16777216, 'x');
-    const InsertOutcome refused = InsertCommand(picture, tooLong, 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome refused = InsertCommand(picture, tooLong, 0, SteganoMethod::Naive, TestKey());
     EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.message, TooBig(16777216, 16777215, "Naive"));
+    EXPECT_TRUE(refused.refusal == TooBig(16777216, 16777215, SteganoMethod::Naive));
 
     const std::string longest(16777215, 'x');
-    const InsertOutcome admitted = InsertCommand(picture, longest, 0, SteganoMethod::Naive, TestKey(), '.');
+    const InsertOutcome admitted = InsertCommand(picture, longest, 0, SteganoMethod::Naive, TestKey());
     ASSERT_TRUE(admitted.ok);
-    const ExtractOutcome found = RunExtract(admitted.picture, TestKey(), true, '.');
+    const ExtractOutcome found = RunExtract(admitted.picture, TestKey());
     EXPECT_EQ(found.text.size(), longest.size());
     EXPECT_TRUE(found.text == longest);
 }
 
 } // namespace
 
-// Writing into the picture itself must give exactly the copy's result: the same words, the same box.
+// Writing into the picture itself must give exactly the copy's result: the same words, the same share.
 TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
 {
     struct Case
@@ -453,7 +441,7 @@ TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
     std::mt19937 rng(77);
     const KeyMaterial key = TestKey();
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << MethodName(c.method) << ", " << c.n << " bytes, steps " << c.steps);
+        SCOPED_TRACE(testing::Message() << MethodKey(c.method) << ", " << c.n << " bytes, steps " << c.steps);
         Picture picture = NoisePicture(61, 53, rng);
         // Marks in the top byte, as a Random X pass may have left them.
         for (std::size_t i = 0; i < picture.PixelCount(); i += 7)
@@ -461,15 +449,15 @@ TEST(InsertCommand, InPlaceEqualsInsertIntoACopy)
         const std::string message = RandomBytes(c.n, rng);
         std::mt19937 stepsForCopy(5), stepsInPlace(5);
         const InsertOutcome copied =
-            InsertCommand(picture, message, 1, c.method, key, '.', c.steps ? &stepsForCopy : nullptr);
+            InsertCommand(picture, message, 1, c.method, key, c.steps ? &stepsForCopy : nullptr);
         Picture own = picture;
         const uint32_t* words = own.Words().data();
         const InsertOutcome inPlace =
-            InsertCommand(std::move(own), message, 1, c.method, key, '.', c.steps ? &stepsInPlace : nullptr);
-        ASSERT_TRUE(copied.ok) << copied.message;
-        ASSERT_TRUE(inPlace.ok) << inPlace.message;
+            InsertCommand(std::move(own), message, 1, c.method, key, c.steps ? &stepsInPlace : nullptr);
+        ASSERT_TRUE(copied.ok);
+        ASSERT_TRUE(inPlace.ok);
         EXPECT_EQ(inPlace.picture, copied.picture);
-        EXPECT_EQ(inPlace.message, copied.message);
+        EXPECT_EQ(inPlace.share, copied.share);
         EXPECT_EQ(inPlace.picture.Words().data(), words) << "a second picture was made";
     }
 }
@@ -481,7 +469,7 @@ TEST(InsertCommand, InPlaceRefusalLeavesThePictureAsItWas)
     for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
         for (const std::string& message : {std::string(), std::string(5000, 'x')}) {
             Picture own = original;
-            const InsertOutcome outcome = InsertCommand(std::move(own), message, 0, method, TestKey(), '.');
+            const InsertOutcome outcome = InsertCommand(std::move(own), message, 0, method, TestKey());
             EXPECT_FALSE(outcome.ok);
             EXPECT_TRUE(outcome.picture.IsEmpty());
             EXPECT_EQ(own, original);

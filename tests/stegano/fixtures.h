@@ -1,6 +1,8 @@
 #pragma once
 
 #include "imaging/picture.h"
+#include "stegano/commands.h"
+#include "stegano/percentage.h"
 #include "stegano/stegano.h"
 #include "support/noisepicture.h"
 
@@ -16,6 +18,17 @@ inline KeyMaterial RandomKey(std::mt19937& rng)
     for (uint8_t& b : key)
         b = static_cast<uint8_t>(rng());
     return key;
+}
+
+/** The share as the boxes show it, with ".". */
+inline std::string Percent(const CarrierShare& share)
+{
+    return PercentageText(share.Percentage(), '.');
+}
+
+inline InsertRefusal TooBig(int64_t bytes, int64_t largest, SteganoMethod method)
+{
+    return {InsertRefusal::Kind::TooBig, bytes, largest, method};
 }
 
 inline std::string RandomBytes(std::size_t n, std::mt19937& rng)

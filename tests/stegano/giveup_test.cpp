@@ -80,7 +80,7 @@ TEST(FrameRead, ALengthThePictureCannotHoldCostsNoPixelBeyondTheHead)
             uint32_t flag = 0;
             FrameCodec(counted, unmasked, bytes).Read(capacity, pixels, flag);
             const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
-                                      MethodName(c.method) + " length " + std::to_string(length);
+                                      MethodKey(c.method) + " length " + std::to_string(length);
             if (!holds)
                 EXPECT_EQ(counted.taken(), 9u) << where;
             else

@@ -16,8 +16,8 @@ constexpr SteganoMethod kRandomX = SteganoMethod::RandomX;
 
 Picture Inserted(const Picture& picture, const std::string& text, SteganoMethod method, const KeyMaterial& key)
 {
-    const InsertOutcome outcome = InsertCommand(picture, text, 0, method, key, '.');
-    EXPECT_TRUE(outcome.ok) << outcome.message;
+    const InsertOutcome outcome = InsertCommand(picture, text, 0, method, key);
+    EXPECT_TRUE(outcome.ok);
     return outcome.picture;
 }
 
@@ -26,7 +26,7 @@ TEST(FramePixelIndices, AreThePixelsInsertChanges)
     std::mt19937 rng(41);
     const KeyMaterial key = RandomKey(rng);
     for (SteganoMethod method : {kNaive, kRandomX}) {
-        SCOPED_TRACE(MethodName(method));
+        SCOPED_TRACE(MethodKey(method));
         // Carrier bits 0 everywhere and a message of 0xFF bytes: a written pixel shows non-zero bits
         // with overwhelming likelihood, and no other pixel may.
         const Picture blank(60, 40);
@@ -90,11 +90,11 @@ TEST(MessagesInTheWay, AnOldFrameCountsUnlessTheNewOneCoversIt)
         RemoveMessages(replaced, inTheWay, c.newMethod, key, int64_t(c.newBytes), rng);
 
         // The new message is the one a load finds, and the old one is gone under both methods.
-        const ExtractOutcome extracted = RunExtract(replaced, key, true, '.');
+        const ExtractOutcome extracted = RunExtract(replaced, key);
         EXPECT_TRUE(extracted.found);
         EXPECT_TRUE(extracted.text == newText);
         for (SteganoMethod method : {kNaive, kRandomX})
-            EXPECT_FALSE(ExtractWithMethod(replaced, method, key, '.').text == oldText);
+            EXPECT_FALSE(ExtractWithMethod(replaced, method, key).text == oldText);
 
         // Only carrier bits of the old frame's uncovered pixels changed; the new frame is as Insert wrote it.
         const std::vector<int64_t> oldFrame = FramePixelIndices(80, 80, c.oldMethod, key, int64_t(c.oldBytes));
@@ -131,12 +131,14 @@ TEST(MessagesInTheWay, BothOldMessagesAreNamedAndRemoved)
     ASSERT_EQ(FindHiddenMessages(picture, key).size(), 2u);
     const std::vector<HiddenMessage> inTheWay = MessagesInTheWay(picture, kNaive, key, 30);
     ASSERT_EQ(inTheWay.size(), 1u) << "the longer Naive frame covers the old one";
-    EXPECT_EQ(ReplaceQuestion(inTheWay),
-              "This picture already holds a hidden message (Random X, 40 bytes). Replace it?");
+    EXPECT_EQ(inTheWay[0].method, kRandomX);
+    EXPECT_EQ(inTheWay[0].bytes, 40);
     const std::vector<HiddenMessage> both = MessagesInTheWay(picture, kRandomX, key, 8);
     ASSERT_EQ(both.size(), 2u);
-    EXPECT_EQ(ReplaceQuestion(both),
-              "This picture already holds a hidden message (Naive, 5 bytes; Random X, 40 bytes). Replace it?");
+    EXPECT_EQ(both[0].method, kNaive);
+    EXPECT_EQ(both[0].bytes, 5);
+    EXPECT_EQ(both[1].method, kRandomX);
+    EXPECT_EQ(both[1].bytes, 40);
 
     Picture replaced = Inserted(picture, "new text", kRandomX, key);
     RemoveMessages(replaced, both, kRandomX, key, 8, rng);
@@ -165,8 +167,8 @@ TEST(MessagesInTheWay, AnOldMessageUnderAnotherGivenKeyIsFoundOnceAndRemovedAlon
     Picture replaced = Inserted(picture, newText, kRandomX, key);
     const Picture insertedOnly = replaced;
     RemoveMessages(replaced, inTheWay, kRandomX, key, 10, rng);
-    EXPECT_TRUE(ExtractWithMethod(replaced, kRandomX, key, '.').text == newText);
-    EXPECT_FALSE(ExtractWithMethod(replaced, kRandomX, otherKey, '.').text == oldText);
+    EXPECT_TRUE(ExtractWithMethod(replaced, kRandomX, key).text == newText);
+    EXPECT_FALSE(ExtractWithMethod(replaced, kRandomX, otherKey).text == oldText);
 
     const std::vector<int64_t> oldFrame = FramePixelIndices(120, 120, kRandomX, otherKey, 30);
     const std::vector<int64_t> newFrame = FramePixelIndices(120, 120, kRandomX, key, 10);
@@ -208,9 +210,9 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtractMemo memo;
-        const ExtractOutcome loaded = RunExtract(c.picture, key, true, '.', &memo);
-        EXPECT_EQ(loaded.found, RunExtract(c.picture, key, true, '.').found);
-        EXPECT_EQ(loaded.text, RunExtract(c.picture, key, true, '.').text);
+        const ExtractOutcome loaded = RunExtract(c.picture, key, &memo);
+        EXPECT_EQ(loaded.found, RunExtract(c.picture, key).found);
+        EXPECT_EQ(loaded.text, RunExtract(c.picture, key).text);
         EXPECT_EQ(memo.Reads(), c.loadReads);
 
         const std::vector<HiddenMessage> remembered = MessagesInTheWay(c.picture, kRandomX, key, 3, {}, &memo);
@@ -222,18 +224,22 @@ TEST(ExtractMemo, InsertsLookReusesTheLoadsReads)
             EXPECT_EQ(remembered[k].bytes, fresh[k].bytes);
             EXPECT_EQ(remembered[k].flag, fresh[k].flag);
         }
-        EXPECT_EQ(RunExtract(c.picture, key, false, ',', &memo).messages,
-                  RunExtract(c.picture, key, false, ',').messages);
+        const ExtractOutcome again = RunExtract(c.picture, key, &memo);
+        const ExtractOutcome unremembered = RunExtract(c.picture, key);
+        EXPECT_EQ(again.found, unremembered.found);
+        EXPECT_EQ(again.method, unremembered.method);
+        EXPECT_EQ(again.flag, unremembered.flag);
+        EXPECT_EQ(again.share, unremembered.share);
 
         MessagesInTheWay(c.picture, kRandomX, key, 3, {other}, &memo);
         EXPECT_EQ(memo.Reads(), 5) << "a key not looked under yet is read (Random X and Adaptive)";
         const Picture copy = c.picture;
-        RunExtract(copy, key, true, '.', &memo);
+        RunExtract(copy, key, &memo);
         EXPECT_EQ(memo.Reads(), 5 + c.loadReads) << "another picture is read";
         int wiped = 0;
         memo.Forget([&](void*, std::size_t) { ++wiped; });
         EXPECT_GT(wiped, 0);
-        RunExtract(copy, key, true, '.', &memo);
+        RunExtract(copy, key, &memo);
         EXPECT_EQ(memo.Reads(), 5 + 2 * c.loadReads) << "a forgotten look is read again";
     }
 }

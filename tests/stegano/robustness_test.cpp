@@ -33,7 +33,7 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
             const int64_t largest = LargestMessage(w, h, method);
             if (largest > 0) {
                 hidden = fixtures::RandomBytes(1 + rng() % static_cast<uint32_t>(largest), rng);
-                InsertOutcome o = InsertCommand(picture, hidden, static_cast<int>(rng() % 2), method, key, '.');
+                InsertOutcome o = InsertCommand(picture, hidden, static_cast<int>(rng() % 2), method, key);
                 if (o.ok) {
                     picture = std::move(o.picture);
                     intact = rng() % 2 == 0;
@@ -45,14 +45,14 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
         }
 
         for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
-            const ExtractAttempt got = ExtractWithMethod(picture, method, key, '.');
+            const ExtractAttempt got = ExtractWithMethod(picture, method, key);
             const ExtractAttempt engine = framereference::EngineExtract(picture, method, key);
             const framereference::Found reference = framereference::FindMessage(picture, method, key);
             ASSERT_EQ(got.text, reference.text) << "trial " << trial;
             ASSERT_EQ(got.flag, static_cast<int>(reference.flag)) << "trial " << trial;
             ASSERT_EQ(engine.text, reference.text) << "trial " << trial;
             ASSERT_EQ(engine.flag, static_cast<int>(reference.flag)) << "trial " << trial;
-            ASSERT_EQ(got.foundMessage.empty(), got.text.empty());
+            ASSERT_EQ(got.share.bytes, static_cast<int64_t>(got.text.size()));
             if (got.text.empty())
                 continue;
             ++foundTotal;
@@ -67,7 +67,7 @@ TEST(Extraction, ArbitraryPicturesFinishAndFindOnlyFramesWithAMatchingChecksum)
                       WeightedChecksum(reinterpret_cast<const uint8_t*>(f.bytes.data()), f.bytes.size()) & 0xFFFFFFu);
         }
 
-        const ExtractOutcome outcome = RunExtract(picture, key, true, '.');
+        const ExtractOutcome outcome = RunExtract(picture, key);
         if (intact) {
             ++hiddenIntact;
             ASSERT_TRUE(outcome.found) << "trial " << trial;
@@ -105,7 +105,7 @@ TEST(Extraction, AFrameWhoseDrawsRunOutIsNotFound)
             picture.Words()[head[k]] = WriteCarrierBits(picture.Words()[head[k]], masked >> (3 * k));
         ASSERT_EQ(framereference::ReadFrame(picture, head, &key).length, c.length);
 
-        const ExtractAttempt got = ExtractWithMethod(picture, SteganoMethod::RandomX, key, '.');
+        const ExtractAttempt got = ExtractWithMethod(picture, SteganoMethod::RandomX, key);
         const framereference::Found reference = framereference::FindMessage(picture, SteganoMethod::RandomX, key);
         const ExtractAttempt engine = framereference::EngineExtract(picture, SteganoMethod::RandomX, key);
         EXPECT_EQ(got.text, "") << c.width << "x" << c.height << " length " << c.length;

@@ -76,12 +76,12 @@ TEST(HideBySteps, InsertGivesTheCarrierBitsOfPlainInsert)
         const KeyMaterial key = fixtures::RandomKey(rng);
         const std::string message = fixtures::RandomBytes(c.bytes, rng);
 
-        const InsertOutcome plain = InsertCommand(cover, message, 1, c.method, key, '.');
+        const InsertOutcome plain = InsertCommand(cover, message, 1, c.method, key);
         std::mt19937 steps(77);
-        const InsertOutcome stepped = InsertCommand(cover, message, 1, c.method, key, '.', &steps);
+        const InsertOutcome stepped = InsertCommand(cover, message, 1, c.method, key, &steps);
         ASSERT_TRUE(plain.ok);
         ASSERT_TRUE(stepped.ok);
-        EXPECT_EQ(stepped.message, plain.message);
+        EXPECT_EQ(stepped.share, plain.share);
         EXPECT_NE(stepped.picture, plain.picture);
         ExpectStepsOf(cover, stepped.picture);
         for (std::size_t k = 0; k < cover.PixelCount(); ++k)
@@ -93,7 +93,7 @@ TEST(HideBySteps, InsertGivesTheCarrierBitsOfPlainInsert)
             }
         }
 
-        const ExtractOutcome found = RunExtract(stepped.picture, key, true, '.');
+        const ExtractOutcome found = RunExtract(stepped.picture, key);
         ASSERT_TRUE(found.found);
         EXPECT_EQ(found.text, message);
         EXPECT_EQ(found.flag, 1);
@@ -111,7 +111,7 @@ TEST(HideBySteps, BothDirectionsAreTaken)
     const KeyMaterial key = fixtures::RandomKey(rng);
     std::mt19937 steps(5);
     const InsertOutcome stepped =
-        InsertCommand(cover, fixtures::RandomBytes(2000, rng), 0, SteganoMethod::RandomX, key, '.', &steps);
+        InsertCommand(cover, fixtures::RandomBytes(2000, rng), 0, SteganoMethod::RandomX, key, &steps);
     ASSERT_TRUE(stepped.ok);
     int up = 0;
     int down = 0;

@@ -7,8 +7,6 @@
 
 namespace {
 
-const std::string kNoImage = "There is no image to clear\rPlease load an image first.";
-
 TEST(Wipes, RefuseAnEmptyPicture)
 {
     std::mt19937 rng(1);
@@ -17,7 +15,6 @@ TEST(Wipes, RefuseAnEmptyPicture)
     const WipeOutcome random = RandomClearCommand(empty, rng);
     for (const WipeOutcome* o : {&zero, &random}) {
         EXPECT_FALSE(o->ok);
-        EXPECT_EQ(o->message, kNoImage);
         EXPECT_TRUE(o->picture.IsEmpty());
     }
 }
@@ -29,8 +26,8 @@ TEST(ClearToZero, RemovesEveryCarrierBitAndTheMessage)
     Picture picture = NoisePicture(80, 60, rng);
     for (uint32_t& w : picture.Words())
         w |= 0x05000000u;
-    const InsertOutcome hidden = InsertCommand(picture, "wipe me", 0, SteganoMethod::RandomX, key, '.');
-    ASSERT_TRUE(RunExtract(hidden.picture, key, true, '.').found);
+    const InsertOutcome hidden = InsertCommand(picture, "wipe me", 0, SteganoMethod::RandomX, key);
+    ASSERT_TRUE(RunExtract(hidden.picture, key).found);
 
     const Picture before = hidden.picture;
     const WipeOutcome wiped = ClearToZeroCommand(hidden.picture);
@@ -38,10 +35,9 @@ TEST(ClearToZero, RemovesEveryCarrierBitAndTheMessage)
     EXPECT_EQ(hidden.picture, before);
     for (std::size_t k = 0; k < before.PixelCount(); ++k)
         ASSERT_EQ(wiped.picture.Words()[k], before.Words()[k] & 0x00FEFEFEu);
-    const ExtractOutcome after = RunExtract(wiped.picture, key, false, '.');
+    const ExtractOutcome after = RunExtract(wiped.picture, key);
     EXPECT_FALSE(after.found);
-    EXPECT_EQ(after.messages,
-              std::vector<std::string>{"Image does not contain any message or a password is required."});
+    EXPECT_FALSE(after.noPicture);
     EXPECT_EQ(ClearToZeroCommand(wiped.picture).picture, wiped.picture);
 }
 
@@ -110,7 +106,7 @@ TEST(RandomClear, NaiveMessageSurvivesExactlyWhenItsPixelsKeepTheirValues)
     std::mt19937 noise(4);
     const Picture picture = NoisePicture(50, 50, noise);
     const KeyMaterial key{};
-    const InsertOutcome hidden = InsertCommand(picture, "A", 0, SteganoMethod::Naive, key, '.');
+    const InsertOutcome hidden = InsertCommand(picture, "A", 0, SteganoMethod::Naive, key);
     ASSERT_TRUE(hidden.ok);
     const std::size_t framePixels = 3 * 1 + 17;
     int survived = 0, lost = 0;
@@ -123,7 +119,7 @@ TEST(RandomClear, NaiveMessageSurvivesExactlyWhenItsPixelsKeepTheirValues)
             const uint32_t readBits = k == 8 ? 0u : (k == 11 ? 0x00010100u : 0x00010101u);
             frameKept = frameKept && ((wiped.Words()[k] ^ hidden.picture.Words()[k]) & readBits) == 0;
         }
-        const ExtractOutcome outcome = RunExtract(wiped, key, true, '.');
+        const ExtractOutcome outcome = RunExtract(wiped, key);
         const bool found = outcome.found;
         if (found) {
             EXPECT_EQ(outcome.text, "A");

@@ -90,7 +90,7 @@ TEST(EncodeCheckedPng, GivesTheBytesOnlyWhenTheyGiveTheMessageBack)
     KeyMaterial key{};
     key[0] = 7;
     const InsertedMessage inserted{"under the key", kPlainTextMessage, SteganoMethod::RandomX, key};
-    const InsertOutcome outcome = InsertCommand(photo, inserted.text, inserted.flag, inserted.method, key, '.');
+    const InsertOutcome outcome = InsertCommand(photo, inserted.text, inserted.flag, inserted.method, key);
     ASSERT_TRUE(outcome.ok);
 
     InsertedMessage otherKey = inserted;
@@ -104,12 +104,13 @@ TEST(EncodeCheckedPng, GivesTheBytesOnlyWhenTheyGiveTheMessageBack)
         const char* name;
         const InsertedMessage* record;
         bool ok;
+        ReadBackProblem problem;
     };
     const Case cases[] = {
-        {"the message", &inserted, true},
-        {"another key", &otherKey, false},
-        {"another text", &otherText, false},
-        {"another flag", &otherFlag, false},
+        {"the message", &inserted, true, ReadBackProblem::None},
+        {"another key", &otherKey, false, ReadBackProblem::NoMessage},
+        {"another text", &otherText, false, ReadBackProblem::AnotherMessage},
+        {"another flag", &otherFlag, false, ReadBackProblem::AnotherMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +119,7 @@ TEST(EncodeCheckedPng, GivesTheBytesOnlyWhenTheyGiveTheMessageBack)
         EXPECT_EQ(png.ok, c.ok);
         EXPECT_TRUE(png.writeError.isEmpty());
         EXPECT_TRUE(png.unreadable.isEmpty());
-        EXPECT_EQ(png.problem.empty(), c.ok);
+        EXPECT_EQ(png.problem, c.problem);
         const LoadResult loaded = LoadPictureFromBytes(png.png, QStringLiteral("x.png"));
         ASSERT_TRUE(loaded.ok);
         EXPECT_TRUE(

@@ -40,7 +40,7 @@ bool SameWords(const Picture& a, const Picture& b)
 
 std::string Found(const Picture& picture, SteganoMethod method, const KeyMaterial& key)
 {
-    return ExtractWithMethod(picture, method, key, '.').text;
+    return ExtractWithMethod(picture, method, key).text;
 }
 
 TEST(Hide, ARefusalLeavesThePictureAsItWas)
@@ -48,7 +48,7 @@ TEST(Hide, ARefusalLeavesThePictureAsItWas)
     const Picture original = NoisePicture(40, 40, 5);
     const KeyMaterial key = Key(1);
     // An old Adaptive message would go before the insert: a refused insert must not take it away.
-    const Picture withOld = Hide(original, Request("old words", kAdaptive, Key(2)), {}, '.').picture;
+    const Picture withOld = Hide(original, Request("old words", kAdaptive, Key(2)), {}).picture;
     ASSERT_FALSE(withOld.IsEmpty());
     const std::vector<HiddenMessage> old = MessagesInTheWayOf(withOld, Request("new", kAdaptive, key, {Key(2)}));
     ASSERT_EQ(old.size(), 1u);
@@ -68,9 +68,10 @@ TEST(Hide, ARefusalLeavesThePictureAsItWas)
         SCOPED_TRACE(c.name);
         const HideRequest request = Request(c.text, c.method, key, {Key(2)});
         Picture own = withOld;
-        const InsertOutcome outcome = Hide(std::move(own), request, old, '.');
+        const InsertOutcome outcome = Hide(std::move(own), request, old);
         EXPECT_FALSE(outcome.ok);
-        EXPECT_EQ(outcome.message, InsertRefusal(withOld, static_cast<int64_t>(c.text.size()), c.method));
+        EXPECT_TRUE(outcome.refusal == InsertRefusalFor(withOld, static_cast<int64_t>(c.text.size()), c.method));
+        EXPECT_TRUE(outcome.refusal.Refused());
         EXPECT_TRUE(outcome.picture.IsEmpty());
         EXPECT_TRUE(SameWords(own, withOld));
         EXPECT_EQ(Found(own, kAdaptive, Key(2)), "old words");
@@ -93,10 +94,10 @@ TEST(Hide, RemovesTheOldMessageAlongTheWalkOfItsOwnKey)
         {kRandomX, kAdaptive, false}, {kAdaptive, kRandomX, false}, {kAdaptive, kNaive, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(MethodName(c.oldMethod)) + " under the old key, then " + MethodName(c.newMethod) +
+        SCOPED_TRACE(std::string(MethodKey(c.oldMethod)) + " under the old key, then " + MethodKey(c.newMethod) +
                      (c.harder ? ", harder" : ""));
         const std::string oldText(40, 'o');
-        const Picture withOld = Hide(photo, Request(oldText, c.oldMethod, oldKey), {}, '.').picture;
+        const Picture withOld = Hide(photo, Request(oldText, c.oldMethod, oldKey), {}).picture;
         ASSERT_EQ(Found(withOld, c.oldMethod, oldKey), oldText);
         // Naive is found first by a load: a short new message leaves most of the old one's frame behind.
         const HideRequest request = Request("the new one", c.newMethod, newKey, {oldKey}, c.harder);
@@ -105,9 +106,9 @@ TEST(Hide, RemovesTheOldMessageAlongTheWalkOfItsOwnKey)
         EXPECT_EQ(old[0].method, c.oldMethod);
         EXPECT_EQ(old[0].key, c.oldMethod == kNaive ? KeyMaterial{} : oldKey);
 
-        const InsertOutcome kept = Hide(withOld, request, {}, '.');
-        const InsertOutcome replaced = Hide(withOld, request, old, '.');
-        ASSERT_TRUE(kept.ok && replaced.ok) << replaced.message;
+        const InsertOutcome kept = Hide(withOld, request, {});
+        const InsertOutcome replaced = Hide(withOld, request, old);
+        ASSERT_TRUE(kept.ok && replaced.ok);
         EXPECT_EQ(Found(replaced.picture, c.newMethod, newKey), "the new one");
         EXPECT_EQ(Found(replaced.picture, c.oldMethod, oldKey), "");
         // The old frame's pixels that the new frame leaves alone keep their carrier bits only when nothing is removed.
@@ -150,8 +151,8 @@ TEST(Hide, HarderStepsAreDrawnAfreshEachTime)
 {
     const Picture photo = NoisePicture(64, 64, 23);
     const HideRequest request = Request("the same words each time", kNaive, KeyMaterial{}, {}, true);
-    const InsertOutcome first = Hide(photo, request, {}, '.');
-    const InsertOutcome second = Hide(photo, request, {}, '.');
+    const InsertOutcome first = Hide(photo, request, {});
+    const InsertOutcome second = Hide(photo, request, {});
     ASSERT_TRUE(first.ok && second.ok);
     int64_t stepped = 0;
     int64_t apart = 0;

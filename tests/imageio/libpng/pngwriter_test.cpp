@@ -484,9 +484,8 @@ TEST(PngWriter, HiddenMessageIsFoundAgainAfterSaving)
     const std::string message = "Meet me at the old mill at nine.";
     for (SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX}) {
         SCOPED_TRACE(method == SteganoMethod::Naive ? "Naive" : "Random X");
-        const InsertOutcome inserted =
-            InsertCommand(MakePicture(Kind::JpegLike, 300, 200), message, 0, method, key, '.');
-        ASSERT_TRUE(inserted.ok) << inserted.message;
+        const InsertOutcome inserted = InsertCommand(MakePicture(Kind::JpegLike, 300, 200), message, 0, method, key);
+        ASSERT_TRUE(inserted.ok);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -495,7 +494,7 @@ TEST(PngWriter, HiddenMessageIsFoundAgainAfterSaving)
 
         const LoadResult loaded = LoadPictureFromBytes(bytes, QStringLiteral("saved.png"));
         ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
-        const ExtractOutcome found = RunExtract(loaded.picture, key, true, '.');
+        const ExtractOutcome found = RunExtract(loaded.picture, key);
         EXPECT_TRUE(found.found);
         EXPECT_EQ(found.text, message);
         EXPECT_EQ(found.flag, 0);

@@ -87,7 +87,7 @@ protected:
             ReportAbout(io, image.shown, NothingFoundText(outcome));
         const PictureResult result = outcome.found ? PictureResult::Done : PictureResult::NotDone;
         if (image.json) {
-            printJson(io, image.name, *picture, outcome);
+            printJson(io, image.name, outcome);
             return result;
         }
         if (!outcome.found)
@@ -105,20 +105,18 @@ protected:
 private:
     std::optional<KeyMaterial> m_key;
 
-    static void printJson(CliIO& io, const std::string& name, const Picture& picture, const ExtractOutcome& outcome)
+    static void printJson(CliIO& io, const std::string& name, const ExtractOutcome& outcome)
     {
         JsonObject json;
         json.fileName("image", name).boolean("found", outcome.found);
         if (outcome.found) {
             const auto length = static_cast<int64_t>(outcome.text.size());
             const bool text = outcome.flag == kPlainTextMessage && IsUtf8Text(outcome.text);
-            const float share = static_cast<float>(length) * 100.0f /
-                                static_cast<float>(Capacity(picture.Width(), picture.Height(), outcome.method));
             json.text("method", MethodKey(outcome.method))
                 .integer("flag", outcome.flag)
                 .boolean("encrypted", outcome.flag == kEncryptedMessage)
                 .integer("length", length)
-                .raw("share", PercentageText(share, '.'))
+                .raw("share", PercentageText(outcome.share.Percentage(), '.'))
                 .text("encoding", text ? "text" : "base64")
                 .text("message", text ? outcome.text : Base64Encode(outcome.text));
         }

@@ -114,9 +114,7 @@ protected:
         // and a picture refused for it costs no insert.
         const std::vector<HiddenMessage> inTheWay = MessagesInTheWayOf(*picture, request);
         if (!inTheWay.empty() && !options.flag("--replace")) {
-            ReportAbout(io, ShownName(image),
-                        "already holds a hidden message (" + HiddenMessagesText(inTheWay) +
-                            "); pass --replace to remove it first");
+            ReportAbout(io, ShownName(image), MessagesInTheWayText(inTheWay));
             return kExitFailed;
         }
         if (const std::optional<int64_t> recommended = AboveRecommended(picture->Width(), picture->Height(), n, method))
@@ -138,9 +136,8 @@ protected:
             if (!png.ok) {
                 const std::string problem = png.unreadable.isEmpty()
                                                 ? ReadBackProblemText(png.problem)
-                                                : "it cannot be read back (" + png.unreadable.toStdString() + ")";
-                ReportAbout(io, "standard output",
-                            "was written, but the message does not come back from it: " + problem);
+                                                : CannotBeReadBackText(png.unreadable.toStdString());
+                ReportAbout(io, "standard output", StandardOutputMessageLostText(problem));
                 return kExitFailed;
             }
             if (!Emit(png.png, io))
@@ -148,7 +145,7 @@ protected:
         } else {
             // The save reads the whole file back before it is synced and named: a file that does not give the picture,
             // and with it the message, back never takes OUT's name.
-            const int saved = Save(outcome.picture, *target, io, "not saved: the message does not come back from it: ");
+            const int saved = Save(outcome.picture, *target, io, NotSavedMessageLostText());
             if (saved != kExitOk)
                 return saved;
         }

@@ -75,6 +75,11 @@ std::string HiddenMessagesText(const std::vector<HiddenMessage>& messages)
     return list;
 }
 
+std::string MessagesInTheWayText(const std::vector<HiddenMessage>& messages)
+{
+    return "already holds a hidden message (" + HiddenMessagesText(messages) + "); pass --replace to remove it first";
+}
+
 std::string ReadBackProblemText(ReadBackProblem problem)
 {
     switch (problem) {
@@ -86,6 +91,21 @@ std::string ReadBackProblemText(ReadBackProblem problem)
         break;
     }
     return "it gives back another message";
+}
+
+std::string CannotBeReadBackText(const std::string& reason)
+{
+    return "it cannot be read back (" + reason + ")";
+}
+
+std::string StandardOutputMessageLostText(const std::string& problem)
+{
+    return "was written, but the message does not come back from it: " + problem;
+}
+
+std::string NotSavedMessageLostText()
+{
+    return "not saved: the message does not come back from it: ";
 }
 
 std::string NoImageToClearText()

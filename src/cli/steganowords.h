@@ -30,8 +30,20 @@ std::string AboveRecommendedText(int64_t recommended);
 /** "Naive, 5 bytes; Random X, 12 bytes". */
 std::string HiddenMessagesText(const std::vector<HiddenMessage>& messages);
 
+/** A picture that holds a message Insert would leave partly in place, refused without --replace. */
+std::string MessagesInTheWayText(const std::vector<HiddenMessage>& messages);
+
 /** "no message is found in it" or "it gives back another message"; "" when the message comes back. */
 std::string ReadBackProblemText(ReadBackProblem problem);
+
+/** Why written bytes give no message back when they do not even load. */
+std::string CannotBeReadBackText(const std::string& reason);
+
+/** Standard output's PNG, checked before it goes out, does not give the message back: why. */
+std::string StandardOutputMessageLostText(const std::string& problem);
+
+/** What OUT is told, before the reason, when the file written for it does not give the message back. */
+std::string NotSavedMessageLostText();
 
 /** A wipe without a picture. */
 std::string NoImageToClearText();

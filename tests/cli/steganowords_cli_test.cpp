@@ -81,6 +81,8 @@ TEST(SteganoWords, OldMessagesAreListedInTheOrderFound)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HiddenMessagesText(c.messages), c.text);
+    EXPECT_EQ(MessagesInTheWayText({{SteganoMethod::Naive, 5, 0, {}}}),
+              "already holds a hidden message (Naive, 5 bytes); pass --replace to remove it first");
 }
 
 TEST(SteganoWords, WarningsAndTheReadBackCheck)
@@ -91,6 +93,12 @@ TEST(SteganoWords, WarningsAndTheReadBackCheck)
     EXPECT_EQ(ReadBackProblemText(ReadBackProblem::None), "");
     EXPECT_EQ(ReadBackProblemText(ReadBackProblem::NoMessage), "no message is found in it");
     EXPECT_EQ(ReadBackProblemText(ReadBackProblem::AnotherMessage), "it gives back another message");
+    EXPECT_EQ(CannotBeReadBackText("the file is truncated or damaged"),
+              "it cannot be read back (the file is truncated or damaged)");
+    EXPECT_EQ(StandardOutputMessageLostText("no message is found in it"),
+              "was written, but the message does not come back from it: no message is found in it");
+    EXPECT_EQ(NotSavedMessageLostText() + "it gives back another message",
+              "not saved: the message does not come back from it: it gives back another message");
     EXPECT_EQ(NoImageToClearText(), "There is no image to clear\rPlease load an image first.");
     EXPECT_EQ(MethodNameText(SteganoMethod::Naive), "Naive");
     EXPECT_EQ(MethodNameText(SteganoMethod::RandomX), "Random X");

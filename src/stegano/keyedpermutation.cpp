@@ -29,7 +29,10 @@ void KeyedPermutation::Fill(uint64_t first, std::size_t count, uint32_t* out) co
         rounds.mask = static_cast<uint32_t>(m_mask);
         rounds.shift = m_shift;
         rounds.last = static_cast<uint32_t>(m_n - 1);
-        stegano_wide::Permute(rounds, static_cast<uint32_t>(first), count, out);
+        if (stegano_wide::Available512())
+            stegano_wide::Permute512(rounds, static_cast<uint32_t>(first), count, out);
+        else
+            stegano_wide::Permute(rounds, static_cast<uint32_t>(first), count, out);
         return;
     }
 #endif

@@ -28,5 +28,9 @@ struct PermutationRounds
 /** The images of first .. first + count - 1, eight at once. */
 void Permute(const PermutationRounds& rounds, uint32_t first, std::size_t count, uint32_t* out);
 
+/** Whether the processor has AVX-512, and the same images sixteen at once with it. */
+bool Available512();
+void Permute512(const PermutationRounds& rounds, uint32_t first, std::size_t count, uint32_t* out);
+
 } // namespace stegano_wide
 #endif

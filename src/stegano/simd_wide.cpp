@@ -88,6 +88,15 @@ uint32_t WalkOne(const PermutationRounds& rounds, uint32_t x)
 
 } // namespace
 
+bool Available512()
+{
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return wide;
+}
+
 void Permute(const PermutationRounds& rounds, uint32_t first, std::size_t count, uint32_t* out)
 {
     // One walk for every value, without a branch; the few that land outside (under half) are packed into a list

@@ -3,11 +3,13 @@
 #include "stegano/commands.h"
 #include "stegano/hillcost.h"
 #include "stegano/keyedpermutation.h"
+#include "stegano/simd.h"
 #include "stegano/stc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -328,6 +330,55 @@ TEST(KeyedPermutation, FillGivesTheImagesOneByOne)
             ASSERT_EQ(out[t], order(c.first + t)) << t;
         EXPECT_EQ(out[c.count], 0xDEADBEEF);
     }
+}
+
+TEST(KeyedPermutation, EveryWideWalkGivesTheImagesOneByOne)
+{
+#ifdef VELBRANT_STEGANO_WIDE
+    KeyedPermutation::Keys keys{};
+    std::mt19937_64 rng(5);
+    for (auto& k : keys)
+        k = rng();
+    using Walk = void (*)(const stegano_wide::PermutationRounds&, uint32_t, std::size_t, uint32_t*);
+    const struct
+    {
+        const char* name;
+        bool available;
+        Walk walk;
+    } walks[] = {{"AVX2", stegano_wide::Available(), stegano_wide::Permute},
+                 {"AVX-512", stegano_wide::Available512(), stegano_wide::Permute512}};
+    int run = 0;
+    for (const auto& wide : walks) {
+        SCOPED_TRACE(wide.name);
+        if (!wide.available)
+            continue;
+        ++run;
+        for (const uint64_t n : {uint64_t{1}, uint64_t{23}, uint64_t{4097}, (uint64_t{1} << 20) + 1}) {
+            SCOPED_TRACE(n);
+            const KeyedPermutation order(n, keys);
+            // The rounds as the class keeps them, in 32 bits.
+            const int bits = n <= 1 ? 1 : std::bit_width(n - 1);
+            stegano_wide::PermutationRounds rounds{};
+            rounds.mask = static_cast<uint32_t>((uint64_t{1} << bits) - 1);
+            rounds.shift = bits / 2 + 1;
+            rounds.last = static_cast<uint32_t>(n - 1);
+            for (int r = 0; r < KeyedPermutation::kRounds; ++r) {
+                rounds.add[r] = static_cast<uint32_t>(keys[static_cast<std::size_t>(2 * r)]) & rounds.mask;
+                rounds.multiply[r] = static_cast<uint32_t>(keys[static_cast<std::size_t>(2 * r + 1)]) | 1u;
+            }
+            const uint64_t first = n / 3;
+            const std::size_t count = static_cast<std::size_t>(n - first);
+            std::vector<uint32_t> out(count);
+            wide.walk(rounds, static_cast<uint32_t>(first), count, out.data());
+            for (std::size_t t = 0; t < count; ++t)
+                ASSERT_EQ(out[t], order(first + t)) << t;
+        }
+    }
+    if (run == 0)
+        GTEST_SKIP() << "no wide walk on this processor";
+#else
+    GTEST_SKIP() << "no wide walk on this processor family";
+#endif
 }
 
 // ---- the frame through Insert and Extract

@@ -7,7 +7,7 @@
 #include <new>
 
 #if defined(__SSE2__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -68,6 +68,51 @@ __attribute__((target("ssse3"))) int32_t RowSsse3(const uint8_t* src, uint32_t* 
 }
 
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+
+// The differing colour bits of the row's pixels up to the returned one, OR-ed together; the file's bytes are
+// compared as they are read, without a row of words in between.
+__attribute__((target("ssse3"))) int32_t RowDiffSsse3(const uint8_t* src, const uint32_t* expected, int32_t width,
+                                                      uint32_t* any)
+{
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    __m128i diff = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 6 <= width; x += 4) {
+        const __m128i got = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x)), order);
+        diff = _mm_or_si128(diff, _mm_xor_si128(got, _mm_loadu_si128(reinterpret_cast<const __m128i*>(expected + x))));
+    }
+    diff = _mm_and_si128(diff, colours);
+    diff = _mm_or_si128(diff, _mm_srli_si128(diff, 8));
+    diff = _mm_or_si128(diff, _mm_srli_si128(diff, 4));
+    *any |= uint32_t(_mm_cvtsi128_si32(diff));
+    return x;
+}
+
+__attribute__((target("avx2"))) int32_t RowDiffAvx2(const uint8_t* src, const uint32_t* expected, int32_t width,
+                                                    uint32_t* any)
+{
+    const __m256i order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
+                                           -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    __m256i diff = _mm256_setzero_si256();
+    int32_t x = 0;
+    // The upper half's sixteen bytes start four pixels on: they too stay inside the row's own pixels.
+    for (; x + 10 <= width; x += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 12));
+        const __m256i got = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), order);
+        diff = _mm256_or_si256(
+            diff, _mm256_xor_si256(got, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expected + x))));
+    }
+    __m128i folded = _mm_or_si128(_mm256_castsi256_si128(diff), _mm256_extracti128_si256(diff, 1));
+    folded = _mm_and_si128(folded, _mm_set1_epi32(0x00FFFFFF));
+    folded = _mm_or_si128(folded, _mm_srli_si128(folded, 8));
+    folded = _mm_or_si128(folded, _mm_srli_si128(folded, 4));
+    *any |= uint32_t(_mm_cvtsi128_si32(folded));
+    return x;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // Blue, green, red in the file: the word's bytes in memory order, the top one zero.
@@ -80,6 +125,23 @@ void Row(const uint8_t* src, uint32_t* out, int32_t width)
 #endif
     for (; x < width; ++x)
         out[x] = uint32_t{src[3 * x]} | (uint32_t{src[3 * x + 1]} << 8) | (uint32_t{src[3 * x + 2]} << 16);
+}
+
+bool RowDiffers(const uint8_t* src, const uint32_t* expected, int32_t width, uint32_t* any)
+{
+    int32_t x = 0;
+#if defined(__SSE2__)
+    if (kHasAvx2)
+        x = RowDiffAvx2(src, expected, width, any);
+    // Also the tail of the wider steps.
+    if (kHasSsse3)
+        x += RowDiffSsse3(src + 3 * std::size_t(x), expected + x, width - x, any);
+#endif
+    for (; x < width; ++x)
+        *any |= ((uint32_t{src[3 * x]} | (uint32_t{src[3 * x + 1]} << 8) | (uint32_t{src[3 * x + 2]} << 16)) ^
+                 expected[x]) &
+                0x00FFFFFFu;
+    return *any != 0;
 }
 
 } // namespace
@@ -104,13 +166,12 @@ bool BmpRowsMatch(const BmpLayout& layout, int32_t firstFileRow, int32_t count, 
     for (int32_t k = 0; k < count; ++k) {
         const int32_t fileRow = firstFileRow + k;
         const int32_t row = layout.bottomUp ? layout.height - 1 - fileRow : fileRow;
-        Row(rows + std::size_t(k) * layout.stride, rowWords, layout.width);
+        const uint8_t* src = rows + std::size_t(k) * layout.stride;
         const uint32_t* expected = picture.ScanLine(row);
-        // The whole row first, without an early exit, so that the loop vectorises; the top byte never reaches a file.
+        // The whole row first, without an early exit; the top byte never reaches a file.
         uint32_t any = 0;
-        for (int32_t i = 0; i < layout.width; ++i)
-            any |= (rowWords[i] ^ expected[i]) & 0x00FFFFFFu;
-        if (any != 0) {
+        if (RowDiffers(src, expected, layout.width, &any)) {
+            Row(src, rowWords, layout.width);
             int32_t first = 0;
             while (((rowWords[first] ^ expected[first]) & 0x00FFFFFFu) == 0)
                 ++first;

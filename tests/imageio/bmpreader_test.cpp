@@ -197,6 +197,53 @@ TEST(BmpReader, LargeFilesReadWithHelpingThreadsKeepQtsWordsOrAreLeftToQt)
     }
 }
 
+TEST(BmpReader, RowsReadBackFindTheFirstPixelThatDiffers)
+{
+    // Widths around the vector steps (four and eight pixels, with the loads' slack) and their tails; the top byte
+    // of the picture's words is random and must not count.
+    for (const int32_t width : {1, 2, 5, 6, 7, 9, 10, 11, 13, 17, 18, 33}) {
+        for (const bool bottomUp : {true, false}) {
+            SCOPED_TRACE(testing::Message() << width << (bottomUp ? " bottom-up" : " top-down"));
+            const int32_t height = 3;
+            const Picture picture = NoisePicture(width, height, uint32_t(width), TopByte::Random);
+            BmpLayout layout;
+            layout.width = width;
+            layout.height = height;
+            layout.bottomUp = bottomUp;
+            layout.stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+            Bytes rows(layout.stride * height, 0xA5); // padding that is not the picture's
+            const auto at = [&](int32_t x, int32_t y) {
+                const int32_t fileRow = bottomUp ? height - 1 - y : y;
+                return std::size_t(fileRow) * layout.stride + 3 * std::size_t(x);
+            };
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    for (int b = 0; b < 3; ++b)
+                        rows[at(x, y) + std::size_t(b)] = uint8_t(picture.At(x, y) >> (8 * b));
+            std::vector<uint32_t> rowWords(static_cast<std::size_t>(width));
+            int32_t gotX = -1;
+            int32_t gotY = -1;
+            EXPECT_TRUE(BmpRowsMatch(layout, 0, height, rows.data(), picture, rowWords.data(), &gotX, &gotY));
+            for (const int32_t x : {0, width / 2, width - 1}) {
+                for (const int b : {0, 1, 2}) {
+                    for (const bool laterToo : {false, true}) {
+                        const int32_t y = 1;
+                        Bytes changed = rows;
+                        changed[at(x, y) + std::size_t(b)] ^= uint8_t(1u << (b + 3));
+                        // A later difference in the same row must not hide the first.
+                        if (laterToo && x + 1 < width)
+                            changed[at(width - 1, y)] ^= 1;
+                        EXPECT_FALSE(
+                            BmpRowsMatch(layout, 0, height, changed.data(), picture, rowWords.data(), &gotX, &gotY));
+                        EXPECT_EQ(gotX, x);
+                        EXPECT_EQ(gotY, y);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BmpReader, AFileReadBackIntoTheRoomOfAnotherPictureGetsOnlyItsOwnWords)
 {
     // The kept pages still hold the old picture: every word of them must be the file's.

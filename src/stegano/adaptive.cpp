@@ -252,13 +252,35 @@ public:
     {
         std::atomic_ref<uint8_t>(m_bits.data()[pixel >> 2]).fetch_or(static_cast<uint8_t>(move << (2 * (pixel & 3))));
     }
-    // Read only once every green segment is done.
+    // Read only while no green segment writes.
     uint8_t Get(uint32_t pixel) const { return (m_bits.data()[pixel >> 2] >> (2 * (pixel & 3))) & 3u; }
     const uint8_t* Byte(uint32_t pixel) const { return m_bits.data() + (pixel >> 2); }
+    void CopyFrom(const GreenMoves& other) { std::memcpy(m_bits.data(), other.m_bits.data(), m_bits.size()); }
 
 private:
     ScatteredBytes m_bits;
 };
+
+// The way most of a pixel's four neighbours moved (0 when as many went either way or none moved).
+uint8_t NeighboursWay(const GreenMoves& moves, uint32_t pixel, int32_t width, int32_t height)
+{
+    const auto w = static_cast<uint32_t>(width);
+    const uint32_t x = pixel % w;
+    int sum = 0;
+    const auto add = [&](uint32_t q) {
+        const uint8_t m = moves.Get(q);
+        sum += (m == GreenMoves::kUp) - (m == GreenMoves::kDown);
+    };
+    if (x > 0)
+        add(pixel - 1);
+    if (x + 1 < w)
+        add(pixel + 1);
+    if (pixel >= w)
+        add(pixel - w);
+    if (pixel / w + 1 < static_cast<uint32_t>(height))
+        add(pixel + w);
+    return sum > 0 ? GreenMoves::kUp : (sum < 0 ? GreenMoves::kDown : 0);
+}
 
 const std::array<float, 256>& LevelCosts()
 {
@@ -281,6 +303,7 @@ struct Embedder
     const uint8_t* own; // the cost levels of the colour it runs on
     const LowBits& low; // of the picture before the changes
     GreenMoves& moves;
+    const GreenMoves& before; // green's moves in the waves before this one
 
     void Run(int channel, uint64_t first, uint64_t end, const uint8_t* message, std::size_t m) const
     {
@@ -300,13 +323,24 @@ struct Embedder
         uint32_t* words = picture.Words().data();
         const int shift = kShifts[channel];
         const std::array<float, 256>& levelCosts = LevelCosts();
+        const int32_t width = picture.Width();
+        const int32_t height = picture.Height();
+        const auto pixels = static_cast<uint32_t>(picture.PixelCount());
         // The loads of one sample do not wait for those of the one before: the fetches ahead keep many under way.
         for (std::size_t t = 0; t < n; ++t) {
             if (t + kAhead < n) {
                 __builtin_prefetch(low.Word(channel, at[t + kAhead]));
                 __builtin_prefetch(&own[at[t + kAhead]]);
-                if (channel != 0)
-                    __builtin_prefetch(moves.Byte(at[t + kAhead]));
+                const uint32_t ahead = at[t + kAhead];
+                if (channel != 0) {
+                    __builtin_prefetch(moves.Byte(ahead));
+                } else {
+                    __builtin_prefetch(before.Byte(ahead));
+                    if (ahead >= static_cast<uint32_t>(width))
+                        __builtin_prefetch(before.Byte(ahead - static_cast<uint32_t>(width)));
+                    if (ahead + static_cast<uint32_t>(width) < pixels)
+                        __builtin_prefetch(before.Byte(ahead + static_cast<uint32_t>(width)));
+                }
             }
             const uint32_t pixel = at[t];
             const uint8_t level = own[pixel];
@@ -318,6 +352,7 @@ struct Embedder
             float c = levelCosts[level];
             uint8_t w = 0; // 0: either way, else the only one; kFollow: green's way unless the code flips it
             const uint8_t green = channel != 0 ? moves.Get(pixel) : 0;
+            const uint8_t near = channel == 0 ? NeighboursWay(before, pixel, width, height) : 0;
             if (green != 0 && !(top && green == GreenMoves::kUp) && !(bottom && green == GreenMoves::kDown)) {
                 // The sample goes green's way, which keeps the colour differences, unless its bit is wanted as it
                 // is: staying costs what a lone change would, in part.
@@ -328,6 +363,11 @@ struct Embedder
                 w = GreenMoves::kUp;
             } else if (top) {
                 w = GreenMoves::kDown;
+            } else if (near != 0) {
+                // A step the neighbours took leaves the differences between them as they were. Red and blue
+                // follow green; clustering their own steps as well moves the colour differences more.
+                c /= kAdaptiveClusterDivisor;
+                w = near;
             }
             cost[t] = c;
             way[t] = w;
@@ -408,25 +448,32 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
     // own samples, which the colours before it leave as they were. Every level is written.
     ScatteredBytes levels(pixels, false);
     const LowBits low(picture);
-    GreenMoves moves(pixels);
+    GreenMoves moves(pixels), before(pixels);
     const std::vector<Segment> segments = BodySegments(pixels, body.size());
     HillCostLevels(picture, kShifts[0], levels.data());
-    const Embedder greenEmbedder{picture, keys, levels.data(), low, moves};
-    const auto greenSegments = static_cast<int>(
+    const Embedder greenEmbedder{picture, keys, levels.data(), low, moves, before};
+    const auto greenSegments = static_cast<std::size_t>(
         std::count_if(segments.begin(), segments.end(), [](const Segment& s) { return s.channel == 0; }));
-    // Task 0 is the header.
-    RunTasks(greenSegments + 1, [&](int k) {
-        if (k == 0) {
-            greenEmbedder.Run(0, 0, kAdaptiveHeaderSamples, header.data(), header.size());
-            return;
-        }
-        const Segment& s = segments[static_cast<std::size_t>(k - 1)];
-        greenEmbedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
-    });
+    // Green's segments in waves: a wave's costs see the moves of the waves before it. The header is task 0 of
+    // the first.
+    for (std::size_t wave = 0; wave < kAdaptiveWaves; ++wave) {
+        const std::size_t first = wave * greenSegments / kAdaptiveWaves;
+        const std::size_t end = (wave + 1) * greenSegments / kAdaptiveWaves;
+        const std::size_t withHeader = wave == 0 ? 1 : 0;
+        RunTasks(static_cast<int>(end - first + withHeader), [&](int k) {
+            if (withHeader != 0 && k == 0) {
+                greenEmbedder.Run(0, 0, kAdaptiveHeaderSamples, header.data(), header.size());
+                return;
+            }
+            const Segment& s = segments[first + static_cast<std::size_t>(k) - withHeader];
+            greenEmbedder.Run(0, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
+        });
+        before.CopyFrom(moves);
+    }
     // Red, then blue: a red and a blue segment at once could both rewrite the word of one pixel.
     for (int channel : {1, 2}) {
         HillCostLevels(picture, kShifts[channel], levels.data());
-        const Embedder embedder{picture, keys, levels.data(), low, moves};
+        const Embedder embedder{picture, keys, levels.data(), low, moves, before};
         const auto from = static_cast<int>(
             std::find_if(segments.begin(), segments.end(), [&](const Segment& s) { return s.channel == channel; }) -
             segments.begin());

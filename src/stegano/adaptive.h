@@ -3,6 +3,7 @@
 #include "imaging/picture.h"
 #include "stegano/randomxwalk.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ constexpr int64_t kAdaptiveCheckBytes = 8;
  * detector bench (bench/README.md): more for green costs per-channel detection, less costs colour detection.
  */
 constexpr uint64_t kAdaptiveShares[3] = {8, 1, 1}; // green, red, blue
+/**
+ * Green's body segments are coded in this many waves, one after the other. A green sample whose four neighbours
+ * moved more one way than the other in the waves before costs kAdaptiveClusterDivisor times less to step that way
+ * (and is stepped that way): steps that agree leave the differences between neighbours as they were (the
+ * clustered modification directions of Li, Wang, Li, Huang 2015).
+ */
+constexpr std::size_t kAdaptiveWaves = 4;
+constexpr float kAdaptiveClusterDivisor = 9.0f;
 /** Cover samples a body segment aims at. */
 constexpr int64_t kAdaptiveSegment = 16384;
 /**

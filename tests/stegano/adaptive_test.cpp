@@ -551,6 +551,36 @@ TEST(Adaptive, ChangesFewPixelsWhereTheTextureIsAndMovesColoursTogether)
     EXPECT_LT(colourChanged, pixels / 2);
 }
 
+TEST(Adaptive, NeighbouringGreenStepsMostlyGoTheSameWay)
+{
+    std::mt19937 rng(105);
+    const KeyMaterial key = RandomKey(rng);
+    // Enough green samples for several segments, so that there are waves to follow.
+    const Picture cover = PhotoLike(320, 240, rng);
+    const std::size_t n = static_cast<std::size_t>(LargestMessage(320, 240, SteganoMethod::RandomX) / 10);
+    const InsertOutcome inserted = InsertCommand(cover, RandomBytes(n, rng), 0, SteganoMethod::Adaptive, key);
+    ASSERT_TRUE(inserted.ok);
+    const auto greenStep = [&](int32_t x, int32_t y) {
+        return static_cast<int>((inserted.picture.At(x, y) >> 8) & 0xFF) -
+               static_cast<int>((cover.At(x, y) >> 8) & 0xFF);
+    };
+    int pairs = 0, same = 0;
+    for (int32_t y = 0; y + 1 < 240; ++y)
+        for (int32_t x = 0; x + 1 < 320; ++x) {
+            const int here = greenStep(x, y);
+            if (here == 0)
+                continue;
+            for (const int there : {greenStep(x + 1, y), greenStep(x, y + 1)})
+                if (there != 0) {
+                    ++pairs;
+                    same += there == here;
+                }
+        }
+    // Steps drawn each on its own would agree about half the time.
+    ASSERT_GT(pairs, 100);
+    EXPECT_GT(same, pairs * 3 / 4) << same << " of " << pairs;
+}
+
 TEST(Adaptive, ALoadFindsItAfterNaiveAndRandomX)
 {
     std::mt19937 rng(104);

@@ -15,6 +15,7 @@ TILE = 512
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"
 PLASMA = "/usr/share/wallpapers"  # plasma-workspace-wallpapers
 MATE = "/usr/share/backgrounds/mate/nature"  # mate-backgrounds
+LOMIRI = "/usr/share/backgrounds"  # lomiri-wallpapers-16.04
 
 # scikit-image's colour photographs (the rest are grey, drawn or too small for one tile).
 SKIMAGE_PHOTOS = ["astronaut.png", "hubble_deep_field.jpg", "retina.jpg", "ihc.png"]
@@ -33,6 +34,25 @@ PLASMA_PHOTOS = [
 ]
 
 
+# Photographs that no rule was chosen on: those of lomiri-wallpapers-16.04 (umang is drawn).
+HELD_OUT_PHOTOS = [
+    "Bridge_by_Sander_Klootwijk",
+    "Dragonfly_by_Bolly",
+    "Picture_0B_by_freespace",
+    "Picture_1A_by_freespace",
+    "Wine_by_Jakkub_Mede",
+    "aitzgorri_by_Aitzol_Berasategi",
+    "analogpattern_by_Peter_Nerlich",
+    "free_by_Peter_Nerlich",
+    "friends_by_Aitzol_Berasategi",
+    "greentock_by_Peter_Nerlich",
+    "life_by_Aitzol_Berasategi",
+    "picosdeeuropa_by_Aitzol_Berasategi",
+    "seeding_by_Clements_Engelhardt",
+    "sunset_by_Aitzol_Berasategi",
+]
+
+
 def _largest(folder):
     names = os.listdir(folder)
 
@@ -43,8 +63,11 @@ def _largest(folder):
     return os.path.join(folder, max(names, key=pixels))
 
 
-def photo_paths():
-    """(source name, path) of every photograph that is installed."""
+def photo_paths(held_out=False):
+    """(source name, path) of every photograph that is installed: the bench's, or the held-out ones."""
+    if held_out:
+        found = [("lomiri/" + name, os.path.join(LOMIRI, name + ".jpg")) for name in HELD_OUT_PHOTOS]
+        return [(source, path) for source, path in found if os.path.exists(path)]
     found = []
     for name in SKIMAGE_PHOTOS:
         found.append(("skimage/" + os.path.splitext(name)[0], os.path.join(SKIMAGE, name)))
@@ -56,10 +79,10 @@ def photo_paths():
     return [(source, path) for source, path in found if os.path.exists(path)]
 
 
-def tiles():
+def tiles(held_out=False):
     """(source, index, rgb array) of each non-overlapping 512 x 512 tile, from the top left."""
     out = []
-    for source, path in photo_paths():
+    for source, path in photo_paths(held_out):
         with Image.open(path) as im:
             rgb = np.asarray(im.convert("RGB"))
         rows, cols = rgb.shape[0] // TILE, rgb.shape[1] // TILE

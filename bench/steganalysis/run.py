@@ -100,21 +100,21 @@ def _features_job(job):
     return tile, variant, spam.channel_spam(rgb), spam.colour_spam(rgb)
 
 
-def prepare_covers(work, limit):
+def prepare_covers(work, limit, held_out=False):
     """The cover tiles as PNG files and the source of each, kept in WORK."""
     index_path = os.path.join(work, "tiles.json")
     if os.path.exists(index_path):
         with open(index_path) as f:
             index = json.load(f)
-        if index and index[0].get("limit") == limit:
+        if index and index[0].get("limit") == limit and index[0].get("held_out", False) == held_out:
             return index
     index = []
     os.makedirs(os.path.join(work, "cover"), exist_ok=True)
-    for i, (source, number, rgb) in enumerate(photos.tiles()):
+    for i, (source, number, rgb) in enumerate(photos.tiles(held_out)):
         if limit is not None and i >= limit:
             break
         Image.fromarray(rgb).save(_variant_path(work, "cover", i))
-        index.append({"source": source, "tile": number, "limit": limit})
+        index.append({"source": source, "tile": number, "limit": limit, "held_out": held_out})
     with open(index_path, "w") as f:
         json.dump(index, f, indent=0)
     return index
@@ -178,7 +178,7 @@ def error_over_splits(covers, stegos, masks):
 
 def detect(args):
     settings = {"work": args.work, "tool": args.tool, "adaptive_tool": args.adaptive_tool}
-    index = prepare_covers(args.work, args.max_tiles)
+    index = prepare_covers(args.work, args.max_tiles, args.held_out)
     methods = args.methods.split(",")
     payloads = [float(p) for p in args.payloads.split(",")]
     variants = ["cover"] + ["%s-%d" % (m, round(p * 100)) for m in methods for p in payloads]
@@ -216,7 +216,7 @@ def _analyse_job(job):
 
 
 def readout(args):
-    index = prepare_covers(args.work, args.max_tiles)
+    index = prepare_covers(args.work, args.max_tiles, args.held_out)
     variants = ["cover"] + ["%s-%d" % (m, p) for m in args.methods.split(",") for p in (5, 10, 30)]
     jobs = []
     for v in variants:
@@ -271,6 +271,9 @@ def main():
     parser.add_argument("--splits", type=int, default=10)
     parser.add_argument("--processes", type=int, default=6)
     parser.add_argument("--max-tiles", type=int, default=None)
+    parser.add_argument(
+        "--held-out", action="store_true", help="the photographs no rule was chosen on (lomiri-wallpapers-16.04)"
+    )
     args = parser.parse_args()
     args.tool = os.path.abspath(args.tool)
     args.adaptive_tool = os.path.abspath(args.adaptive_tool)

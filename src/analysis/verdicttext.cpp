@@ -23,7 +23,7 @@ constexpr MeasuredError kHarderToDetect[] = {
 // The same bench and tiles: Adaptive, the better of the two detectors at every payload (colour SPAM up to 5 per
 // cent, SPAM per channel beyond).
 constexpr MeasuredError kAdaptive[] = {
-    {0.0, 0.5}, {0.01, 0.435}, {0.02, 0.412}, {0.03, 0.387}, {0.05, 0.356}, {0.10, 0.300}, {0.30, 0.156},
+    {0.0, 0.5}, {0.01, 0.434}, {0.02, 0.397}, {0.03, 0.372}, {0.05, 0.359}, {0.10, 0.318}, {0.30, 0.191},
 };
 
 template <std::size_t N> double MeasuredErrorAt(const MeasuredError (&table)[N], double share)

@@ -38,7 +38,7 @@ constexpr uint64_t kAdaptiveShares[3] = {8, 1, 1}; // green, red, blue
  * (and is stepped that way): steps that agree leave the differences between neighbours as they were (the
  * clustered modification directions of Li, Wang, Li, Huang 2015).
  */
-constexpr std::size_t kAdaptiveWaves = 4;
+constexpr std::size_t kAdaptiveWaves = 8;
 constexpr float kAdaptiveClusterDivisor = 9.0f;
 /** Cover samples a body segment aims at. */
 constexpr int64_t kAdaptiveSegment = 16384;

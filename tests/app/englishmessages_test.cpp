@@ -345,7 +345,7 @@ private slots:
              {"The message is longer than the 116 bytes recommended for Adaptive in this picture: a trained detector "
               "could find it.\rHide it anyway?",
               "Message has been successfully inserted.\rMessage occupies 23% of an image.\rCannot judge this picture: "
-              "no structure for the predictor.\rA trained detector would be right about 68 % of the time.",
+              "no structure for the predictor.\rA trained detector would be right about 67 % of the time.",
               "status: inserted 200 bytes with Adaptive; not saved yet"}},
             {"encrypted text",
              [&](Window& w) {

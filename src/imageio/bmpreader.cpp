@@ -89,18 +89,32 @@ __attribute__((target("ssse3"))) int32_t RowDiffSsse3(const uint8_t* src, const 
     return x;
 }
 
-__attribute__((target("avx2"))) int32_t RowDiffAvx2(const uint8_t* src, const uint32_t* expected, int32_t width,
-                                                    uint32_t* any)
+// Eight pixels' 24 bytes as eight words, the top bytes zero. Thirty-two bytes are read: the upper half's sixteen
+// start four pixels on, so they stay inside the row's own pixels while ten remain.
+__attribute__((target("avx2"))) inline __m256i EightPixels(const uint8_t* src)
 {
     const __m256i order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4, 5,
                                            -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 12));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), order);
+}
+
+__attribute__((target("avx2"))) int32_t RowAvx2(const uint8_t* src, uint32_t* out, int32_t width)
+{
+    int32_t x = 0;
+    for (; x + 10 <= width; x += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), EightPixels(src + 3 * x));
+    return x;
+}
+
+__attribute__((target("avx2"))) int32_t RowDiffAvx2(const uint8_t* src, const uint32_t* expected, int32_t width,
+                                                    uint32_t* any)
+{
     __m256i diff = _mm256_setzero_si256();
     int32_t x = 0;
-    // The upper half's sixteen bytes start four pixels on: they too stay inside the row's own pixels.
     for (; x + 10 <= width; x += 8) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x + 12));
-        const __m256i got = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), order);
+        const __m256i got = EightPixels(src + 3 * x);
         diff = _mm256_or_si256(
             diff, _mm256_xor_si256(got, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(expected + x))));
     }
@@ -120,8 +134,10 @@ void Row(const uint8_t* src, uint32_t* out, int32_t width)
 {
     int32_t x = 0;
 #if defined(__SSE2__)
+    if (kHasAvx2)
+        x = RowAvx2(src, out, width);
     if (kHasSsse3)
-        x = RowSsse3(src, out, width);
+        x += RowSsse3(src + 3 * std::size_t(x), out + x, width - x);
 #endif
     for (; x < width; ++x)
         out[x] = uint32_t{src[3 * x]} | (uint32_t{src[3 * x + 1]} << 8) | (uint32_t{src[3 * x + 2]} << 16);

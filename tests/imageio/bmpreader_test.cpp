@@ -70,7 +70,7 @@ TEST(BmpReader, GivesQtsWordsForEveryPaddingRowOrderAndHeader)
 {
     uint32_t seed = 1;
     for (const uint32_t headerSize : {40u, 108u, 124u})
-        for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 257})
+        for (const int32_t width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 17, 18, 31, 257})
             for (const int32_t height : {1, 2, 7, -1, -6}) {
                 SCOPED_TRACE(testing::Message() << width << " x " << height << ", header " << headerSize);
                 const Bytes file = MakeBmp(width, height, headerSize, 24, seed++);

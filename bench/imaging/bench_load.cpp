@@ -11,11 +11,15 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,8 +109,91 @@ void LoadQt(benchmark::State& state, std::string name)
     Report(state, *file);
 }
 
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// The file's IDAT data joined, as a reader must inflate it.
+std::vector<uint8_t> JoinedImageData(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    std::vector<uint8_t> joined;
+    for (std::size_t pos = 8; pos + 12 <= std::size_t(bytes.size());) {
+        const uint32_t length = BigEndian32(data + pos);
+        if (std::memcmp(data + pos + 4, "IDAT", 4) == 0)
+            joined.insert(joined.end(), data + pos + 8, data + pos + 8 + length);
+        pos += std::size_t{length} + 12;
+    }
+    return joined;
+}
+
+struct InflaterDeleter
+{
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// What no PNG reader can beat: libdeflate's inflate of the joined image data and a memcpy of the picture's words,
+// each into a buffer that stays faulted in from one run to the next.
+enum class Floor { Both, Inflate, Copy };
+
+void LoadFloor(benchmark::State& state, std::string name, Floor part)
+{
+    const PngFile* file = FileFor(state, name);
+    if (file == nullptr)
+        return;
+    const std::vector<uint8_t> joined = JoinedImageData(file->path);
+    const std::size_t words = std::size_t(PhotoWidth) * PhotoHeight;
+    // Room for the filtered rows of any 8-bit colour type.
+    std::vector<uint8_t> raw(words * 4 + std::size_t(PhotoHeight));
+    std::vector<uint32_t> from(words, 0x00808080u);
+    std::vector<uint32_t> to(words, 0);
+    const std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+    for (auto _ : state) {
+        if (part != Floor::Copy) {
+            std::size_t produced = 0;
+            if (libdeflate_zlib_decompress(inflater.get(), joined.data(), joined.size(), raw.data(), raw.size(),
+                                           &produced) != LIBDEFLATE_SUCCESS) {
+                state.SkipWithError("the image data does not inflate");
+                break;
+            }
+            benchmark::DoNotOptimize(raw.data());
+        }
+        if (part != Floor::Inflate) {
+            std::memcpy(to.data(), from.data(), words * 4);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    Report(state, *file);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(LoadFloor, photo_qtfile, "photo_qtfile", Floor::Both)
+    ->Name("load_png_24MP_photo/floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LoadFloor, photo_qtfile, "photo_qtfile", Floor::Inflate)
+    ->Name("load_png_24MP_photo/inflate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LoadFloor, photo_qtfile, "photo_qtfile", Floor::Copy)
+    ->Name("load_png_24MP_photo/memcpy")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LoadFloor, photo_ourfile, "photo_ourfile", Floor::Both)
+    ->Name("load_png_24MP_photo_saved_by_velbrant/floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(LoadFloor, smooth_qtfile, "smooth_qtfile", Floor::Both)
+    ->Name("load_png_24MP_smooth/floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(LoadVelbrant, photo_qtfile, "photo_qtfile")
     ->Name("load_png_24MP_photo/velbrant")
     ->Unit(benchmark::kMillisecond)

@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <smmintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -268,6 +269,64 @@ void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, 
 }
 
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
+
+// Two Paeth rows at once: the lower row's pixel x needs only the upper row's pixels x and x - 1, so it is worked one
+// pixel behind the upper row's, in the high half of the same register. The chain from one pixel to the next is what
+// bounds Paeth, and this runs two chains in the time of one. Lanes are 16 bits; low half the upper row's pixel x, high
+// half the lower row's pixel x - 1.
+__attribute__((target("sse4.1"), always_inline)) inline __m128i PaethStep(__m128i x, __m128i a, __m128i b, __m128i c)
+{
+    const __m128i towardsA = _mm_sub_epi16(b, c);
+    const __m128i towardsB = _mm_sub_epi16(a, c);
+    const __m128i pa = _mm_abs_epi16(towardsA);
+    const __m128i pb = _mm_abs_epi16(towardsB);
+    const __m128i pc = _mm_abs_epi16(_mm_add_epi16(towardsA, towardsB));
+    const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+    return _mm_and_si128(_mm_add_epi16(x, _mm_blendv_epi8(a, bOrC, notA)), _mm_set1_epi16(0xFF));
+}
+
+// The bytes of the upper row's pixel and the lower row's, in the words' order, into 16-bit lanes; the top lane zero.
+template <std::size_t Bpp>
+__attribute__((target("sse4.1"), always_inline)) inline __m128i FilteredPair(const uint8_t* upper, const uint8_t* lower)
+{
+    const __m128i order = _mm_setr_epi8(2, -1, 1, -1, 0, -1, -1, -1, 6, -1, 5, -1, 4, -1, -1, -1);
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Load32(upper))),
+                                            _mm_cvtsi32_si128(static_cast<int>(Load32(lower))));
+    return _mm_shuffle_epi8(pair, order);
+}
+
+__attribute__((target("sse4.1"), always_inline)) inline __m128i WordLanes(uint32_t word)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128());
+}
+
+template <std::size_t Bpp>
+__attribute__((target("sse4.1"))) void PaethWordRowPair(const uint8_t* src0, const uint8_t* src1, const uint32_t* above,
+                                                        uint32_t* out0, uint32_t* out1, std::size_t width)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Pixel 0 of the upper row alone: nothing left of it, and the lower row has no pixel -1.
+    __m128i b = WordLanes(above[0]);
+    __m128i c = zero;
+    __m128i pixels = _mm_unpacklo_epi64(PaethStep(FilteredPair<Bpp>(src0, src1), zero, b, zero), zero);
+    out0[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
+    c = _mm_unpacklo_epi64(b, zero);
+    for (std::size_t x = 1; x < width; ++x) {
+        b = _mm_unpacklo_epi64(WordLanes(above[x]), pixels);
+        pixels = PaethStep(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 1)), pixels, b, c);
+        c = b;
+        const __m128i packed = _mm_packus_epi16(pixels, pixels);
+        out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+        out1[x - 1] = static_cast<uint32_t>(_mm_extract_epi32(packed, 1));
+    }
+    // The lower row's last pixel alone, in the high half.
+    b = _mm_unpacklo_epi64(zero, pixels);
+    pixels = PaethStep(FilteredPair<Bpp>(src0 + Bpp * (width - 1), src1 + Bpp * (width - 1)), pixels, b, c);
+    out1[width - 1] = static_cast<uint32_t>(_mm_extract_epi32(_mm_packus_epi16(pixels, pixels), 1));
+}
+
+const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
 #endif
 
 } // namespace
@@ -294,6 +353,19 @@ void UnfilterColourWordRow(int filter, const uint8_t* src, const uint32_t* above
 #else
     (void)filter, (void)src, (void)above, (void)out, (void)width, (void)bpp;
 #endif
+}
+
+void UnfilterColourWordRowPair(int filter0, int filter1, const uint8_t* src0, const uint8_t* src1,
+                               const uint32_t* above, uint32_t* out0, uint32_t* out1, std::size_t width,
+                               std::size_t bpp)
+{
+#if defined(__SSE2__)
+    if (filter0 == 4 && filter1 == 4 && kHasSse41 && width > 0)
+        return bpp == 3 ? PaethWordRowPair<3>(src0, src1, above, out0, out1, width)
+                        : PaethWordRowPair<4>(src0, src1, above, out0, out1, width);
+#endif
+    UnfilterColourWordRow(filter0, src0, above, out0, width, bpp);
+    UnfilterColourWordRow(filter1, src1, out0, out1, width, bpp);
 }
 
 void ColourWordRow(const uint8_t* src, uint32_t* out, std::size_t width, std::size_t bpp)

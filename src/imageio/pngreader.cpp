@@ -398,27 +398,28 @@ private:
         uint8_t* next = m_rows.data() + m_rowSpace;
         const uint32_t* above = m_words.data(); // zeros
         const std::size_t width = std::size_t(m_h.width);
-        int32_t y = 0;
-        // Two rows at a time, which Paeth works faster than one after the other.
-        for (; y + 1 < m_h.height; y += 2) {
-            const uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
-            const uint8_t* nextLine = line + rowBytes + 1;
-            if (line[0] > 4 || nextLine[0] > 4)
-                return false;
-            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
-            std::memcpy(current, line + 1, rowBytes);
-            std::memcpy(next, nextLine + 1, rowBytes);
-            uint32_t* words = m_picture.ScanLine(y);
-            uint32_t* nextWords = m_picture.ScanLine(y + 1);
-            UnfilterColourWordRowPair(line[0], nextLine[0], current, next, above, words, nextWords, width, m_bpp);
-            above = nextWords;
-        }
-        if (y < m_h.height) {
+        for (int32_t y = 0; y < m_h.height;) {
             const uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
             if (line[0] > 4)
                 return false;
+            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
             std::memcpy(current, line + 1, rowBytes);
-            UnfilterColourWordRow(line[0], current, above, m_picture.ScanLine(y), width, m_bpp);
+            uint32_t* words = m_picture.ScanLine(y);
+            const uint8_t* nextLine = line + rowBytes + 1;
+            // A Paeth row goes faster with a neighbour beside it than alone.
+            if (y + 1 < m_h.height && (line[0] == 4 || nextLine[0] == 4)) {
+                if (nextLine[0] > 4)
+                    return false;
+                std::memcpy(next, nextLine + 1, rowBytes);
+                uint32_t* nextWords = m_picture.ScanLine(y + 1);
+                UnfilterColourWordRowPair(line[0], nextLine[0], current, next, above, words, nextWords, width, m_bpp);
+                above = nextWords;
+                y += 2;
+            } else {
+                UnfilterColourWordRow(line[0], current, above, words, width, m_bpp);
+                above = words;
+                y += 1;
+            }
         }
         return true;
     }

@@ -270,12 +270,21 @@ void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, 
 
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 
-// Two Paeth rows at once: the lower row's pixel x needs only the upper row's pixels x and x - 1, so it is worked one
-// pixel behind the upper row's, in the high half of the same register. The chain from one pixel to the next is what
-// bounds Paeth, and this runs two chains in the time of one. Lanes are 16 bits; low half the upper row's pixel x, high
-// half the lower row's pixel x - 1.
-__attribute__((target("sse4.1"), always_inline)) inline __m128i PaethStep(__m128i x, __m128i a, __m128i b, __m128i c)
+// Two rows at once when either is Paeth: the lower row's pixel x needs only the upper row's pixels x and x - 1, so it
+// is worked one pixel behind the upper row's, in the high half of the same register. The chain from one pixel to the
+// next is what bounds Paeth, and this runs two chains in the time of one, whatever the other row's filter. Lanes are
+// 16 bits; low half the upper row's pixel x, high half the lower row's pixel x - 1.
+template <int Filter>
+__attribute__((target("sse4.1"), always_inline)) inline __m128i Predicted(__m128i a, __m128i b, __m128i c)
 {
+    if constexpr (Filter == 0)
+        return _mm_setzero_si128();
+    if constexpr (Filter == 1)
+        return a;
+    if constexpr (Filter == 2)
+        return b;
+    if constexpr (Filter == 3)
+        return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
     const __m128i towardsA = _mm_sub_epi16(b, c);
     const __m128i towardsB = _mm_sub_epi16(a, c);
     const __m128i pa = _mm_abs_epi16(towardsA);
@@ -283,7 +292,16 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i PaethStep(__m128
     const __m128i pc = _mm_abs_epi16(_mm_add_epi16(towardsA, towardsB));
     const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
     const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-    return _mm_and_si128(_mm_add_epi16(x, _mm_blendv_epi8(a, bOrC, notA)), _mm_set1_epi16(0xFF));
+    return _mm_blendv_epi8(a, bOrC, notA);
+}
+
+template <int Upper, int Lower>
+__attribute__((target("sse4.1"), always_inline)) inline __m128i PairStep(__m128i x, __m128i a, __m128i b, __m128i c)
+{
+    __m128i predicted = Predicted<Upper>(a, b, c);
+    if constexpr (Upper != Lower)
+        predicted = _mm_blend_epi16(predicted, Predicted<Lower>(a, b, c), 0xF0);
+    return _mm_and_si128(_mm_add_epi16(x, predicted), _mm_set1_epi16(0xFF));
 }
 
 // The bytes of the upper row's pixel and the lower row's, in the words' order, into 16-bit lanes; the top lane zero.
@@ -301,20 +319,20 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i WordLanes(uint32
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128());
 }
 
-template <std::size_t Bpp>
-__attribute__((target("sse4.1"))) void PaethWordRowPair(const uint8_t* src0, const uint8_t* src1, const uint32_t* above,
-                                                        uint32_t* out0, uint32_t* out1, std::size_t width)
+template <std::size_t Bpp, int Upper, int Lower>
+__attribute__((target("sse4.1"))) void WordRowPair(const uint8_t* src0, const uint8_t* src1, const uint32_t* above,
+                                                   uint32_t* out0, uint32_t* out1, std::size_t width)
 {
     const __m128i zero = _mm_setzero_si128();
     // Pixel 0 of the upper row alone: nothing left of it, and the lower row has no pixel -1.
     __m128i b = WordLanes(above[0]);
     __m128i c = zero;
-    __m128i pixels = _mm_unpacklo_epi64(PaethStep(FilteredPair<Bpp>(src0, src1), zero, b, zero), zero);
+    __m128i pixels = _mm_unpacklo_epi64(PairStep<Upper, Lower>(FilteredPair<Bpp>(src0, src1), zero, b, zero), zero);
     out0[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
     c = _mm_unpacklo_epi64(b, zero);
     for (std::size_t x = 1; x < width; ++x) {
         b = _mm_unpacklo_epi64(WordLanes(above[x]), pixels);
-        pixels = PaethStep(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 1)), pixels, b, c);
+        pixels = PairStep<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 1)), pixels, b, c);
         c = b;
         const __m128i packed = _mm_packus_epi16(pixels, pixels);
         out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
@@ -322,8 +340,37 @@ __attribute__((target("sse4.1"))) void PaethWordRowPair(const uint8_t* src0, con
     }
     // The lower row's last pixel alone, in the high half.
     b = _mm_unpacklo_epi64(zero, pixels);
-    pixels = PaethStep(FilteredPair<Bpp>(src0 + Bpp * (width - 1), src1 + Bpp * (width - 1)), pixels, b, c);
+    pixels =
+        PairStep<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * (width - 1), src1 + Bpp * (width - 1)), pixels, b, c);
     out1[width - 1] = static_cast<uint32_t>(_mm_extract_epi32(_mm_packus_epi16(pixels, pixels), 1));
+}
+
+template <std::size_t Bpp, int Other>
+void PaethAndOtherPair(int filter0, const uint8_t* src0, const uint8_t* src1, const uint32_t* above, uint32_t* out0,
+                       uint32_t* out1, std::size_t width)
+{
+    if (filter0 == 4)
+        return WordRowPair<Bpp, 4, Other>(src0, src1, above, out0, out1, width);
+    return WordRowPair<Bpp, Other, 4>(src0, src1, above, out0, out1, width);
+}
+
+// One of the two filters is Paeth; other is the other one.
+template <std::size_t Bpp>
+void PaethPair(int filter0, int other, const uint8_t* src0, const uint8_t* src1, const uint32_t* above, uint32_t* out0,
+               uint32_t* out1, std::size_t width)
+{
+    switch (other) {
+    case 0:
+        return PaethAndOtherPair<Bpp, 0>(filter0, src0, src1, above, out0, out1, width);
+    case 1:
+        return PaethAndOtherPair<Bpp, 1>(filter0, src0, src1, above, out0, out1, width);
+    case 2:
+        return PaethAndOtherPair<Bpp, 2>(filter0, src0, src1, above, out0, out1, width);
+    case 3:
+        return PaethAndOtherPair<Bpp, 3>(filter0, src0, src1, above, out0, out1, width);
+    default:
+        return WordRowPair<Bpp, 4, 4>(src0, src1, above, out0, out1, width);
+    }
 }
 
 const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
@@ -360,9 +407,11 @@ void UnfilterColourWordRowPair(int filter0, int filter1, const uint8_t* src0, co
                                std::size_t bpp)
 {
 #if defined(__SSE2__)
-    if (filter0 == 4 && filter1 == 4 && kHasSse41 && width > 0)
-        return bpp == 3 ? PaethWordRowPair<3>(src0, src1, above, out0, out1, width)
-                        : PaethWordRowPair<4>(src0, src1, above, out0, out1, width);
+    if ((filter0 == 4 || filter1 == 4) && kHasSse41 && width > 0) {
+        const int other = filter0 == 4 ? filter1 : filter0;
+        return bpp == 3 ? PaethPair<3>(filter0, other, src0, src1, above, out0, out1, width)
+                        : PaethPair<4>(filter0, other, src0, src1, above, out0, out1, width);
+    }
 #endif
     UnfilterColourWordRow(filter0, src0, above, out0, width, bpp);
     UnfilterColourWordRow(filter1, src1, out0, out1, width, bpp);

@@ -21,7 +21,7 @@ void UnfilterColourWordRow(int filter, const uint8_t* src, const uint32_t* above
                            std::size_t bpp);
 
 // Two rows one under the other as UnfilterColourWordRow would do them in turn, out1's row above being out0; the
-// same words, faster where both are Paeth.
+// same words, faster where either is Paeth.
 void UnfilterColourWordRowPair(int filter0, int filter1, const uint8_t* src0, const uint8_t* src1,
                                const uint32_t* above, uint32_t* out0, uint32_t* out1, std::size_t width,
                                std::size_t bpp);

@@ -147,8 +147,11 @@ constexpr int32_t kBandRows = 96;
 
 // Built twice, for AVX2 (not FMA: each sum stays the same) and for any processor, the loader choosing by the
 // processor: the rows' loops are lane-wise, and eight lanes take half the time of four. Flattened, so that
-// the stages are built the same way.
-#if defined(__x86_64__) && defined(__linux__)
+// the stages are built the same way. Clang takes no flatten beside target_clones; there the stages are inlined or not
+// as it likes, with the same sums.
+#if defined(__x86_64__) && defined(__linux__) && defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__linux__)
 __attribute__((target_clones("avx2", "default"), flatten))
 #endif
 void LevelBand(const Picture& picture, int shift, int32_t first, int32_t end, uint8_t* out)

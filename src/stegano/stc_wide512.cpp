@@ -6,7 +6,9 @@
 #ifdef VELBRANT_STC_WIDE
 
 // GCC 12 takes the undefined pass-through register inside its AVX-512 intrinsics for an uninitialised value.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include <limits>

@@ -271,37 +271,43 @@ void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, 
 const bool kHasSsse3 = __builtin_cpu_supports("ssse3");
 
 // Two rows at once when either is Paeth: the lower row's pixel x needs only the upper row's pixels x and x - 1, so it
-// is worked one pixel behind the upper row's, in the high half of the same register. The chain from one pixel to the
-// next is what bounds Paeth, and this runs two chains in the time of one, whatever the other row's filter. Lanes are
-// 16 bits; low half the upper row's pixel x, high half the lower row's pixel x - 1.
+// is worked two pixels behind the upper row's, in the high half of the same register. The chain from one pixel to the
+// next is what bounds Paeth, and this runs two chains in the time of one, whatever the other row's filter; two pixels
+// behind, the lower row's pixel above is ready a step early and stays off the chain. Lanes are 16 bits; low half the
+// upper row's pixel x, high half the lower row's pixel x - 2.
+//
+// The filtered byte x is added to each candidate before the choice, so that only a is on the chain from one pixel to
+// the next.
 template <int Filter>
-__attribute__((target("sse4.1"), always_inline)) inline __m128i Predicted(__m128i a, __m128i b, __m128i c)
+__attribute__((target("sse4.1"), always_inline)) inline __m128i Unfiltered(__m128i x, __m128i a, __m128i b, __m128i c)
 {
+    const __m128i low = _mm_set1_epi16(0xFF);
     if constexpr (Filter == 0)
-        return _mm_setzero_si128();
+        return x;
     if constexpr (Filter == 1)
-        return a;
+        return _mm_and_si128(_mm_add_epi16(x, a), low);
     if constexpr (Filter == 2)
-        return b;
+        return _mm_and_si128(_mm_add_epi16(x, b), low);
     if constexpr (Filter == 3)
-        return _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        return _mm_and_si128(_mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1)), low);
     const __m128i towardsA = _mm_sub_epi16(b, c);
     const __m128i towardsB = _mm_sub_epi16(a, c);
     const __m128i pa = _mm_abs_epi16(towardsA);
     const __m128i pb = _mm_abs_epi16(towardsB);
     const __m128i pc = _mm_abs_epi16(_mm_add_epi16(towardsA, towardsB));
     const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
-    const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-    return _mm_blendv_epi8(a, bOrC, notA);
+    const __m128i withA = _mm_and_si128(_mm_add_epi16(x, a), low);
+    const __m128i withB = _mm_and_si128(_mm_add_epi16(x, b), low);
+    const __m128i withC = _mm_and_si128(_mm_add_epi16(x, c), low);
+    return _mm_blendv_epi8(withA, _mm_blendv_epi8(withB, withC, _mm_cmpgt_epi16(pb, pc)), notA);
 }
 
 template <int Upper, int Lower>
 __attribute__((target("sse4.1"), always_inline)) inline __m128i PairStep(__m128i x, __m128i a, __m128i b, __m128i c)
 {
-    __m128i predicted = Predicted<Upper>(a, b, c);
-    if constexpr (Upper != Lower)
-        predicted = _mm_blend_epi16(predicted, Predicted<Lower>(a, b, c), 0xF0);
-    return _mm_and_si128(_mm_add_epi16(x, predicted), _mm_set1_epi16(0xFF));
+    if constexpr (Upper == Lower)
+        return Unfiltered<Upper>(x, a, b, c);
+    return _mm_blend_epi16(Unfiltered<Upper>(x, a, b, c), Unfiltered<Lower>(x, a, b, c), 0xF0);
 }
 
 // The bytes of the upper row's pixel and the lower row's, in the words' order, into 16-bit lanes; the top lane zero.
@@ -319,30 +325,43 @@ __attribute__((target("sse4.1"), always_inline)) inline __m128i WordLanes(uint32
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(word)), _mm_setzero_si128());
 }
 
+// One step of the pair: pixels the last step's result, earlier the one before it, aboveLeft the last step's b.
+template <int Upper, int Lower>
+__attribute__((target("sse4.1"), always_inline)) inline void PairAdvance(__m128i x, __m128i above, __m128i& pixels,
+                                                                         __m128i& earlier, __m128i& aboveLeft)
+{
+    const __m128i b = _mm_unpacklo_epi64(above, earlier);
+    earlier = pixels;
+    pixels = PairStep<Upper, Lower>(x, pixels, b, aboveLeft);
+    aboveLeft = b;
+}
+
 template <std::size_t Bpp, int Upper, int Lower>
 __attribute__((target("sse4.1"))) void WordRowPair(const uint8_t* src0, const uint8_t* src1, const uint32_t* above,
                                                    uint32_t* out0, uint32_t* out1, std::size_t width)
 {
     const __m128i zero = _mm_setzero_si128();
-    // Pixel 0 of the upper row alone: nothing left of it, and the lower row has no pixel -1.
-    __m128i b = WordLanes(above[0]);
-    __m128i c = zero;
-    __m128i pixels = _mm_unpacklo_epi64(PairStep<Upper, Lower>(FilteredPair<Bpp>(src0, src1), zero, b, zero), zero);
-    out0[0] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
-    c = _mm_unpacklo_epi64(b, zero);
-    for (std::size_t x = 1; x < width; ++x) {
-        b = _mm_unpacklo_epi64(WordLanes(above[x]), pixels);
-        pixels = PairStep<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 1)), pixels, b, c);
-        c = b;
+    const __m128i upperHalf = _mm_setr_epi32(-1, -1, 0, 0);
+    __m128i pixels = zero, earlier = zero, aboveLeft = zero;
+    // The upper row's first two pixels alone: the lower row's pixels -2 and -1 are zero.
+    for (std::size_t x = 0; x < 2; ++x) {
+        PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1), WordLanes(above[x]), pixels, earlier,
+                                  aboveLeft);
+        pixels = _mm_and_si128(pixels, upperHalf);
+        out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
+    }
+    for (std::size_t x = 2; x < width; ++x) {
+        PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 2)), WordLanes(above[x]), pixels,
+                                  earlier, aboveLeft);
         const __m128i packed = _mm_packus_epi16(pixels, pixels);
         out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-        out1[x - 1] = static_cast<uint32_t>(_mm_extract_epi32(packed, 1));
+        out1[x - 2] = static_cast<uint32_t>(_mm_extract_epi32(packed, 1));
     }
-    // The lower row's last pixel alone, in the high half.
-    b = _mm_unpacklo_epi64(zero, pixels);
-    pixels =
-        PairStep<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * (width - 1), src1 + Bpp * (width - 1)), pixels, b, c);
-    out1[width - 1] = static_cast<uint32_t>(_mm_extract_epi32(_mm_packus_epi16(pixels, pixels), 1));
+    // The lower row's last two pixels alone.
+    for (std::size_t x = width; x < width + 2; ++x) {
+        PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0, src1 + Bpp * (x - 2)), zero, pixels, earlier, aboveLeft);
+        out1[x - 2] = static_cast<uint32_t>(_mm_extract_epi32(_mm_packus_epi16(pixels, pixels), 1));
+    }
 }
 
 template <std::size_t Bpp, int Other>
@@ -407,7 +426,7 @@ void UnfilterColourWordRowPair(int filter0, int filter1, const uint8_t* src0, co
                                std::size_t bpp)
 {
 #if defined(__SSE2__)
-    if ((filter0 == 4 || filter1 == 4) && kHasSse41 && width > 0) {
+    if ((filter0 == 4 || filter1 == 4) && kHasSse41 && width >= 2) {
         const int other = filter0 == 4 ? filter1 : filter0;
         return bpp == 3 ? PaethPair<3>(filter0, other, src0, src1, above, out0, out1, width)
                         : PaethPair<4>(filter0, other, src0, src1, above, out0, out1, width);

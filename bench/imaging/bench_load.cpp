@@ -3,16 +3,21 @@
 
 #include "imageio/imageio.h"
 #include "imageio/pngreader.h"
+#include "imageio/pngwriter.h"
 #include "photopictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -115,12 +120,8 @@ uint32_t BigEndian32(const uint8_t* p)
 }
 
 // The file's IDAT data joined, as a reader must inflate it.
-std::vector<uint8_t> JoinedImageData(const QString& path)
+std::vector<uint8_t> JoinedImageData(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        std::abort();
-    const QByteArray bytes = file.readAll();
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     std::vector<uint8_t> joined;
     for (std::size_t pos = 8; pos + 12 <= std::size_t(bytes.size());) {
@@ -130,6 +131,14 @@ std::vector<uint8_t> JoinedImageData(const QString& path)
         pos += std::size_t{length} + 12;
     }
     return joined;
+}
+
+std::vector<uint8_t> JoinedImageData(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        std::abort();
+    return JoinedImageData(file.readAll());
 }
 
 struct InflaterDeleter
@@ -224,5 +233,143 @@ BENCHMARK_CAPTURE(LoadVelbrant, smooth_ourfile, "smooth_ourfile")
     ->UseRealTime();
 BENCHMARK_CAPTURE(LoadQt, smooth_ourfile, "smooth_ourfile")
     ->Name("load_png_24MP_smooth_saved_by_velbrant/qt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- The inflate alone: what every receiver of a file pays, by the writer that made it ----
+
+namespace {
+
+struct Stream
+{
+    std::vector<uint8_t> zlib;
+    int64_t fileBytes = 0;
+};
+
+struct InflateSubjects
+{
+    Picture photo = PhotoMosaic();
+    Stream qt;
+    Stream magick; // empty without ImageMagick's convert
+    double magickSeconds = 0;
+
+    InflateSubjects()
+    {
+        if (photo.IsEmpty())
+            return;
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!ToQImage(photo).save(&buffer, "PNG"))
+            std::abort();
+        qt = {JoinedImageData(bytes), bytes.size()};
+        // ImageMagick's default PNG write of the same pixels, from a BMP so that nothing of the source's own
+        // settings is kept.
+        QTemporaryDir folder;
+        const QString bmp = folder.filePath(QStringLiteral("photo.bmp"));
+        const QString png = folder.filePath(QStringLiteral("photo.png"));
+        if (!SavePicture(photo, bmp, ImageFormat::Bmp).ok)
+            std::abort();
+        QProcess convert;
+        convert.start(QStringLiteral("convert"), {bmp, png});
+        if (convert.waitForFinished(120000) && convert.exitCode() == 0) {
+            QFile file(png);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray written = file.readAll();
+                magick = {JoinedImageData(written), written.size()};
+            }
+        }
+    }
+};
+
+InflateSubjects& Inflatables()
+{
+    static InflateSubjects subjects;
+    return subjects;
+}
+
+// Seconds per inflate of stream into room for the photo's filtered rows.
+double TimedInflates(benchmark::State& state, const Stream& stream)
+{
+    const std::size_t raw = std::size_t(PhotoHeight) * (std::size_t(PhotoWidth) * 3 + 1);
+    std::vector<uint8_t> out(raw);
+    const std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::size_t produced = 0;
+        if (libdeflate_zlib_decompress(inflater.get(), stream.zlib.data(), stream.zlib.size(), out.data(), raw,
+                                       &produced) != LIBDEFLATE_SUCCESS ||
+            produced != raw) {
+            state.SkipWithError("the stream does not inflate to the photo's rows");
+            break;
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetBytesProcessed(state.iterations() * int64_t(raw));
+    state.counters["file_MB"] = double(stream.fileBytes) / 1e6;
+    return elapsed.count() / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+void InflateMagick(benchmark::State& state)
+{
+    InflateSubjects& s = Inflatables();
+    if (s.magick.zlib.empty()) {
+        state.SkipWithError("the photographs of python3-skimage or ImageMagick's convert are missing");
+        return;
+    }
+    s.magickSeconds = TimedInflates(state, s.magick);
+}
+
+void InflateQt(benchmark::State& state)
+{
+    InflateSubjects& s = Inflatables();
+    if (s.qt.zlib.empty()) {
+        state.SkipWithError("the sample photographs of python3-skimage are missing");
+        return;
+    }
+    TimedInflates(state, s.qt);
+}
+
+// Ours at a level and band length (KiB of filtered rows); the ratios to ImageMagick's file, whose case runs first.
+void InflateVelbrant(benchmark::State& state)
+{
+    InflateSubjects& s = Inflatables();
+    if (s.photo.IsEmpty()) {
+        state.SkipWithError("the sample photographs of python3-skimage are missing");
+        return;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    PngOptions options;
+    options.level = int(state.range(0));
+    const std::size_t rowBytes = std::size_t(PhotoWidth) * 3 + 1;
+    options.bandRows =
+        state.range(1) > 0 ? int32_t(std::max<std::size_t>(1, std::size_t(state.range(1)) * 1024 / rowBytes)) : 0;
+    const auto encodeStart = std::chrono::steady_clock::now();
+    if (!WritePng(s.photo, &buffer, &error, options)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const std::chrono::duration<double> encodeSeconds = std::chrono::steady_clock::now() - encodeStart;
+    const Stream stream{JoinedImageData(bytes), bytes.size()};
+    const double seconds = TimedInflates(state, stream);
+    state.counters["save_s"] = encodeSeconds.count();
+    if (!s.magick.zlib.empty() && s.magickSeconds > 0) {
+        state.counters["size_ratio"] = double(stream.fileBytes) / double(s.magick.fileBytes);
+        state.counters["time_ratio"] = seconds / s.magickSeconds;
+    }
+}
+
+} // namespace
+
+BENCHMARK(InflateMagick)->Name("inflate_png_24MP_photo/magick")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InflateQt)->Name("inflate_png_24MP_photo/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(InflateVelbrant)
+    ->Name("inflate_png_24MP_photo/velbrant")
+    ->ArgNames({"level", "band_kb"})
+    ->ArgsProduct({{6, 9}, {0, 4096}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -276,7 +276,7 @@ bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout)
     }
 }
 
-BandDeflater::BandDeflater() : m_compressor(libdeflate_alloc_compressor(CompressionLevel))
+BandDeflater::BandDeflater(int level) : m_compressor(libdeflate_alloc_compressor(level > 0 ? level : CompressionLevel))
 {
     if (m_compressor == nullptr)
         throw std::bad_alloc();

@@ -27,7 +27,7 @@ struct DeflateLayout
 class BandDeflater
 {
 public:
-    BandDeflater(); // throws std::bad_alloc
+    explicit BandDeflater(int level = 0); // 0: the encoder's own level; throws std::bad_alloc
     ~BandDeflater();
     BandDeflater(const BandDeflater&) = delete;
     BandDeflater& operator=(const BandDeflater&) = delete;

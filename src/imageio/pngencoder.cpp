@@ -54,7 +54,10 @@ struct Band
 class BandEncoder
 {
 public:
-    explicit BandEncoder(int32_t width) : m_filter(width), m_rowBytes(std::size_t(width) * kPngPixelBytes + 1) {}
+    BandEncoder(int32_t width, int level)
+        : m_filter(width), m_rowBytes(std::size_t(width) * kPngPixelBytes + 1), m_deflater(level)
+    {
+    }
 
     // The band as an IDAT chunk holding its part of the zlib stream: the first band opens the stream.
     void Encode(const Picture& picture, int32_t first, int32_t count, bool isFirst, bool isLast, Band& band)
@@ -205,7 +208,7 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
     try {
         // Made here, so that running short of memory fails the save instead of a worker.
         for (int t = 0; t < threads; ++t)
-            encoders.push_back(std::make_unique<BandEncoder>(width));
+            encoders.push_back(std::make_unique<BandEncoder>(width, options.level));
         // Fewer threads than asked for: those running do all the work, or this one alone.
         const int running = threads > 1 ? workers.Start(threads, runWorker) : 0;
         for (int k = 0; k < bandCount; ++k) {

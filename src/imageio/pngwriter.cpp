@@ -7,6 +7,13 @@
 
 bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads, PngLayout* layout)
 {
+    PngOptions options;
+    options.threads = threads;
+    return WritePng(picture, device, error, options, layout);
+}
+
+bool WritePng(const Picture& picture, QIODevice* device, QString* error, const PngOptions& options, PngLayout* layout)
+{
     const auto fail = [&](const QString& reason) {
         if (error != nullptr)
             *error = reason;
@@ -28,8 +35,6 @@ bool WritePng(const Picture& picture, QIODevice* device, QString* error, int thr
         }
         return true;
     };
-    PngOptions options;
-    options.threads = threads;
     const char* reason = nullptr;
     const bool encoded = EncodePng(picture, sink, &reason, options, layout);
     if (deviceFailed)

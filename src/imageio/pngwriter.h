@@ -11,3 +11,5 @@ class QIODevice;
 // the reason, the device's own when a write failed. layout, if given, tells how the file was laid out.
 [[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads = 0,
                             PngLayout* layout = nullptr);
+[[nodiscard]] bool WritePng(const Picture& picture, QIODevice* device, QString* error, const PngOptions& options,
+                            PngLayout* layout = nullptr);

@@ -1,9 +1,11 @@
 #include "failingnew.h"
+#include "imageio/pngbandcheck.h"
 #include "imageio/pngencoder.h"
 #include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -58,6 +60,60 @@ TEST(PngEncoderMemory, RunningOutAtAnyAllocationIsReportedAndNeverEndsTheProcess
             }
             if (budget >= whole.calls && threads == 1) {
                 EXPECT_TRUE(run.ok) << "the budget of a whole encode";
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The read-back by bands under the same failing allocations: a clear "not the same" (the caller then reads the file
+// as any PNG), never a hang or an end of the process, and "the same" again once the budget covers it.
+TEST(PngBandCheckMemory, RunningOutAtAnyAllocationIsNotTheSame)
+{
+    const Picture picture = NoisePicture(61, 40, 7);
+    std::vector<uint8_t> file;
+    PngLayout layout;
+    PngOptions options;
+    options.bandRows = 4;
+    const char* error = nullptr;
+    ASSERT_TRUE(EncodePng(
+        picture,
+        [&](const uint8_t* data, std::size_t size) {
+            file.insert(file.end(), data, data + size);
+            return true;
+        },
+        &error, options, &layout));
+    const auto check = [&](int threads, long budget, long* calls) {
+        std::size_t at = 0;
+        const PngSource source = [&](uint8_t* to, std::size_t size) {
+            const std::size_t n = std::min(size, file.size() - at);
+            std::memcpy(to, file.data() + at, n);
+            at += n;
+            return n;
+        };
+        ArmFailingNew(budget);
+        const bool same = OwnPngGivesBack(source, picture, layout, threads);
+        *calls = DisarmFailingNew();
+        return same;
+    };
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        long whole = 0;
+        ASSERT_TRUE(check(threads, 1L << 40, &whole));
+        ASSERT_GT(whole, 10);
+        // With more threads the calls come in another order each run: a margin past the count seen.
+        for (long budget = 0; budget <= whole + 8; ++budget) {
+            SCOPED_TRACE(testing::Message() << "operator new fails after " << budget << " calls");
+            long calls = 0;
+            const bool same = check(threads, budget, &calls);
+            if (budget == 0) {
+                EXPECT_FALSE(same);
+            }
+            if ((budget >= whole && threads == 1) || budget == whole + 8) {
+                EXPECT_TRUE(same) << "the budget of a whole check";
             }
         }
     }

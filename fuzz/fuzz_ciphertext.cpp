@@ -18,21 +18,20 @@ void CheckDecrypt(TVC_blockcipher128& cipher, std::string_view text, const std::
 {
     const DecryptOutcome outcome = DecryptMessage(cipher, fuzz::CipherKey(), text);
     if (cipherBytes.empty()) {
-        FUZZ_CHECK(!outcome.ok && outcome.message == "encrypted message is empty.");
+        FUZZ_CHECK(!outcome.ok && outcome.refusal == CipherRefusal::EmptyCipherText);
         return;
     }
     if (cipherBytes.size() % 16 != 0) {
-        FUZZ_CHECK(!outcome.ok && outcome.message == "Wrong size of encrypted message.");
+        FUZZ_CHECK(!outcome.ok && outcome.refusal == CipherRefusal::WrongCipherTextSize);
         return;
     }
     if (!outcome.ok) {
-        FUZZ_CHECK(outcome.message == "Decrypted message does not seem to be valid." && outcome.plain.empty());
+        FUZZ_CHECK(outcome.refusal == CipherRefusal::NotValidAfterDecrypting && outcome.plain.empty());
         return;
     }
     FUZZ_CHECK(!outcome.plain.empty() && outcome.plain.size() <= cipherBytes.size());
     FUZZ_CHECK(CheckDecryptedText(outcome.plain) == outcome.plain);
-    FUZZ_CHECK(outcome.message ==
-               "Decrypted message contains " + std::to_string(outcome.plain.size()) + " characters.");
+    FUZZ_CHECK(outcome.refusal == CipherRefusal::None);
 
     // Whatever Decrypt accepts, Encrypt must give back as the same text.
     std::mt19937 rng;

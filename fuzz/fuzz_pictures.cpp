@@ -118,15 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // A pixel a reader never wrote would keep what the heap held before: decoded again after the heap held other
     // bytes, in blocks of the picture's own size, it would come out different.
     const LoadResult again = LoadAfterDirt(file, name, 0xA5, loaded.picture.PixelCount() * 4);
-    FUZZ_CHECK(again.ok == loaded.ok && again.error == loaded.error);
+    FUZZ_CHECK(again.ok == loaded.ok && again.problem == loaded.problem);
     FUZZ_CHECK(again.picture == loaded.picture);
     if (!loaded.ok) {
         FUZZ_CHECK(loaded.picture.IsEmpty());
-        FUZZ_CHECK(loaded.error.startsWith(QStringLiteral("Cannot load picture \"") + name + QStringLiteral("\": ")));
-        FUZZ_CHECK(!loaded.error.contains(QLatin1Char('\n')) && !loaded.error.contains(QLatin1Char('\r')));
+        FUZZ_CHECK(!loaded.problem.isNone() && loaded.name == name);
         return 0;
     }
-    FUZZ_CHECK(loaded.error.isEmpty());
+    FUZZ_CHECK(loaded.problem.isNone());
     FUZZ_CHECK(!loaded.picture.IsEmpty());
     for (const uint32_t word : loaded.picture.Words())
         FUZZ_CHECK((word & 0xFF000000u) == 0);

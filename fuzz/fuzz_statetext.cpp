@@ -33,11 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const StateTextResult parsed = ParseStateBytes(bytes, "fuzz.txt");
     if (!parsed.ok) {
         FUZZ_CHECK(parsed.lines.empty());
-        FUZZ_CHECK(parsed.error.rfind("The state file \"fuzz.txt\" ", 0) == 0);
-        FUZZ_CHECK(!fuzz::Contains(parsed.error, '\n') && !fuzz::Contains(parsed.error, '\r'));
+        FUZZ_CHECK(parsed.problem != StateTextProblem::None && parsed.name == "fuzz.txt");
         return 0;
     }
-    FUZZ_CHECK(parsed.error.empty());
+    FUZZ_CHECK(parsed.problem == StateTextProblem::None);
     for (const std::string& line : parsed.lines)
         FUZZ_CHECK(!fuzz::Contains(line, '\n') && !fuzz::Contains(line, '\r'));
 

@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>CoreMessages</name>
+    <name>CoreWords</name>
     <message>
         <source>Input plaintext is empty.</source>
         <translation>Der Klartext ist leer.</translation>
@@ -76,6 +76,74 @@
         <translation>„%1“ ist kein gültiges Datum.</translation>
     </message>
     <message>
+        <source>A hidden message starting at the top is plain to see</source>
+        <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
+    </message>
+    <message>
+        <source>A detector would suspect a hidden message (about %1 % of the samples by weighted stego, %2 % by sample pairs)</source>
+        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte nach der gewichteten Stego-Schätzung, %2 % nach den Wertepaaren)</translation>
+    </message>
+    <message>
+        <source>Looks like an untouched picture</source>
+        <translation>Das Bild wirkt unberührt</translation>
+    </message>
+    <message>
+        <source>Cannot judge this picture: %1</source>
+        <translation>Dieses Bild lässt sich nicht beurteilen: %1</translation>
+    </message>
+    <message>
+        <source>too small</source>
+        <translation>zu klein</translation>
+    </message>
+    <message>
+        <source>too few grey levels, as in a palette or 1-bit picture</source>
+        <translation>zu wenige Graustufen, wie in einem Paletten- oder 1-Bit-Bild</translation>
+    </message>
+    <message>
+        <source>no structure for the predictor</source>
+        <translation>keine Struktur für die Vorhersage</translation>
+    </message>
+    <message>
+        <source>A trained detector would be right about %1 % of the time</source>
+        <translation>Ein trainierter Detektor läge in etwa %1 % der Fälle richtig</translation>
+    </message>
+    <message>
+        <source>weighted stego R %1 G %2 B %3</source>
+        <translation>gewichtete Stego-Schätzung R %1 G %2 B %3</translation>
+    </message>
+    <message>
+        <source>sample pairs R %1 G %2 B %3, chi-square span %4</source>
+        <translation>Wertepaare R %1 G %2 B %3, Chi-Quadrat-Spanne %4</translation>
+    </message>
+    <message>
+        <source>encrypted message is empty.</source>
+        <translation>Die verschlüsselte Nachricht ist leer.</translation>
+    </message>
+    <message>
+        <source>Cannot judge this picture</source>
+        <translation>Dieses Bild lässt sich nicht beurteilen</translation>
+    </message>
+    <message>
+        <source>the file cannot be read back (%1)</source>
+        <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
+    </message>
+    <message>
+        <source>the written file does not give the picture back: %1</source>
+        <translation>die geschriebene Datei gibt das Bild nicht zurück: %1</translation>
+    </message>
+    <message>
+        <source>it gives back %1 x %2 pixels instead of %3 x %4</source>
+        <translation>sie gibt %1 x %2 Pixel statt %3 x %4 zurück</translation>
+    </message>
+    <message>
+        <source>it gives back other colours than were written, the first at pixel %1, %2</source>
+        <translation>sie gibt andere Farben zurück als geschrieben, die erste bei Pixel %1, %2</translation>
+    </message>
+    <message>
+        <source>there is not enough memory to read it back</source>
+        <translation>der Speicher reicht nicht, um sie wieder zu lesen</translation>
+    </message>
+    <message>
         <source>Cannot load picture &quot;%1&quot;: %2.</source>
         <translation>Das Bild „%1“ kann nicht geladen werden: %2.</translation>
     </message>
@@ -124,92 +192,8 @@
         <translation>das Bild ließ sich nicht in 8-Bit-RGB umwandeln</translation>
     </message>
     <message>
-        <source>there is no picture to save</source>
-        <translation>es gibt kein Bild zum Speichern</translation>
-    </message>
-    <message>
-        <source>the %1 writer has no open device to write to</source>
-        <translation>das %1-Schreibmodul hat kein geöffnetes Ziel zum Schreiben</translation>
-    </message>
-    <message>
-        <source>writing %1 failed (%2)</source>
-        <translation>das Schreiben als %1 ist fehlgeschlagen (%2)</translation>
-    </message>
-    <message>
-        <source>the folder &quot;%1&quot; does not exist</source>
-        <translation>der Ordner „%1“ existiert nicht</translation>
-    </message>
-    <message>
-        <source>the name has no extension to choose a writer by</source>
-        <translation>der Name hat keine Endung, nach der sich ein Schreibmodul wählen ließe</translation>
-    </message>
-    <message>
-        <source>no writer for the extension &quot;.%1&quot;</source>
-        <translation>für die Endung „.%1“ gibt es kein Schreibmodul</translation>
-    </message>
-    <message>
         <source>the file is truncated or damaged</source>
         <translation>die Datei ist abgeschnitten oder beschädigt</translation>
-    </message>
-    <message>
-        <source>A hidden message starting at the top is plain to see</source>
-        <translation>Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen</translation>
-    </message>
-    <message>
-        <source>A detector would suspect a hidden message (about %1 % of the samples by weighted stego, %2 % by sample pairs)</source>
-        <translation>Ein Detektor würde eine versteckte Nachricht vermuten (etwa %1 % der Werte nach der gewichteten Stego-Schätzung, %2 % nach den Wertepaaren)</translation>
-    </message>
-    <message>
-        <source>Looks like an untouched picture</source>
-        <translation>Das Bild wirkt unberührt</translation>
-    </message>
-    <message>
-        <source>Cannot judge this picture: %1</source>
-        <translation>Dieses Bild lässt sich nicht beurteilen: %1</translation>
-    </message>
-    <message>
-        <source>too small</source>
-        <translation>zu klein</translation>
-    </message>
-    <message>
-        <source>too few grey levels, as in a palette or 1-bit picture</source>
-        <translation>zu wenige Graustufen, wie in einem Paletten- oder 1-Bit-Bild</translation>
-    </message>
-    <message>
-        <source>no structure for the predictor</source>
-        <translation>keine Struktur für die Vorhersage</translation>
-    </message>
-    <message>
-        <source>A trained detector would be right about %1 % of the time</source>
-        <translation>Ein trainierter Detektor läge in etwa %1 % der Fälle richtig</translation>
-    </message>
-    <message>
-        <source>weighted stego R %1 G %2 B %3</source>
-        <translation>gewichtete Stego-Schätzung R %1 G %2 B %3</translation>
-    </message>
-    <message>
-        <source>sample pairs R %1 G %2 B %3, chi-square span %4</source>
-        <translation>Wertepaare R %1 G %2 B %3, Chi-Quadrat-Spanne %4</translation>
-    </message>
-    <message>
-        <source>the file cannot be read back (%1)</source>
-        <translation>die Datei lässt sich nicht wieder lesen (%1)</translation>
-    </message>
-    <message>
-        <source>the written file does not give the picture back: %1</source>
-        <translation>die geschriebene Datei gibt das Bild nicht zurück: %1</translation>
-    </message>
-    <message>
-        <source>it gives back %1 x %2 pixels instead of %3 x %4</source>
-        <translation>sie gibt %1 x %2 Pixel statt %3 x %4 zurück</translation>
-    </message>
-    <message>
-        <source>it gives back other colours than were written, the first at pixel %1, %2</source>
-        <translation>sie gibt andere Farben zurück als geschrieben, die erste bei Pixel %1, %2</translation>
-    </message>
-    <message>
-        <source>there is not enough memory to read it back</source>
-        <translation>der Speicher reicht nicht, um sie wieder zu lesen</translation>
     </message>
     <message>
         <source>it is not a regular file</source>
@@ -234,6 +218,54 @@
     <message>
         <source>No space left on device</source>
         <translation>Auf dem Datenträger ist kein Platz mehr</translation>
+    </message>
+    <message>
+        <source>there is no picture to save</source>
+        <translation>es gibt kein Bild zum Speichern</translation>
+    </message>
+    <message>
+        <source>the %1 writer has no open device to write to</source>
+        <translation>das %1-Schreibmodul hat kein geöffnetes Ziel zum Schreiben</translation>
+    </message>
+    <message>
+        <source>writing %1 failed (%2)</source>
+        <translation>das Schreiben als %1 ist fehlgeschlagen (%2)</translation>
+    </message>
+    <message>
+        <source>the folder &quot;%1&quot; does not exist</source>
+        <translation>der Ordner „%1“ existiert nicht</translation>
+    </message>
+    <message>
+        <source>the name has no extension to choose a writer by</source>
+        <translation>der Name hat keine Endung, nach der sich ein Schreibmodul wählen ließe</translation>
+    </message>
+    <message>
+        <source>no writer for the extension &quot;.%1&quot;</source>
+        <translation>für die Endung „.%1“ gibt es kein Schreibmodul</translation>
+    </message>
+    <message>
+        <source>it is too big: the file has %1 MB, more than the %2 MB a picture may take</source>
+        <translation>es ist zu groß: die Datei hat %1 MB, mehr als die %2 MB, die ein Bild belegen darf</translation>
+    </message>
+    <message>
+        <source>Filename refers to a directory</source>
+        <translation>der Dateiname verweist auf einen Ordner</translation>
+    </message>
+    <message>
+        <source>the bands came out of order</source>
+        <translation>die Streifen kamen in falscher Reihenfolge</translation>
+    </message>
+    <message>
+        <source>the compressor had too little room</source>
+        <translation>dem Kompressor fehlte der Platz</translation>
+    </message>
+    <message>
+        <source>the compressed band could not be joined to the next</source>
+        <translation>der komprimierte Streifen ließ sich nicht an den nächsten anfügen</translation>
+    </message>
+    <message>
+        <source>the written file cannot be read back (%1)</source>
+        <translation>die geschriebene Datei lässt sich nicht wieder lesen (%1)</translation>
     </message>
 </context>
 <context>

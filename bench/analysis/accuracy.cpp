@@ -4,6 +4,7 @@
 // lowest-bit replacement and by +-1 steps; the medians over all tiles and channels.
 
 #include "analysis/detectability.h"
+#include "cli/picturewords.h"
 #include "imageio/imageio.h"
 #include "stegano/commands.h"
 #include "stegano/stegano.h"
@@ -88,7 +89,7 @@ int main(int argc, char* argv[])
     for (const std::string& file : files) {
         LoadResult loaded = LoadPicture(QString::fromStdString(file));
         if (!loaded.ok) {
-            std::fprintf(stderr, "%s: %s\n", file.c_str(), loaded.error.toStdString().c_str());
+            std::fprintf(stderr, "%s: %s\n", file.c_str(), PictureProblemText(loaded.problem).c_str());
             continue;
         }
         const Picture& picture = loaded.picture;
@@ -120,7 +121,7 @@ int main(int argc, char* argv[])
         const Picture& tile = tiles[t];
         const Detectability clean = AnalyseWords(tile.Words().data(), tile.Width(), tile.Height());
         if (clean.verdict != Verdict::Untouched)
-            cleanSuspected.push_back(names[t] + ": " + VerdictSentence(clean));
+            cleanSuspected.push_back(names[t] + ": " + VerdictText(clean));
         KeyMaterial key{};
         for (uint8_t& b : key)
             b = static_cast<uint8_t>(random());

@@ -55,7 +55,7 @@ void LoadVelbrant(benchmark::State& state)
     for (auto _ : state) {
         LoadResult result = LoadPicture(f.png);
         if (!result.ok) {
-            state.SkipWithError(result.error.toUtf8().constData());
+            state.SkipWithError("the picture was refused");
             break;
         }
         benchmark::DoNotOptimize(result.picture.Words().data());
@@ -73,7 +73,7 @@ void LoadEverything(benchmark::State& state)
     for (auto _ : state) {
         LoadResult result = LoadPicture(f.png);
         if (!result.ok) {
-            state.SkipWithError(result.error.toUtf8().constData());
+            state.SkipWithError("the picture was refused");
             break;
         }
         Picture covert = CovertImageOf(true, true, true, true, result.picture);
@@ -106,7 +106,7 @@ void SaveVelbrant(benchmark::State& state)
     for (auto _ : state) {
         const SaveResult result = SavePicture(f.picture, path, ImageFormat::Png);
         if (!result.ok) {
-            state.SkipWithError(result.error.toUtf8().constData());
+            state.SkipWithError("the picture was refused");
             break;
         }
     }
@@ -137,7 +137,7 @@ struct OwnFile
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QString error;
+        PictureProblem error;
         if (!WritePng(Shared().picture, &buffer, &error, 0, &layout))
             std::abort();
     }
@@ -151,10 +151,10 @@ void ReadBack(benchmark::State& state, bool byBands)
         QBuffer buffer;
         buffer.setData(file.bytes);
         buffer.open(QIODevice::ReadOnly);
-        const QString problem = PictureReadBackProblem(&buffer, f.picture, ImageFormat::Png,
-                                                       QStringLiteral("saved.png"), byBands ? &file.layout : nullptr);
-        if (!problem.isEmpty()) {
-            state.SkipWithError(problem.toUtf8().constData());
+        const PictureProblem problem = PictureReadBackProblem(
+            &buffer, f.picture, ImageFormat::Png, QStringLiteral("saved.png"), byBands ? &file.layout : nullptr);
+        if (!problem.isNone()) {
+            state.SkipWithError("the written file does not give the picture back");
             break;
         }
     }

@@ -89,7 +89,7 @@ void LoadVelbrant(benchmark::State& state, std::string name)
     for (auto _ : state) {
         LoadResult result = LoadPicture(file->path);
         if (!result.ok) {
-            state.SkipWithError(result.error.toUtf8().constData());
+            state.SkipWithError("the picture was refused");
             break;
         }
         benchmark::DoNotOptimize(result.picture.Words().data());
@@ -342,7 +342,7 @@ void InflateVelbrant(benchmark::State& state)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QString error;
+    PictureProblem error;
     PngOptions options;
     options.level = int(state.range(0));
     const std::size_t rowBytes = std::size_t(PhotoWidth) * 3 + 1;
@@ -350,7 +350,7 @@ void InflateVelbrant(benchmark::State& state)
         state.range(1) > 0 ? int32_t(std::max<std::size_t>(1, std::size_t(state.range(1)) * 1024 / rowBytes)) : 0;
     const auto encodeStart = std::chrono::steady_clock::now();
     if (!WritePng(s.photo, &buffer, &error, options)) {
-        state.SkipWithError(error.toUtf8().constData());
+        state.SkipWithError("the PNG writer refused the photo");
         return;
     }
     const std::chrono::duration<double> encodeSeconds = std::chrono::steady_clock::now() - encodeStart;

@@ -201,7 +201,7 @@ void SaveVelbrant(benchmark::State& state, Kind kind, const Size* size)
     const double seconds = TimedSaves(
         state, subject,
         [&](QBuffer& buffer) {
-            QString error;
+            PictureProblem error;
             return WritePng(subject.picture, &buffer, &error, threads);
         },
         &fileBytes);

@@ -47,36 +47,24 @@ struct Detectability
 /** An estimate as a share to show: estimates past 0 or 1 are noise, not shares. */
 double ShownShare(double estimate);
 
-/** Why the picture cannot be judged, in a few words ("too small"), or "" when it can. */
-std::string UnjudgeableReason(Unjudgeable reason);
-
 /**
  * All estimates in one pass over the rows; threads 0 uses one per core for large pictures.
  * The figures do not depend on the number of threads.
  */
 Detectability AnalyseWords(const uint32_t* words, int32_t width, int32_t height, int threads = 0);
 
-/**
- * The verdict as one sentence, e.g. "A detector would suspect a hidden message (about 30 % of
- * the samples by weighted stego, 24 % by sample pairs)".
- */
-std::string VerdictSentence(const Detectability& result);
+/** A share of 0..1 as the whole per cent the verdicts name. */
+long WholePercent(double share);
 
-/** The hiding whose measured detection TrainedDetectorSentence reports. */
+/** The hiding whose measured detection TrainedDetectorRightShare reports. */
 enum class TrainedAgainst { HarderToDetect, Adaptive };
 
 /**
- * What a trained detector makes of a message hidden by +1 or -1 steps ("Harder to detect", or
- * Adaptive) that takes this share of the largest Random X message: "A trained detector would be
- * right about 85 % of the time", from the detector bench (bench/steganalysis).
+ * How often a trained detector is right about a message hidden by +1 or -1 steps ("Harder to detect", or
+ * Adaptive) that takes this share of the largest Random X message, from the detector bench
+ * (bench/steganalysis): 0.5 for no message, more for longer ones.
  */
-std::string TrainedDetectorSentence(double shareOfLargest, TrainedAgainst hiding = TrainedAgainst::HarderToDetect);
-
-/**
- * The figures in two lines, shares with three decimals in 0..1, then the verdict on a line of its own:
- * "weighted stego R 0.012 G 0.010 B 0.008\nsample pairs R ..., chi-square span 0.000\n" + sentence.
- */
-std::string DetectabilitySummary(const Detectability& result);
+double TrainedDetectorRightShare(double shareOfLargest, TrainedAgainst hiding = TrainedAgainst::HarderToDetect);
 
 /** Upper tail probability of the chi-square distribution with dof degrees of freedom at x. */
 double ChiSquareUpperTail(double x, int dof);

@@ -3,6 +3,7 @@
 #include "app/about.h"
 #include "app/cipherpage.h"
 #include "app/clipboardkeeper.h"
+#include "app/corewords.h"
 #include "app/diarypage.h"
 #include "app/firstplacement.h"
 #include "app/pictureviews.h"
@@ -64,6 +65,8 @@ template <typename Handler> void TVelbrantMainForm::Guard(Handler&& handler)
     } catch (const std::bad_alloc&) {
         // A picture copy larger than the system gives: said in words, not as "std::bad_alloc".
         ShowErrorReport(this, tr("Not enough memory to finish this command."));
+    } catch (const EConvertError& error) {
+        ShowErrorReport(this, CoreWords::convertError(error));
     } catch (const std::exception& error) {
         ShowErrorReport(this, QString::fromUtf8(error.what()));
     }

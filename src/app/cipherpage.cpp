@@ -1,5 +1,6 @@
 #include "app/cipherpage.h"
 
+#include "app/corewords.h"
 #include "app/dialogs.h"
 #include "app/diarypage.h"
 #include "app/windowtext.h"
@@ -43,7 +44,7 @@ void CipherPage::EncryptButtonClick()
         SelectedCipher(), m_diary.PasswordDigest(),
         std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())), GeneralRandomSource());
     if (!outcome.ok) {
-        ShowMessage(&m_window, FromUtf8(outcome.message));
+        ShowMessage(&m_window, CoreWords::cipherRefusal(outcome.refusal));
         return;
     }
     ReplaceMemoText(ui.EncryptedText, FromUtf8(outcome.printable));
@@ -57,10 +58,10 @@ void CipherPage::DecryptButtonClick()
         DecryptMessage(SelectedCipher(), m_diary.PasswordDigest(),
                        std::string_view(printable.constData(), static_cast<std::size_t>(printable.size())));
     if (!outcome.ok) {
-        ShowMessage(&m_window, FromUtf8(outcome.message));
+        ShowMessage(&m_window, CoreWords::cipherRefusal(outcome.refusal));
         return;
     }
     ReplaceMemoText(ui.OpenText, FromUtf8(outcome.plain));
-    ShowMessage(&m_window, FromUtf8(outcome.message));
+    ShowMessage(&m_window, CoreWords::decrypted(outcome.plain.size()));
     ui.MainNotebook->setCurrentWidget(ui.OpenTextSheet);
 }

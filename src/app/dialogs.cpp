@@ -1,7 +1,5 @@
 #include "app/dialogs.h"
 
-#include "app/coremessages.h"
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -42,12 +40,10 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& text, QMessag
     return MakeBox(parent, icon, text, buttons, defaultButton)->exec();
 }
 
-// The core's messages arrive in English; each box shows them in the user's language. True: the box's Yes, or
-// the recorder's answer in a test.
-bool ShowTranslated(QWidget* parent, MessageKind kind, QMessageBox::Icon icon, const QString& english,
-                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+// The text as given, already in the user's language. True: the box's Yes, or the recorder's answer in a test.
+bool Show(QWidget* parent, MessageKind kind, QMessageBox::Icon icon, const QString& text,
+          QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    const QString text = TranslateCoreMessage(english);
     if (DialogHooks::message)
         return DialogHooks::message(kind, text);
     return RunBox(parent, icon, text, buttons, defaultButton) == QMessageBox::Yes;
@@ -55,20 +51,20 @@ bool ShowTranslated(QWidget* parent, MessageKind kind, QMessageBox::Icon icon, c
 
 } // namespace
 
-void ShowMessage(QWidget* parent, const QString& english)
+void ShowMessage(QWidget* parent, const QString& text)
 {
-    ShowTranslated(parent, MessageKind::Information, QMessageBox::NoIcon, english, QMessageBox::Ok, QMessageBox::Ok);
+    Show(parent, MessageKind::Information, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowErrorReport(QWidget* parent, const QString& english)
+void ShowErrorReport(QWidget* parent, const QString& text)
 {
-    ShowTranslated(parent, MessageKind::Critical, QMessageBox::Critical, english, QMessageBox::Ok, QMessageBox::Ok);
+    Show(parent, MessageKind::Critical, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool AskQuestion(QWidget* parent, const QString& english)
+bool AskQuestion(QWidget* parent, const QString& text)
 {
-    return ShowTranslated(parent, MessageKind::Question, QMessageBox::NoIcon, english,
-                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return Show(parent, MessageKind::Question, QMessageBox::NoIcon, text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No);
 }
 
 std::unique_ptr<QMessageBox> UnsavedQuestionBox(QWidget* parent, const QString& text)

@@ -40,8 +40,8 @@ struct DialogHooks
         savePicture;
 };
 
-// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR. A message of
-// the core comes in English and is shown in the user's language.
+// The program's one message box: title "Velbrant", one OK button, no icon. Lines are split at CR. The text is
+// shown as given: the caller words it in the user's language.
 void ShowMessage(QWidget* parent, const QString& text);
 
 // The error report of the handler guard: the same box with the critical icon.

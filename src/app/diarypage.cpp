@@ -2,6 +2,7 @@
 
 #include "app/VelbrantMainForm.h"
 #include "app/clipboardkeeper.h"
+#include "app/corewords.h"
 #include "app/diarycaptions.h"
 #include "app/windowtext.h"
 #include "crypto/VCblockciphers.h"
@@ -406,7 +407,7 @@ void DiaryPage::LoadStateButtonClick()
     RememberFolder(m_stateFolder, name);
     const StateTextResult read = ReadStateFile(QFile::encodeName(name).toStdString());
     if (!read.ok) {
-        ShowMessage(&m_form, FromUtf8(read.error));
+        ShowMessage(&m_form, CoreWords::stateText(read));
         return;
     }
     TakeInState(read.lines);
@@ -427,10 +428,10 @@ void DiaryPage::ImportStateClick()
         return;
     }
     const QByteArray bytes = text.toUtf8();
-    const StateTextResult parsed = ParseStateText(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), "The clipboard text");
+    const StateTextResult parsed =
+        ParseClipboardState(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!parsed.ok) {
-        ShowMessage(&m_form, FromUtf8(parsed.error));
+        ShowMessage(&m_form, CoreWords::stateText(parsed));
         return;
     }
     TakeInState(parsed.lines);

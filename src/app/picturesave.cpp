@@ -1,7 +1,7 @@
 // The steganography page's saves: the picture, checked by reading it back, and its covert image.
 #include "app/VelbrantMainForm.h"
 #include "app/busycursor.h"
-#include "app/coremessages.h"
+#include "app/corewords.h"
 #include "app/dialogs.h"
 #include "app/steganographypage.h"
 #include "imageio/imageio.h"
@@ -72,13 +72,13 @@ void SteganographyPage::ImageSaveAsClick()
         ShowStatus(tr("not saved as %1: the message does not come back from the written file").arg(file));
         ShowMessage(&m_form, tr("The picture was not saved as %1: the hidden message does not come back from the "
                                 "written file: %2.\r%3\rKeep the window open and save it again, as PNG or BMP.")
-                                 .arg(name, TranslateCoreMessage(saved.readBack),
+                                 .arg(name, CoreWords::pictureProblem(saved.readBack),
                                       QFileInfo::exists(name) ? tr("The file of that name is left as it was.")
                                                               : tr("No file was made.")));
         return;
     }
     if (checked.fate != SaveFate::Saved) {
-        ShowErrorReport(&m_form, saved.error);
+        ShowErrorReport(&m_form, CoreWords::cannotSave(saved.name, saved.problem));
         return;
     }
     // The picture is now that file: the title and the next save name it, not the clean original.
@@ -112,7 +112,7 @@ void SteganographyPage::CovertImageSaveAsClick()
     const BusyCursor busy(m_covert->PixelCount(), TVelbrantMainForm::SavePixelsIn100Ms);
     const SaveResult saved = SavePictureByExtension(*m_covert, name);
     if (!saved.ok)
-        ShowErrorReport(&m_form, saved.error);
+        ShowErrorReport(&m_form, CoreWords::cannotSave(saved.name, saved.problem));
 }
 
 bool SteganographyPage::ConfirmDiscard()

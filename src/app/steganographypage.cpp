@@ -3,7 +3,7 @@
 #include "analysis/detectability.h"
 #include "app/VelbrantMainForm.h"
 #include "app/busycursor.h"
-#include "app/coremessages.h"
+#include "app/corewords.h"
 #include "app/dialogs.h"
 #include "app/diarypage.h"
 #include "app/pictureviews.h"
@@ -152,7 +152,7 @@ void SteganographyPage::OpenFileNameEditAcceptFileName(const QString& fileName)
     LoadResult loaded = LoadPicture(fileName);
     if (!loaded.ok) {
         busy.Release();
-        ShowErrorReport(&m_form, loaded.error);
+        ShowErrorReport(&m_form, CoreWords::cannotLoad(loaded.name, loaded.problem));
         return;
     }
     m_session.ForgetInsert();
@@ -202,7 +202,7 @@ void SteganographyPage::SteganoInsertClick()
     if (ui.UseEncryptedTextCheckBox->isChecked()) {
         CipherBytesOutcome cipher = CipherBytesToHide(ToUtf8(MemoText(ui.EncryptedText)));
         if (!cipher.ok) {
-            ShowMessage(&m_form, QString::fromLatin1(kNotCipherText));
+            ShowMessage(&m_form, CoreWords::notCipherText());
             return;
         }
         message = std::move(cipher.bytes);
@@ -260,15 +260,15 @@ void SteganographyPage::SteganoInsertClick()
     busy->Release();
     ShowStatus(tr("inserted %1 bytes with %2; not saved yet").arg(n).arg(SteganoWords::methodName(method)));
     // Each part in the user's language on its own: the joined text is no message the translation knows.
-    QString verdict = TranslateCoreMessage(VerdictSentence(seen)) + QLatin1Char('.');
+    QString verdict = CoreWords::verdict(seen) + QLatin1Char('.');
     if (harder || method == SteganoMethod::Adaptive) {
         // The detectors of lowest-bit replacement do not see +1 or -1 steps; a trained one does, and
         // "untouched" would promise what it cannot.
         const int64_t largest = LargestMessage(inserted.Width(), inserted.Height(), SteganoMethod::RandomX);
         const QString trained =
-            TranslateCoreMessage(TrainedDetectorSentence(
-                largest > 0 ? static_cast<double>(n) / largest : 1.0,
-                method == SteganoMethod::Adaptive ? TrainedAgainst::Adaptive : TrainedAgainst::HarderToDetect)) +
+            CoreWords::trainedDetector(largest > 0 ? static_cast<double>(n) / largest : 1.0,
+                                       method == SteganoMethod::Adaptive ? TrainedAgainst::Adaptive
+                                                                         : TrainedAgainst::HarderToDetect) +
             QLatin1Char('.');
         verdict = seen.verdict == Verdict::Untouched ? trained : verdict + QLatin1Char('\r') + trained;
     }
@@ -370,7 +370,7 @@ void SteganographyPage::RedPlaneChange()
     RenderCovertImage();
     // Only this page shows it, so a load or an Insert leaves it to be made here.
     const Detectability d = AnalyseWords(picture.Words().data(), picture.Width(), picture.Height());
-    ui.Detectability->setText(tr("Detectability: %1").arg(TranslateCoreLines(FromUtf8(DetectabilitySummary(d)))));
+    ui.Detectability->setText(tr("Detectability: %1").arg(CoreWords::detectabilitySummary(d)));
 }
 
 void SteganographyPage::SteganographyPageControlChange(int index)

@@ -4,8 +4,8 @@
 #include "cli/json.h"
 #include "cli/manypictures.h"
 #include "cli/options.h"
+#include "cli/picturewords.h"
 
-#include <charconv>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,13 +13,6 @@
 namespace {
 
 const char* const kChannels[] = {"red", "green", "blue"};
-
-std::string Share(double value)
-{
-    // Not printf: under the process locale it would write a decimal comma.
-    char text[32];
-    return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3).ptr};
-}
 
 // The figures of one picture as one line of JSON, the picture's name first.
 std::string JsonLine(const std::string& image, const Detectability& d)
@@ -31,9 +24,9 @@ std::string JsonLine(const std::string& image, const Detectability& d)
         json.number(kChannels[c], ShownShare(d.weightedStego[c]));
         spa.number(kChannels[c], ShownShare(d.samplePairs[c]));
     }
-    json.object("spa", spa).number("sequential", d.sequentialSpan).text("verdict", VerdictSentence(d));
+    json.object("spa", spa).number("sequential", d.sequentialSpan).text("verdict", VerdictText(d));
     if (d.verdict == Verdict::CannotJudge)
-        json.text("cannot_judge", UnjudgeableReason(d.unjudgeable));
+        json.text("cannot_judge", UnjudgeableText(d.unjudgeable));
     else
         json.raw("cannot_judge", "null");
     return json.str() + '\n';
@@ -44,11 +37,11 @@ std::string TextLines(const std::string& prefix, const Detectability& d)
 {
     std::string text;
     for (std::size_t c = 0; c < 3; ++c)
-        text += prefix + "weighted stego " + kChannels[c] + ": " + Share(ShownShare(d.weightedStego[c])) + '\n';
+        text += prefix + "weighted stego " + kChannels[c] + ": " + ShareText(ShownShare(d.weightedStego[c])) + '\n';
     for (std::size_t c = 0; c < 3; ++c)
-        text += prefix + "sample pairs " + kChannels[c] + ": " + Share(ShownShare(d.samplePairs[c])) + '\n';
-    text += prefix + "chi-square span from the top: " + Share(d.sequentialSpan) + '\n';
-    return text + prefix + VerdictSentence(d) + '\n';
+        text += prefix + "sample pairs " + kChannels[c] + ": " + ShareText(ShownShare(d.samplePairs[c])) + '\n';
+    text += prefix + "chi-square span from the top: " + ShareText(d.sequentialSpan) + '\n';
+    return text + prefix + VerdictText(d) + '\n';
 }
 
 class AnalyseCommandLine final : public ManyPicturesCommand

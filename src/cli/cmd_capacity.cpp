@@ -29,7 +29,7 @@ std::optional<std::pair<int32_t, int32_t>> ImageSize(const PictureArgument& imag
     }
     const SizeResult size = ReadPictureSize(NativePath{QByteArray::fromStdString(path)});
     if (!size.ok) {
-        reason = LoadFailureReason(size.error, path);
+        reason = LoadFailureReason(size.problem);
         ReportAbout(io, image.shown, reason);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "cli/clio.h"
 #include "cli/command.h"
+#include "cli/corewords.h"
 #include "cli/stateoption.h"
 #include "crypto/ciphertable.h"
 #include "crypto/generalrandom.h"
@@ -94,7 +95,8 @@ protected:
             const Refusal& refuse) override
     {
         const EncryptOutcome outcome = EncryptMessage(cipher, digest, input, GeneralRandomSource());
-        return answer(outcome.ok, outcome.message, MessageForTerminal(outcome.printable) + '\n', io, refuse);
+        return answer(outcome.ok, CipherRefusalText(outcome.refusal), MessageForTerminal(outcome.printable) + '\n', io,
+                      refuse);
     }
 };
 
@@ -114,7 +116,7 @@ protected:
             const Refusal& refuse) override
     {
         const DecryptOutcome outcome = DecryptMessage(cipher, digest, input);
-        return answer(outcome.ok, outcome.message, outcome.plain, io, refuse);
+        return answer(outcome.ok, CipherRefusalText(outcome.refusal), outcome.plain, io, refuse);
     }
 };
 

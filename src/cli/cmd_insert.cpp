@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/imageinput.h"
 #include "cli/picturetofile.h"
+#include "cli/picturewords.h"
 #include "cli/report.h"
 #include "cli/steganowords.h"
 #include "cli/stegoptions.h"
@@ -129,14 +130,14 @@ protected:
         if (target->path == "-") {
             const CheckedPng png =
                 EncodeCheckedPng(std::move(outcome.picture), request.message, QStringLiteral("standard output.png"));
-            if (!png.writeError.isEmpty()) {
-                ReportAbout(io, "standard output", ReasonAfter(png.writeError.toStdString(), ""));
+            if (!png.writeError.isNone()) {
+                ReportAbout(io, "standard output", PictureProblemText(png.writeError));
                 return kExitFailed;
             }
             if (!png.ok) {
-                const std::string problem = png.unreadable.isEmpty()
+                const std::string problem = png.unreadable.isNone()
                                                 ? ReadBackProblemText(png.problem)
-                                                : CannotBeReadBackText(png.unreadable.toStdString());
+                                                : CannotBeReadBackText(PictureProblemText(png.unreadable));
                 ReportAbout(io, "standard output", StandardOutputMessageLostText(problem));
                 return kExitFailed;
             }

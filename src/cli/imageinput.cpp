@@ -1,16 +1,15 @@
 #include "cli/imageinput.h"
 
 #include "cli/clio.h"
+#include "cli/picturewords.h"
 #include "imageio/imageio.h"
 
 #include <QByteArray>
 #include <QString>
 
-std::string LoadFailureReason(const QString& error, const std::string& path)
+std::string LoadFailureReason(const PictureProblem& problem)
 {
-    const std::string reason = ReasonAfter(
-        error.toStdString(), "Cannot load picture \"" + (path == "-" ? ShownName(path) : QtNameOf(path)) + "\": ");
-    return reason == "the file does not exist" ? kMissingFile : reason;
+    return problem.kind == PictureProblemKind::Missing ? kMissingFile : PictureProblemText(problem);
 }
 
 std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string* reason, int copies)
@@ -32,7 +31,7 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
         loaded = LoadPicture(NativePath{QByteArray::fromStdString(path)}, copies);
     }
     if (!loaded.ok) {
-        const std::string why = LoadFailureReason(loaded.error, path);
+        const std::string why = LoadFailureReason(loaded.problem);
         ReportAbout(io, name, why);
         if (reason)
             *reason = why;

@@ -1,5 +1,6 @@
 #include "cli/picturetofile.h"
 
+#include "cli/picturewords.h"
 #include "cli/report.h"
 #include "workflow/checkedsave.h"
 
@@ -62,7 +63,7 @@ std::optional<QByteArray> EncodePng(const Picture& picture, CliIO& io)
     buffer.open(QIODevice::WriteOnly);
     const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
     if (!written.ok) {
-        ReportAbout(io, "standard output", ReasonAfter(written.error.toStdString(), ""));
+        ReportAbout(io, "standard output", PictureProblemText(written.problem));
         return std::nullopt;
     }
     return buffer.data();
@@ -98,14 +99,12 @@ int Save(const Picture& picture, const OutputTarget& target, CliIO& io, const st
         ReportAbout(io, ShownName(target.path), "exists; pass --force to replace it");
         return kExitFailed;
     case SaveFate::MessageLost:
-        ReportAbout(io, ShownName(target.path), readBackLead + checked.saved.readBack.toStdString());
+        ReportAbout(io, ShownName(target.path), readBackLead + PictureProblemText(checked.saved.readBack));
         return kExitFailed;
     case SaveFate::Failed:
         break;
     }
-    ReportAbout(
-        io, ShownName(target.path),
-        ReasonAfter(checked.saved.error.toStdString(), "Cannot save picture \"" + QtNameOf(target.path) + "\": "));
+    ReportAbout(io, ShownName(target.path), PictureProblemText(checked.saved.problem));
     return kExitFailed;
 }
 

@@ -37,14 +37,6 @@ void InformAbout(CliIO& io, const std::string& name, const std::string& message)
         ReportAbout(io, name, message);
 }
 
-std::string ReasonAfter(const std::string& message, const std::string& prefix)
-{
-    std::string reason = message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;
-    if (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    return reason;
-}
-
 namespace {
 // A control character of C0, DEL or C1 (the last as UTF-8): a terminal would act on it.
 bool IsControl(std::string_view name, std::size_t at, std::size_t length)

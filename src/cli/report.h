@@ -14,13 +14,6 @@ void ReportAbout(CliIO& io, const std::string& name, const std::string& message)
 /** As ReportAbout for what is no error: silent under -q. */
 void InformAbout(CliIO& io, const std::string& name, const std::string& message);
 
-/**
- * The reason in a message written for the window, which names its subject first: with prefix
- * `Cannot load picture "a.png": `, `Cannot load picture "a.png": the file does not exist.` gives
- * "the file does not exist". A message without the prefix is kept whole but for its final full stop.
- */
-std::string ReasonAfter(const std::string& message, const std::string& prefix);
-
 /** What the tool says of a file that is not there, whichever command looked for it. */
 inline constexpr const char* kMissingFile = "does not exist";
 

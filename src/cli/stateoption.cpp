@@ -1,6 +1,7 @@
 #include "cli/stateoption.h"
 
 #include "cli/clio.h"
+#include "cli/corewords.h"
 #include "cli/report.h"
 #include "password/localeseparators.h"
 #include "password/statefile.h"
@@ -19,17 +20,32 @@ bool IsStream(const std::string& path)
     return path == "-" || (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
 }
 
-StateTextResult ReadStateStream(const std::string& path, CliIO& io)
+// The lines, or why they could not be had in the tool's words.
+struct StateRead
+{
+    StateTextResult state;
+    std::string reason;
+};
+
+StateRead ReadStateStream(const std::string& path, CliIO& io)
 {
     if (path == "-")
         AnnounceTerminalRead(io, "the state text");
     const BoundedRead read = ReadBounded(path, io.in, kMaxStateFileBytes);
-    if (!read.bytes) {
-        StateTextResult failed;
-        failed.error = read.reason;
-        return failed;
-    }
-    return ParseStateBytes(*read.bytes, path);
+    if (!read.bytes)
+        return {{}, read.reason};
+    StateTextResult state = ParseStateBytes(*read.bytes, path);
+    std::string reason = StateTextReason(state);
+    return {std::move(state), std::move(reason)};
+}
+
+StateRead ReadState(const std::string& path, CliIO& io)
+{
+    if (IsStream(path))
+        return ReadStateStream(path, io);
+    StateTextResult state = ReadStateFile(path);
+    std::string reason = StateTextReason(state);
+    return {std::move(state), std::move(reason)};
 }
 
 } // namespace
@@ -53,15 +69,15 @@ std::optional<DiaryModel> DiaryForStateOption(const std::optional<std::string>& 
         return diary;
     const std::string name = ShownName(*path);
     const std::string source = stateOption ? "" : std::string(" (named by ") + kStateVariable + ")";
-    StateTextResult state = IsStream(*path) ? ReadStateStream(*path, io) : ReadStateFile(*path);
-    if (!state.ok) {
-        ReportAbout(io, name, ReasonAfter(state.error, "The state file \"" + *path + "\" ") + source);
+    StateRead read = ReadState(*path, io);
+    if (!read.state.ok) {
+        ReportAbout(io, name, read.reason + source);
         return std::nullopt;
     }
     try {
-        diary.loadState(std::move(state.lines), LocaleDecimalSeparator());
+        diary.loadState(std::move(read.state.lines), LocaleDecimalSeparator());
     } catch (const EConvertError& e) {
-        ReportAbout(io, name, std::string("bad Calendar value: ") + e.what() + source);
+        ReportAbout(io, name, "bad Calendar value: " + ConvertErrorText(e) + source);
         return std::nullopt;
     }
     return diary;

@@ -66,7 +66,7 @@ EncryptOutcome EncryptMessage(TVC_blockcipher128& cipher, const Digest& digest, 
 {
     EncryptOutcome outcome;
     if (plain.empty()) {
-        outcome.message = "Input plaintext is empty.";
+        outcome.refusal = CipherRefusal::EmptyPlainText;
         return outcome;
     }
     cipher.SetupKey(digest.data(), kKeyBits);
@@ -99,13 +99,13 @@ DecryptOutcome DecryptMessage(TVC_blockcipher128& cipher, const Digest& digest, 
     DecryptOutcome outcome;
     const std::string cipherBytes = Base64DecodeLenient(printable);
     if (cipherBytes.empty()) {
-        outcome.message = "encrypted message is empty.";
+        outcome.refusal = CipherRefusal::EmptyCipherText;
         return outcome;
     }
     // The key is set up before the size is judged, as the window does: a wrong size leaves it keyed.
     cipher.SetupKey(digest.data(), kKeyBits);
     if (cipherBytes.size() % kBlock != 0) {
-        outcome.message = "Wrong size of encrypted message.";
+        outcome.refusal = CipherRefusal::WrongCipherTextSize;
         return outcome;
     }
 
@@ -116,11 +116,10 @@ DecryptOutcome DecryptMessage(TVC_blockcipher128& cipher, const Digest& digest, 
     SecureWipe(plainBytes.data(), plainBytes.size());
 
     if (text.empty()) {
-        outcome.message = "Decrypted message does not seem to be valid.";
+        outcome.refusal = CipherRefusal::NotValidAfterDecrypting;
         return outcome;
     }
     outcome.ok = true;
-    outcome.message = "Decrypted message contains " + std::to_string(text.size()) + " characters.";
     outcome.plain = std::move(text);
     return outcome;
 }

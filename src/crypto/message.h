@@ -16,10 +16,6 @@ std::string CheckDecryptedText(std::string_view bytes);
 /** Base64 of cipher bytes in lines of 80 characters joined by CR: the printable cipher text. */
 std::string PrintableCipherText(std::string_view cipherBytes);
 
-/** What Insert tells the user when "Use encrypted text" finds no cipher text on the Encryption page. */
-inline constexpr const char* kNotCipherText =
-    "The Encryption page does not hold encrypted text. Press Encrypt first, or untick Use encrypted text.";
-
 struct CipherBytesOutcome
 {
     bool ok = false;
@@ -33,18 +29,27 @@ struct CipherBytesOutcome
  */
 CipherBytesOutcome CipherBytesToHide(std::string_view printable);
 
+/** Why Encrypt or Decrypt gives no text; each front end words it. */
+enum class CipherRefusal {
+    None,
+    EmptyPlainText,
+    EmptyCipherText,
+    WrongCipherTextSize,
+    NotValidAfterDecrypting,
+};
+
 struct EncryptOutcome
 {
     bool ok = false;
     std::string printable; ///< printable cipher text, lines joined by CR
-    std::string message;   ///< what the user is told when ok is false
+    CipherRefusal refusal = CipherRefusal::None;
 };
 
 struct DecryptOutcome
 {
     bool ok = false;
-    std::string plain;   ///< the found text, when ok
-    std::string message; ///< the message box text, success included
+    std::string plain; ///< the found text, when ok; the success message counts its bytes
+    CipherRefusal refusal = CipherRefusal::None;
 };
 
 /**

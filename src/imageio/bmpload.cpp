@@ -21,7 +21,8 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies)
         BmpLayout layout;
         if (!ReadBmpLayout(bytes.data(), bytes.size(), bytes.size(), &layout))
             return std::nullopt;
-        if (QString refusal = PictureBudgetRefusal(QSize(layout.width, layout.height), 0, copies); !refusal.isEmpty())
+        if (PictureProblem refusal = PictureBudgetRefusal(QSize(layout.width, layout.height), 0, copies);
+            !refusal.isNone())
             return Refused(std::move(refusal), true);
         BmpReadResult read = ReadBmp(bytes.data(), bytes.size());
         if (read.status == BmpReadStatus::OutOfMemory)
@@ -37,7 +38,7 @@ std::optional<Decoded> DecodeBmpFast(QIODevice* device, int copies)
                        uint64_t(file->size()), &layout))
         return std::nullopt;
     const QSize size(layout.width, layout.height);
-    if (QString refusal = PictureBudgetRefusal(size, 0, copies); !refusal.isEmpty())
+    if (PictureProblem refusal = PictureBudgetRefusal(size, 0, copies); !refusal.isNone())
         return Refused(std::move(refusal), true);
     try {
         Picture picture = Picture::ForDecoding(layout.width, layout.height); // every row is written below

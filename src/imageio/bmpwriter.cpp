@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -94,20 +95,20 @@ void RowBytes(const uint32_t* words, int32_t width, uint8_t* out)
 
 } // namespace
 
-bool WriteBmp(const Picture& picture, QIODevice* device, QString* error)
+bool WriteBmp(const Picture& picture, QIODevice* device, PictureProblem* problem)
 {
-    const auto fail = [&](const QString& reason) {
-        if (error != nullptr)
-            *error = reason;
+    const auto fail = [&](PictureProblem why) {
+        if (problem != nullptr)
+            *problem = std::move(why);
         return false;
     };
-    if (const QString refusal = WriterRefusal(picture, device, "BMP"); !refusal.isEmpty())
-        return fail(refusal);
+    if (PictureProblem refusal = WriterRefusal(picture, device, "BMP"); !refusal.isNone())
+        return fail(std::move(refusal));
 
     const std::size_t stride = (std::size_t(picture.Width()) * 3 + 3) / 4 * 4;
     const uint64_t imageBytes = uint64_t(stride) * uint64_t(picture.Height());
     if (imageBytes + kHeaderBytes > 0xFFFFFFFFu)
-        return fail(QStringLiteral("writing BMP failed (the picture is too big for a BMP file)"));
+        return fail(WritingFailed("BMP", Problem(PictureProblemKind::TooBigForBmp)));
 
     // Qt writes the resolution a new image has in this process (it follows the screen where there is one).
     const QImage resolution(1, 1, QImage::Format_RGB32);
@@ -158,9 +159,9 @@ bool WriteBmp(const Picture& picture, QIODevice* device, QString* error)
             written = convert(k, block.data()) && write(k, block.data());
     }
     if (!written)
-        return fail(QStringLiteral("writing BMP failed (%1)").arg(device->errorString()));
+        return fail(WritingFailed("BMP", Problem(PictureProblemKind::System, device->errorString())));
     // A file device buffers: a failed write may only show in its error state.
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)
-        return fail(QStringLiteral("writing BMP failed (%1)").arg(file->errorString()));
+        return fail(WritingFailed("BMP", Problem(PictureProblemKind::System, file->errorString())));
     return true;
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "imageio/problem.h"
 #include "imaging/picture.h"
-
-#include <QString>
 
 class QIODevice;
 
 // Writes picture as an uncompressed 24-bit BMP (BITMAPINFOHEADER, rows bottom-up, each padded to 4 bytes), byte for
-// byte the file Qt's BMP writer makes of it, in a few large writes. On failure error (if given) says why, the
-// device's own reason when a write failed.
-[[nodiscard]] bool WriteBmp(const Picture& picture, QIODevice* device, QString* error);
+// byte the file Qt's BMP writer makes of it, in a few large writes. On failure problem (if given) says why, in
+// the device's own words when a write failed.
+[[nodiscard]] bool WriteBmp(const Picture& picture, QIODevice* device, PictureProblem* problem);

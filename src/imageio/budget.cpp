@@ -20,14 +20,16 @@ qint64 ReaderBytes(QSize size, QImage::Format format)
     return (qint64(size.width()) * bits + 31) / 32 * 4 * qint64(size.height());
 }
 
-QString NoMemory(QSize size)
+PictureProblem NoMemory(QSize size)
 {
-    return QStringLiteral("there is not enough memory for %1 x %2 pixels").arg(size.width()).arg(size.height());
+    PictureProblem problem = Problem(PictureProblemKind::NoMemoryFor);
+    problem.figures = {size.width(), size.height(), 0, 0};
+    return problem;
 }
 
 } // namespace imageio_internal
 
-QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
+PictureProblem PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
 {
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     const qint64 working = qint64(size.width()) * qint64(size.height()) * 4;
@@ -35,19 +37,17 @@ QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies)
     const qint64 need = std::max(readerBytes + working, working * (1 + std::max(copies, 0)));
     if (limit <= 0 || need <= limit)
         return {};
-    return QStringLiteral("it is too big: %1 x %2 pixels need %3 MB, more than the %4 MB a picture may take")
-        .arg(size.width())
-        .arg(size.height())
-        .arg((need + MB - 1) / MB)
-        .arg(QImageReader::allocationLimit());
+    PictureProblem problem = Problem(PictureProblemKind::TooBig);
+    problem.figures = {size.width(), size.height(), (need + MB - 1) / MB, QImageReader::allocationLimit()};
+    return problem;
 }
 
-QString FileBudgetRefusal(qint64 fileBytes)
+PictureProblem FileBudgetRefusal(qint64 fileBytes)
 {
     const qint64 limit = qint64(QImageReader::allocationLimit()) * MB;
     if (limit <= 0 || fileBytes <= limit)
         return {};
-    return QStringLiteral("it is too big: the file has %1 MB, more than the %2 MB a picture may take")
-        .arg((fileBytes + MB - 1) / MB)
-        .arg(QImageReader::allocationLimit());
+    PictureProblem problem = Problem(PictureProblemKind::FileTooBig);
+    problem.figures = {(fileBytes + MB - 1) / MB, QImageReader::allocationLimit(), 0, 0};
+    return problem;
 }

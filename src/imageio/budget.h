@@ -1,7 +1,8 @@
 #pragma once
 
+#include "imageio/problem.h"
+
 #include <QSize>
-#include <QString>
 #include <QtGlobal>
 
 // The most one load, and the command that works on what it loaded, may hold in pictures, in MB: the reader's own
@@ -12,11 +13,11 @@ inline constexpr int ImageAllocationLimitMB = 1024;
 
 // Empty when a width x height picture may be loaded: a reader holding readerBytes of its own beside the working
 // picture (0 when it decodes straight into it), and the caller then making copies more working pictures, stay
-// within the limit (QImageReader::allocationLimit(), set to ImageAllocationLimitMB). Otherwise the reason to show
-// after "Cannot load picture "NAME": ". Every decoder asks this before it allocates.
-[[nodiscard]] QString PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies);
+// within the limit (QImageReader::allocationLimit(), set to ImageAllocationLimitMB): no problem. Otherwise TooBig
+// with the figures. Every decoder asks this before it allocates.
+[[nodiscard]] PictureProblem PictureBudgetRefusal(QSize size, qint64 readerBytes, int copies);
 
-// Empty when a file of this many bytes may be read: no picture within the limit comes from a larger file, and our
-// readers hold the whole file. Otherwise the reason to show after "Cannot load picture "NAME": ", given before a byte
-// is read (a sparse file of a few KB on disk may claim gigabytes).
-[[nodiscard]] QString FileBudgetRefusal(qint64 fileBytes);
+// No problem when a file of this many bytes may be read: no picture within the limit comes from a larger file, and
+// our readers hold the whole file. Otherwise FileTooBig, given before a byte is read (a sparse file of a few KB on
+// disk may claim gigabytes).
+[[nodiscard]] PictureProblem FileBudgetRefusal(qint64 fileBytes);

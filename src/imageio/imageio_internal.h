@@ -3,6 +3,7 @@
 // What the files of this module share and nothing outside it includes (scripts/check-includes holds to that).
 
 #include "imageio/imageio.h"
+#include "imageio/problem.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -35,21 +36,21 @@ QString Extension(const QString& name);
 bool DecodesInPlace(QImage::Format format);
 // What the reader's own image of this size and format takes beside the working picture.
 qint64 ReaderBytes(QSize size, QImage::Format format);
-QString NoMemory(QSize size);
+PictureProblem NoMemory(QSize size);
 
 struct Decoded
 {
     Picture picture;
-    QString reason;     // set when picture is empty
-    bool final = false; // no other reader should be tried
+    PictureProblem problem; // set when picture is empty
+    bool final = false;     // no other reader should be tried
     bool transparencyDropped = false;
     bool sixteenBitRounded = false;
 };
 
-inline Decoded Refused(QString reason, bool final)
+inline Decoded Refused(PictureProblem problem, bool final)
 {
     Decoded result;
-    result.reason = std::move(reason);
+    result.problem = std::move(problem);
     result.final = final;
     return result;
 }

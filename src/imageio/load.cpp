@@ -60,10 +60,10 @@ FileBytes::FileBytes(QIODevice* device)
 
 namespace {
 
-void Refuse(LoadResult& result, const QString& name, const QString& reason)
+void Refuse(LoadResult& result, const QString& name, PictureProblem problem)
 {
-    result.error = QStringLiteral("Cannot load picture \"%1\": %2.").arg(name, reason);
-    result.reason = reason;
+    result.problem = std::move(problem);
+    result.name = name;
 }
 
 Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
@@ -72,7 +72,7 @@ Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
     if (format == "png") {
         if (std::optional<Decoded> png = DecodePng(device, copies))
             return std::move(*png);
-        return Refused(QStringLiteral("the file is truncated or damaged"), false); // perhaps another format's
+        return Refused(Problem(PictureProblemKind::Truncated), false); // perhaps another format's
     }
     if (format == "bmp")
         if (std::optional<Decoded> fast = DecodeBmpFast(device, copies))
@@ -88,7 +88,7 @@ Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
             png.open(QIODevice::ReadOnly);
             if (std::optional<Decoded> decoded = DecodePng(&png, copies))
                 return std::move(*decoded);
-            return Refused(QStringLiteral("the file is truncated or damaged"), true);
+            return Refused(Problem(PictureProblemKind::Truncated), true);
         }
         device->seek(0);
     }
@@ -99,7 +99,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
 {
     LoadResult result;
     if (!device->isSequential() && device->size() == 0) {
-        Refuse(result, name, QStringLiteral("the file is empty"));
+        Refuse(result, name, Problem(PictureProblemKind::EmptyFile));
         return result;
     }
 
@@ -108,15 +108,13 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
     if (extension.isEmpty()) {
         format = QImageReader::imageFormat(device);
         if (!IsAcceptedContent(format)) {
-            Refuse(result, name,
-                   QStringLiteral("the name has no extension and the content is not "
-                                  "a known picture format"));
+            Refuse(result, name, Problem(PictureProblemKind::UnknownContent));
             return result;
         }
     } else {
         format = ReaderFormatFor(extension);
         if (format.isEmpty()) {
-            Refuse(result, name, QStringLiteral("no reader for the extension \".%1\"").arg(extension));
+            Refuse(result, name, Problem(PictureProblemKind::NoReader, extension));
             return result;
         }
     }
@@ -135,7 +133,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
         }
     }
     if (decoded.picture.IsEmpty()) {
-        Refuse(result, name, decoded.reason);
+        Refuse(result, name, std::move(decoded.problem));
         return result;
     }
     result.picture = std::move(decoded.picture);
@@ -160,37 +158,36 @@ LoadResult LoadPicture(const NativePath& native, int copies)
     const bool exists = ::stat(native.bytes.constData(), &info) == 0;
     if (exists && S_ISDIR(info.st_mode)) {
         LoadResult result;
-        Refuse(result, path, QStringLiteral("it is a folder"));
+        Refuse(result, path, Problem(PictureProblemKind::Folder));
         return result;
     }
     if (!exists) {
         LoadResult result;
-        Refuse(result, path, QStringLiteral("the file does not exist"));
+        Refuse(result, path, Problem(PictureProblemKind::Missing));
         return result;
     }
     // A FIFO opens without waiting and is refused as not a regular file.
     OpenedForReading opened = OpenForReading(native.bytes.toStdString());
     if (opened.openFailed) {
         LoadResult result;
-        Refuse(
-            result, path,
-            QStringLiteral("the file cannot be opened (%1)").arg(QString::fromLocal8Bit(std::strerror(opened.error))));
+        Refuse(result, path,
+               Problem(PictureProblemKind::CannotOpen, QString::fromLocal8Bit(std::strerror(opened.error))));
         return result;
     }
     if (!opened.isRegular()) {
         LoadResult result;
-        Refuse(result, path, QStringLiteral("it is not a regular file"));
+        Refuse(result, path, Problem(PictureProblemKind::NotRegular));
         return result;
     }
-    if (QString refusal = FileBudgetRefusal(qint64(opened.status.st_size)); !refusal.isEmpty()) {
+    if (PictureProblem refusal = FileBudgetRefusal(qint64(opened.status.st_size)); !refusal.isNone()) {
         LoadResult result;
-        Refuse(result, path, refusal);
+        Refuse(result, path, std::move(refusal));
         return result;
     }
     QFile file;
     if (!file.open(opened.fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         LoadResult result;
-        Refuse(result, path, QStringLiteral("the file cannot be opened (%1)").arg(file.errorString()));
+        Refuse(result, path, Problem(PictureProblemKind::CannotOpen, file.errorString()));
         return result;
     }
     opened.fd.release(); // the file closes it now
@@ -226,7 +223,7 @@ SizeResult ReadPictureSize(const NativePath& native)
     if (open)
         opened.fd.release(); // the file closes it now
     // A file too big to load goes to LoadPicture's refusal before its bytes are read here.
-    if (open && file.size() > 0 && FileBudgetRefusal(file.size()).isEmpty()) {
+    if (open && file.size() > 0 && FileBudgetRefusal(file.size()).isNone()) {
         const QString extension = Extension(path);
         const QByteArray content = QImageReader::imageFormat(&file);
         const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
@@ -262,6 +259,7 @@ SizeResult ReadPictureSize(const NativePath& native)
     result.ok = loaded.ok;
     result.width = loaded.picture.Width();
     result.height = loaded.picture.Height();
-    result.error = loaded.error;
+    result.problem = std::move(loaded.problem);
+    result.name = std::move(loaded.name);
     return result;
 }

@@ -292,20 +292,20 @@ std::size_t BandDeflater::Bound(std::size_t size) const
     return libdeflate_deflate_compress_bound(m_compressor, size) + SyncBytes;
 }
 
-std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error,
+std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                                   uint64_t* syncBit)
 {
     std::size_t written = libdeflate_deflate_compress(m_compressor, data, size, out,
                                                       libdeflate_deflate_compress_bound(m_compressor, size));
     if (written == 0) {
-        *error = "the compressor had too little room";
+        *failure = PngFailure::CompressorRoom;
         return 0;
     }
     if (isLast)
         return written;
     DeflateLayout layout;
     if (!ScanDeflate(out, written, &layout) || (layout.endBit + 7) / 8 != written) {
-        *error = "the compressed band could not be joined to the next";
+        *failure = PngFailure::BandNotJoined;
         return 0;
     }
     out[layout.lastHeaderBit >> 3] &= uint8_t(~(1u << (layout.lastHeaderBit & 7)));

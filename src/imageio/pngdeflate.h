@@ -3,6 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// Why the PNG encoder stopped; the save words it.
+enum class PngFailure {
+    None,
+    NoPicture,
+    NoMemory,
+    NotWritten, ///< the sink refused the data
+    BandsOutOfOrder,
+    CompressorRoom,
+    BandNotJoined,
+};
+
 struct libdeflate_compressor;
 
 // RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 2 (default), FCHECK making the pair a multiple of 31.
@@ -37,9 +48,9 @@ public:
 
     // Deflates data into out (Bound(size) bytes of room) and returns the part's size. Every band but the last ends
     // on a byte boundary with an empty stored block that does not close the stream; syncBit (if given) is then where
-    // that block's header begins, and a reader that sets that bit can inflate the band alone. Returns 0 with error
-    // pointing at a fixed text when that fails.
-    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, const char** error,
+    // that block's header begins, and a reader that sets that bit can inflate the band alone. Returns 0 with failure
+    // set when that fails.
+    std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                         uint64_t* syncBit = nullptr);
 
 private:

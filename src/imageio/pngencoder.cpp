@@ -45,7 +45,7 @@ struct Band
     std::size_t filteredSize = 0;
     uint64_t syncBit = 0; // in the chunk's data
     // Why the band failed: a fixed text, or the exception to rethrow on the calling thread. Nothing is allocated.
-    const char* error = nullptr;
+    PngFailure error = PngFailure::None;
     std::exception_ptr thrown;
     bool ready = false;
 };
@@ -96,9 +96,6 @@ bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)
 {
     return sink(bytes.data(), bytes.size());
 }
-
-constexpr const char* kNoMemory = "there is not enough memory";
-constexpr const char* kNotWritten = "the PNG data could not be written";
 
 // Hands out bands to the workers and their results, in order, to the caller.
 class BandQueue
@@ -158,13 +155,13 @@ private:
     bool m_stopped = false;
 };
 
-// The file through sink; a fixed text that says why it failed, or nullptr.
-const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions& options, PngLayout* layout)
+// The file through sink; why it failed, or None.
+PngFailure Encode(const Picture& picture, const PngSink& sink, const PngOptions& options, PngLayout* layout)
 {
     const int32_t width = picture.Width();
     const int32_t height = picture.Height();
     if (width <= 0 || height <= 0)
-        return "there is no picture to save";
+        return PngFailure::NoPicture;
 
     const std::size_t rowBytes = std::size_t(width) * kPngPixelBytes + 1;
     const int32_t bandRows =
@@ -175,7 +172,7 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
 
     const std::array<uint8_t, 13> header = RgbHeaderData(width, height);
     if (!sink(kPngSignature, sizeof kPngSignature) || !Emit(sink, PngChunk("IHDR", header.data(), header.size())))
-        return kNotWritten;
+        return PngFailure::NotWritten;
 
     if (layout != nullptr) {
         *layout = PngLayout{width, height, {}};
@@ -188,14 +185,14 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
             const int32_t first = k * bandRows;
             encoder.Encode(picture, first, std::min(bandRows, height - first), k == 0, k == bandCount - 1, band);
         } catch (const std::bad_alloc&) {
-            band.error = kNoMemory;
+            band.error = PngFailure::NoMemory;
         } catch (...) {
             band.thrown = std::current_exception();
         }
         queue.Finish(k);
     };
 
-    const char* failure = nullptr;
+    PngFailure failure = PngFailure::None;
     std::exception_ptr thrown;
     uint32_t adler = 1;
     // Declared before the workers, so that they outlive them.
@@ -214,7 +211,7 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
         for (int k = 0; k < bandCount; ++k) {
             if (running == 0) {
                 if (queue.Take() != k) {
-                    failure = "the bands came out of order";
+                    failure = PngFailure::BandsOutOfOrder;
                     break;
                 }
                 encodeBand(*encoders.front(), k);
@@ -226,12 +223,12 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
                 thrown = band.thrown;
                 break;
             }
-            if (band.error != nullptr) {
+            if (band.error != PngFailure::None) {
                 failure = band.error;
                 break;
             }
             if (!Emit(sink, band.chunk)) {
-                failure = kNotWritten;
+                failure = PngFailure::NotWritten;
                 break;
             }
             adler = k == 0 ? band.adler : CombineAdler32(adler, band.adler, band.filteredSize);
@@ -241,7 +238,7 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
             queue.Written(k);
         }
     } catch (const std::bad_alloc&) {
-        failure = kNoMemory;
+        failure = PngFailure::NoMemory;
     } catch (...) {
         thrown = std::current_exception();
     }
@@ -249,28 +246,28 @@ const char* Encode(const Picture& picture, const PngSink& sink, const PngOptions
     workers.Join();
     if (thrown)
         std::rethrow_exception(thrown);
-    if (failure != nullptr)
+    if (failure != PngFailure::None)
         return failure;
 
     uint8_t trailer[4];
     PutBigEndian32(trailer, adler);
     if (!Emit(sink, PngChunk("IDAT", trailer, sizeof trailer)) || !Emit(sink, PngChunk("IEND", nullptr, 0)))
-        return kNotWritten;
-    return nullptr;
+        return PngFailure::NotWritten;
+    return PngFailure::None;
 }
 
 } // namespace
 
-bool EncodePng(const Picture& picture, const PngSink& sink, const char** error, const PngOptions& options,
+bool EncodePng(const Picture& picture, const PngSink& sink, PngFailure* error, const PngOptions& options,
                PngLayout* layout)
 {
-    const char* failure = nullptr;
+    PngFailure failure = PngFailure::None;
     try {
         failure = Encode(picture, sink, options, layout);
     } catch (const std::bad_alloc&) {
-        failure = kNoMemory;
+        failure = PngFailure::NoMemory;
     }
-    if (failure == nullptr)
+    if (failure == PngFailure::None)
         return true;
     if (error != nullptr)
         *error = failure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imageio/pngdeflate.h"
 #include "imaging/picture.h"
 
 #include <cstddef>
@@ -40,10 +41,10 @@ struct PngOptions
 
 // Writes picture as an 8-bit RGB PNG without alpha (colour type 2): bands of rows are filtered row by row with the
 // cheapest of the five PNG filters and deflated in parallel, then joined into one zlib stream. The file's bytes
-// depend on the picture and bandRows only, not on the number of threads. On failure error points at a fixed text
-// that says why, so that running out of memory is told without allocating; a sink that refused data is reported as
+// depend on the picture and bandRows only, not on the number of threads. On failure failure says why (running out of
+// memory is told without allocating); a sink that refused data is reported as
 // such and the sink has then seen only a prefix of the file. Any exception but std::bad_alloc, from the sink or a
 // worker, is rethrown here once every worker has ended.
 // layout, if given, is filled in as the bands are written.
-[[nodiscard]] bool EncodePng(const Picture& picture, const PngSink& sink, const char** error,
+[[nodiscard]] bool EncodePng(const Picture& picture, const PngSink& sink, PngFailure* failure,
                              const PngOptions& options = {}, PngLayout* layout = nullptr);

@@ -22,7 +22,7 @@ uint64_t ReaderLimit()
 
 bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t idatBytes, bool ownCopy, int copies)
 {
-    if (!PictureBudgetRefusal(QSize(header.width, header.height), 0, copies).isEmpty())
+    if (!PictureBudgetRefusal(QSize(header.width, header.height), 0, copies).isNone())
         return false;
     const uint64_t pictureBytes = uint64_t(header.width) * uint64_t(header.height) * 4;
     const uint64_t limit = ReaderLimit();
@@ -36,8 +36,8 @@ std::optional<Decoded> DecodePng(QIODevice* device, int copies)
     const std::size_t size = file.size();
     // The command's copies are counted before the reader's own buffers are.
     if (PngHeader header; ReadPngHeader(bytes, size, &header)) {
-        QString refusal = PictureBudgetRefusal(QSize(header.width, header.height), 0, copies);
-        if (!refusal.isEmpty())
+        PictureProblem refusal = PictureBudgetRefusal(QSize(header.width, header.height), 0, copies);
+        if (!refusal.isNone())
             return Refused(std::move(refusal), true);
     }
     // Our own copy of the file is overwritten, so that it holds the joined image data instead of a second buffer.
@@ -61,7 +61,7 @@ std::optional<Decoded> DecodePng(QIODevice* device, int copies)
     case PngReadStatus::OutOfMemory:
         return Refused(NoMemory(pixels), true);
     }
-    return Refused(QStringLiteral("the file is truncated or damaged"), true);
+    return Refused(Problem(PictureProblemKind::Truncated), true);
 }
 
 } // namespace imageio_internal

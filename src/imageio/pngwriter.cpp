@@ -5,22 +5,49 @@
 #include <QFileDevice>
 #include <QIODevice>
 
-bool WritePng(const Picture& picture, QIODevice* device, QString* error, int threads, PngLayout* layout)
+#include <utility>
+
+namespace {
+
+PictureProblemKind KindOf(PngFailure failure)
+{
+    switch (failure) {
+    case PngFailure::NoPicture:
+        return PictureProblemKind::NoPicture;
+    case PngFailure::NoMemory:
+        return PictureProblemKind::NoMemory;
+    case PngFailure::BandsOutOfOrder:
+        return PictureProblemKind::PngBandsOutOfOrder;
+    case PngFailure::CompressorRoom:
+        return PictureProblemKind::PngCompressorRoom;
+    case PngFailure::BandNotJoined:
+        return PictureProblemKind::PngBandNotJoined;
+    case PngFailure::NotWritten:
+    case PngFailure::None:
+        break;
+    }
+    return PictureProblemKind::PngNotWritten;
+}
+
+} // namespace
+
+bool WritePng(const Picture& picture, QIODevice* device, PictureProblem* problem, int threads, PngLayout* layout)
 {
     PngOptions options;
     options.threads = threads;
-    return WritePng(picture, device, error, options, layout);
+    return WritePng(picture, device, problem, options, layout);
 }
 
-bool WritePng(const Picture& picture, QIODevice* device, QString* error, const PngOptions& options, PngLayout* layout)
+bool WritePng(const Picture& picture, QIODevice* device, PictureProblem* problem, const PngOptions& options,
+              PngLayout* layout)
 {
-    const auto fail = [&](const QString& reason) {
-        if (error != nullptr)
-            *error = reason;
+    const auto fail = [&](PictureProblem why) {
+        if (problem != nullptr)
+            *problem = std::move(why);
         return false;
     };
-    if (const QString refusal = WriterRefusal(picture, device, "PNG"); !refusal.isEmpty())
-        return fail(refusal);
+    if (PictureProblem refusal = WriterRefusal(picture, device, "PNG"); !refusal.isNone())
+        return fail(std::move(refusal));
 
     bool deviceFailed = false;
     const PngSink sink = [&](const uint8_t* data, std::size_t size) {
@@ -35,14 +62,14 @@ bool WritePng(const Picture& picture, QIODevice* device, QString* error, const P
         }
         return true;
     };
-    const char* reason = nullptr;
-    const bool encoded = EncodePng(picture, sink, &reason, options, layout);
+    PngFailure failure = PngFailure::None;
+    const bool encoded = EncodePng(picture, sink, &failure, options, layout);
     if (deviceFailed)
-        return fail(QStringLiteral("writing PNG failed (%1)").arg(device->errorString()));
+        return fail(WritingFailed("PNG", Problem(PictureProblemKind::System, device->errorString())));
     if (!encoded)
-        return fail(QStringLiteral("writing PNG failed (%1)").arg(QString::fromUtf8(reason)));
+        return fail(WritingFailed("PNG", Problem(KindOf(failure))));
     // A file device buffers: a failed write may only show in its error state.
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && file->error() != QFileDevice::NoError)
-        return fail(QStringLiteral("writing PNG failed (%1)").arg(file->errorString()));
+        return fail(WritingFailed("PNG", Problem(PictureProblemKind::System, file->errorString())));
     return true;
 }

@@ -124,12 +124,15 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
         if (!reader.read(&image))
             image = QImage();
     }
-    if (image.isNull())
-        return Refused(QStringLiteral("the %1 reader says \"%2\"").arg(readerName, reader.errorString()), false);
+    if (image.isNull()) {
+        PictureProblem says = Problem(PictureProblemKind::ReaderSays, reader.errorString());
+        says.format = readerName;
+        return Refused(std::move(says), false);
+    }
 
     // A reader that could not tell its real size in advance (an icon's entry says 256 x 256 whatever its picture
     // holds) is held to the budget now, before the working picture.
-    if (QString refusal = PictureBudgetRefusal(image.size(), image.sizeInBytes(), copies); !refusal.isEmpty())
+    if (PictureProblem refusal = PictureBudgetRefusal(image.size(), image.sizeInBytes(), copies); !refusal.isNone())
         return Refused(std::move(refusal), true);
     result.transparencyDropped = image.hasAlphaChannel();
     const QPixelFormat::TypeInterpretation values = QImage::toPixelFormat(image.format()).typeInterpretation();
@@ -140,7 +143,7 @@ Decoded ReadWords(QImageReader& reader, QSize size, QImage::Format format, const
         return Refused(NoMemory(image.size()), true);
     }
     if (result.picture.IsEmpty())
-        result.reason = QStringLiteral("the picture could not be converted to 8-bit RGB");
+        result.problem = Problem(PictureProblemKind::NotConvertible);
     return result;
 }
 
@@ -157,7 +160,7 @@ Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies)
 {
     // Asked before the reader touches the device: a reader keeps its own idea of where the device stands.
     if (IsCutShort(device, format))
-        return Refused(QStringLiteral("the file is truncated or damaged"), true);
+        return Refused(Problem(PictureProblemKind::Truncated), true);
     device->seek(0);
     const QuietStandardError quiet;
     QImageReader reader(device, format);
@@ -170,7 +173,8 @@ Decoded DecodeWithQt(QIODevice* device, const QByteArray& format, int copies)
     // A reader that failed on the header may report any format at all, so it is asked only after a size.
     const QImage::Format readerFormat = size.isValid() ? reader.imageFormat() : QImage::Format_Invalid;
     if (size.isValid()) {
-        if (QString refusal = PictureBudgetRefusal(size, ReaderBytes(size, readerFormat), copies); !refusal.isEmpty())
+        if (PictureProblem refusal = PictureBudgetRefusal(size, ReaderBytes(size, readerFormat), copies);
+            !refusal.isNone())
             return Refused(std::move(refusal), true);
     }
     try {

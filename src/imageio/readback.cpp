@@ -14,24 +14,32 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 using imageio_internal::ColourMask;
 using imageio_internal::PngWithinBudget;
 
 namespace {
 
-QString OtherSize(int32_t width, int32_t height, const Picture& picture)
+PictureProblem OtherSize(int32_t width, int32_t height, const Picture& picture)
 {
-    return QStringLiteral("it gives back %1 x %2 pixels instead of %3 x %4")
-        .arg(width)
-        .arg(height)
-        .arg(picture.Width())
-        .arg(picture.Height());
+    PictureProblem problem = Problem(PictureProblemKind::OtherSize);
+    problem.figures = {width, height, picture.Width(), picture.Height()};
+    return problem;
 }
 
-QString OtherColours(int32_t x, int32_t y)
+PictureProblem OtherColours(int32_t x, int32_t y)
 {
-    return QStringLiteral("it gives back other colours than were written, the first at pixel %1, %2").arg(x).arg(y);
+    PictureProblem problem = Problem(PictureProblemKind::OtherColours);
+    problem.figures = {x, y, 0, 0};
+    return problem;
+}
+
+PictureProblem CannotReadBack(PictureProblem why)
+{
+    PictureProblem problem = Problem(PictureProblemKind::CannotReadBack);
+    problem.causes = {std::move(why)};
+    return problem;
 }
 
 // The first pixel at or after from whose colour differs; width when none does.
@@ -49,7 +57,7 @@ int32_t FirstDifference(const uint32_t* got, const uint32_t* expected, int32_t w
     return i;
 }
 
-QString CompareDecoded(const Picture& readBack, const Picture& picture)
+PictureProblem CompareDecoded(const Picture& readBack, const Picture& picture)
 {
     if (readBack.Width() != picture.Width() || readBack.Height() != picture.Height())
         return OtherSize(readBack.Width(), readBack.Height(), picture);
@@ -62,9 +70,9 @@ QString CompareDecoded(const Picture& readBack, const Picture& picture)
 
 // The rows read a block at a time and compared with the picture's as they come, a block ahead on a second thread
 // for a large file, as the loader reads them.
-QString CompareBmp(QIODevice* written, const Picture& picture)
+PictureProblem CompareBmp(QIODevice* written, const Picture& picture)
 {
-    const QString unreadable = QStringLiteral("the file cannot be read back (the file is truncated or damaged)");
+    const PictureProblem unreadable = CannotReadBack(Problem(PictureProblemKind::Truncated));
     if (!written->seek(0))
         return unreadable;
     const QByteArray head = written->read(64);
@@ -102,7 +110,7 @@ QString CompareBmp(QIODevice* written, const Picture& picture)
     }
     if (cut)
         return unreadable;
-    return same ? QString() : OtherColours(x, y);
+    return same ? PictureProblem() : OtherColours(x, y);
 }
 
 // Only what the loader would take within its budget, so that a file it refuses is still refused by it.
@@ -134,8 +142,8 @@ bool SameByBands(QIODevice* written, const Picture& picture, const PngLayout& la
 
 } // namespace
 
-QString PictureReadBackProblem(QIODevice* written, const Picture& picture, ImageFormat format, const QString& name,
-                               const PngLayout* layout)
+PictureProblem PictureReadBackProblem(QIODevice* written, const Picture& picture, ImageFormat format,
+                                      const QString& name, const PngLayout* layout)
 {
     try {
         if (format == ImageFormat::Bmp)
@@ -145,9 +153,9 @@ QString PictureReadBackProblem(QIODevice* written, const Picture& picture, Image
         written->seek(0);
         const LoadResult readBack = LoadPictureFromDevice(written, name);
         if (!readBack.ok)
-            return QStringLiteral("the file cannot be read back (%1)").arg(readBack.reason);
+            return CannotReadBack(readBack.problem);
         return CompareDecoded(readBack.picture, picture);
     } catch (const std::bad_alloc&) {
-        return QStringLiteral("there is not enough memory to read it back");
+        return Problem(PictureProblemKind::NoMemoryToReadBack);
     }
 }

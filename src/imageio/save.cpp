@@ -12,7 +12,6 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QStorageInfo>
-#include <QStringList>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,18 +28,31 @@ using imageio_internal::Extension;
 
 namespace {
 
-QString SaveError(const QString& name, const QString& reason)
+using Writer = std::function<PictureProblem(QIODevice*)>;
+
+SaveResult Refused(const QString& name, PictureProblem problem)
 {
-    return QStringLiteral("Cannot save picture \"%1\": %2.").arg(name, reason);
+    SaveResult result;
+    result.problem = std::move(problem);
+    result.name = name;
+    return result;
 }
 
-QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& format, int quality = -1)
+PictureProblem System(const QString& reason)
+{
+    return Problem(PictureProblemKind::System, reason);
+}
+
+PictureProblem WriteImage(const QImage& image, QIODevice* device, const QByteArray& format, int quality = -1)
 {
     const QString what = QString::fromLatin1(format).toUpper();
     if (image.isNull())
-        return QStringLiteral("there is no picture to save");
-    if (device == nullptr || !device->isWritable())
-        return QStringLiteral("the %1 writer has no open device to write to").arg(what);
+        return Problem(PictureProblemKind::NoPicture);
+    if (device == nullptr || !device->isWritable()) {
+        PictureProblem problem = Problem(PictureProblemKind::NoDevice);
+        problem.format = what;
+        return problem;
+    }
     QImageWriter writer(device, format);
     writer.setQuality(quality);
     const bool written = writer.write(image);
@@ -49,18 +61,19 @@ QString WriteImage(const QImage& image, QIODevice* device, const QByteArray& for
         deviceError = file->errorString();
     if (written && deviceError.isEmpty())
         return {};
-    QStringList causes;
+    PictureProblem problem = Problem(PictureProblemKind::WritingFailed);
+    problem.format = what;
     if (!written)
-        causes << writer.errorString();
-    if (!deviceError.isEmpty() && !causes.contains(deviceError))
-        causes << deviceError;
+        problem.causes << System(writer.errorString());
+    if (!deviceError.isEmpty() && (written || writer.errorString() != deviceError))
+        problem.causes << System(deviceError);
     // Qt's writers lose the system's reason on a full disk and say "Unknown error"; the disk itself can tell.
     if (auto* file = qobject_cast<QFileDevice*>(device); file != nullptr && !file->fileName().isEmpty()) {
         const QStorageInfo storage(QFileInfo(file->fileName()).absolutePath());
         if (storage.isValid() && storage.bytesAvailable() < image.sizeInBytes())
-            causes = QStringList{QStringLiteral("No space left on device")};
+            problem.causes = {Problem(PictureProblemKind::NoSpace)};
     }
-    return QStringLiteral("writing %1 failed (%2)").arg(what, causes.join(QStringLiteral("; ")));
+    return problem;
 }
 
 // The name is taken only if free: renameat2 where the file system offers it, a hard link elsewhere.
@@ -86,23 +99,26 @@ void StartWriteback(QFileDevice& file)
         (void)::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE); // 0, 0: the whole file
 }
 
+// How the whole file is checked before it takes its name; no problem when it passes.
+using WrittenCheck = std::function<PictureProblem(QIODevice* written)>;
+
 // The complete file, still without its name, given to check through its own read-only device from its start.
-QString CheckWritten(const QFileDevice& file, const SaveCheck& check)
+PictureProblem CheckWritten(const QFileDevice& file, const WrittenCheck& check)
 {
     if (!check)
         return {};
     const int fd = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
     if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
-        const QString reason = QStringLiteral("the written file cannot be read back (%1)")
-                                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        PictureProblem problem =
+            Problem(PictureProblemKind::WrittenUnreadable, QString::fromLocal8Bit(std::strerror(errno)));
         if (fd >= 0)
             ::close(fd);
-        return reason;
+        return problem;
     }
     QFile written;
     if (!written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return QStringLiteral("the written file cannot be read back (%1)").arg(written.errorString());
+        return Problem(PictureProblemKind::WrittenUnreadable, written.errorString());
     }
     return check(&written);
 }
@@ -114,9 +130,9 @@ QByteArray FolderOf(const QByteArray& path)
     return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
-QString SystemReason(int error)
+PictureProblem SystemReason(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return System(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // A temporary file's name, removed when it goes unless it has been given up.
@@ -141,8 +157,8 @@ private:
 // A temporary file beside path that takes the name when it is complete: only a free name with Keep, and with Replace
 // whatever holds the name, itself (a save file would follow a symbolic link). The names are bytes throughout, so a
 // name that is not UTF-8 is the very name the file gets. mode: the permissions the file gets.
-SaveResult ThroughTemporary(const NativePath& native, const std::function<QString(QIODevice*)>& write,
-                            const SaveCheck& check, ExistingFile existing, mode_t mode)
+SaveResult ThroughTemporary(const NativePath& native, const Writer& write, const WrittenCheck& check,
+                            ExistingFile existing, mode_t mode)
 {
     const QString path = ShownPath(native);
     SaveResult result;
@@ -150,39 +166,29 @@ SaveResult ThroughTemporary(const NativePath& native, const std::function<QStrin
                          QByteArrayLiteral(".XXXXXX");
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        result.error = SaveError(path, SystemReason(errno));
-        return result;
+        return Refused(path, SystemReason(errno));
     }
     TemporaryName temporary(pattern);
     QFile file;
     if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        result.error = SaveError(path, file.errorString());
-        return result;
+        return Refused(path, System(file.errorString()));
     }
-    const QString reason = write(&file);
-    if (!reason.isEmpty()) {
-        result.error = SaveError(path, reason);
-        return result;
-    }
+    if (PictureProblem reason = write(&file); !reason.isNone())
+        return Refused(path, std::move(reason));
     // On the disk before it has its name.
     if (!file.flush() || ::fchmod(file.handle(), mode) != 0) {
-        result.error = SaveError(path, file.error() != QFileDevice::NoError ? file.errorString() : SystemReason(errno));
-        return result;
+        return Refused(path, file.error() != QFileDevice::NoError ? System(file.errorString()) : SystemReason(errno));
     }
     StartWriteback(file); // the check then reads the file while the disk writes it
-    if (const QString problem = CheckWritten(file, check); !problem.isEmpty()) {
-        result.error = SaveError(path, problem);
-        return result;
-    }
+    if (PictureProblem problem = CheckWritten(file, check); !problem.isNone())
+        return Refused(path, std::move(problem));
     if (::fsync(file.handle()) != 0) {
-        result.error = SaveError(path, SystemReason(errno));
-        return result;
+        return Refused(path, SystemReason(errno));
     }
     if (existing == ExistingFile::Replace) {
         if (::rename(temporary.name().constData(), native.bytes.constData()) != 0) {
-            result.error = SaveError(path, SystemReason(errno));
-            return result;
+            return Refused(path, SystemReason(errno));
         }
         temporary.release();
         result.ok = true;
@@ -190,8 +196,8 @@ SaveResult ThroughTemporary(const NativePath& native, const std::function<QStrin
     }
     int error = 0;
     if (!TakeFreeName(temporary.name(), native.bytes, error)) {
+        result = Refused(path, error == EEXIST ? Problem(PictureProblemKind::Exists) : SystemReason(error));
         result.exists = error == EEXIST;
-        result.error = SaveError(path, result.exists ? QStringLiteral("the file exists") : SystemReason(error));
         return result;
     }
     // After a rename the temporary name is gone; after a link the temporary file goes with the object.
@@ -210,16 +216,14 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-SaveResult SaveThrough(const NativePath& native, const std::function<QString(QIODevice*)>& write,
-                       ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {})
+SaveResult SaveThrough(const NativePath& native, const Writer& write, ExistingFile existing = ExistingFile::Replace,
+                       const WrittenCheck& check = {})
 {
     const QString path = ShownPath(native);
     SaveResult result;
     struct stat folder = {};
     if (::stat(FolderOf(native.bytes).constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        result.error = SaveError(
-            path, QStringLiteral("the folder \"%1\" does not exist").arg(QFileInfo(path).absoluteDir().path()));
-        return result;
+        return Refused(path, Problem(PictureProblemKind::FolderMissing, QFileInfo(path).absoluteDir().path()));
     }
     // A link to nothing would have the file made wherever it points; the name itself is what is to be replaced.
     struct stat link = {};
@@ -229,8 +233,7 @@ SaveResult SaveThrough(const NativePath& native, const std::function<QString(QIO
     // A device or a FIFO (or a link to one) is no picture of the user's to replace: a save would put a file in its
     // place.
     if (exists && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-        result.error = SaveError(path, QStringLiteral("it is not a regular file"));
-        return result;
+        return Refused(path, Problem(PictureProblemKind::NotRegular));
     }
     if (existing == ExistingFile::Keep || (isLink && !exists))
         return ThroughTemporary(native, write, check, existing, NewFileMode());
@@ -241,45 +244,40 @@ SaveResult SaveThrough(const NativePath& native, const std::function<QString(QIO
         if (isLink) {
             char* resolved = ::realpath(native.bytes.constData(), nullptr);
             if (resolved == nullptr) {
-                result.error = SaveError(path, SystemReason(errno));
-                return result;
+                return Refused(path, SystemReason(errno));
             }
             final.bytes = QByteArray(resolved);
             std::free(resolved);
         }
         if (exists && S_ISDIR(target.st_mode)) {
-            result.error = SaveError(path, QStringLiteral("Filename refers to a directory"));
-            return result;
+            return Refused(path, Problem(PictureProblemKind::NameIsFolder));
         }
         return ThroughTemporary(final, write, check, existing, exists ? target.st_mode & 07777 : NewFileMode());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.error = SaveError(path, file.errorString());
-        return result;
+        return Refused(path, System(file.errorString()));
     }
-    QString reason = write(&file);
-    if (reason.isEmpty() && !file.flush())
-        reason = file.errorString();
-    if (reason.isEmpty()) {
+    PictureProblem reason = write(&file);
+    if (reason.isNone() && !file.flush())
+        reason = System(file.errorString());
+    if (reason.isNone()) {
         StartWriteback(file); // the check then reads the file while the disk writes it
         reason = CheckWritten(file, check);
     }
-    if (!reason.isEmpty()) {
+    if (!reason.isNone()) {
         file.cancelWriting(); // the destructor then discards the temporary file
-        result.error = SaveError(path, reason);
-        return result;
+        return Refused(path, std::move(reason));
     }
     if (!file.commit()) {
-        result.error = SaveError(path, file.errorString());
-        return result;
+        return Refused(path, System(file.errorString()));
     }
     result.ok = true;
     return result;
 }
 
-SaveResult SaveThrough(const QString& path, const std::function<QString(QIODevice*)>& write,
-                       ExistingFile existing = ExistingFile::Replace, const SaveCheck& check = {})
+SaveResult SaveThrough(const QString& path, const Writer& write, ExistingFile existing = ExistingFile::Replace,
+                       const WrittenCheck& check = {})
 {
     return SaveThrough(NativePath{QFile::encodeName(path)}, write, existing, check);
 }
@@ -291,11 +289,11 @@ SaveResult WritePicture(const Picture& picture, QIODevice* device, ImageFormat f
     SaveResult result;
     // Our own PNG writer: Qt's takes several seconds for a photo and gives a file no smaller.
     if (format == ImageFormat::Png) {
-        result.ok = WritePng(picture, device, &result.error);
+        result.ok = WritePng(picture, device, &result.problem);
         return result;
     }
     // And our own BMP writer: Qt's makes a write call per row.
-    result.ok = WriteBmp(picture, device, &result.error);
+    result.ok = WriteBmp(picture, device, &result.problem);
     return result;
 }
 
@@ -309,26 +307,30 @@ SaveResult SavePicture(const Picture& picture, const NativePath& path, ImageForm
                        const SaveCheck& check)
 {
     if (picture.IsEmpty()) // refused before a save file would replace anything
-        return SaveResult{false, SaveError(ShownPath(path), QStringLiteral("there is no picture to save")), false, {}};
+        return Refused(ShownPath(path), Problem(PictureProblemKind::NoPicture));
     // What the disk gives back, not what the writer was handed: a full disk, a device that corrupts or a writer fault
     // shows here, and such a file never takes the name.
-    QString readBack;
+    PictureProblem readBack;
     PngLayout layout;
-    const SaveCheck whole = [&](QIODevice* written) {
+    const WrittenCheck whole = [&](QIODevice* written) {
         readBack = PictureReadBackProblem(written, picture, format, ShownPath(path),
                                           format == ImageFormat::Png ? &layout : nullptr);
-        if (!readBack.isEmpty())
-            return QStringLiteral("the written file does not give the picture back: ") + readBack;
+        if (!readBack.isNone()) {
+            PictureProblem problem = Problem(PictureProblemKind::NotGivenBack);
+            problem.causes = {readBack};
+            return problem;
+        }
         if (!check)
-            return QString();
+            return PictureProblem();
         written->seek(0); // the caller's check sees the file from its start too
-        return check(written);
+        const QString callers = check(written);
+        return callers.isEmpty() ? PictureProblem() : Problem(PictureProblemKind::CallersCheck, callers);
     };
     const auto write = [&](QIODevice* device) {
         if (format != ImageFormat::Png)
-            return WritePicture(picture, device, format).error;
-        QString error;
-        return WritePng(picture, device, &error, 0, &layout) ? QString() : error;
+            return WritePicture(picture, device, format).problem;
+        PictureProblem error;
+        return WritePng(picture, device, &error, 0, &layout) ? PictureProblem() : error;
     };
     SaveResult result = SaveThrough(path, write, existing, whole);
     if (!result.ok)
@@ -346,13 +348,11 @@ SaveResult SavePictureByExtension(const Picture& picture, const QString& path)
     if (format == "jpe" || format == "jfif")
         format = "jpeg";
     if (extension.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) {
-        const QString reason = extension.isEmpty()
-                                   ? QStringLiteral("the name has no extension to choose a writer by")
-                                   : QStringLiteral("no writer for the extension \".%1\"").arg(extension);
-        return SaveResult{false, SaveError(path, reason), false, {}};
+        return Refused(path, extension.isEmpty() ? Problem(PictureProblemKind::NoExtensionForWriter)
+                                                 : Problem(PictureProblemKind::NoWriter, extension));
     }
     if (picture.IsEmpty())
-        return SaveResult{false, SaveError(path, QStringLiteral("there is no picture to save")), false, {}};
+        return Refused(path, Problem(PictureProblemKind::NoPicture));
     // Other writers may take RGB32's top byte for alpha, so they get a proper display copy.
     const QImage image = ToQImage(picture);
     return SaveThrough(path, [&](QIODevice* device) { return WriteImage(image, device, format); });

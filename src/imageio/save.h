@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imageio/filenames.h"
+#include "imageio/problem.h"
 #include "imaging/picture.h"
 
 #include <QString>
@@ -12,16 +13,17 @@ class QIODevice;
 struct SaveResult
 {
     bool ok = false;
-    QString error;
-    bool exists = false; // refused because path existed and was to be kept
-    QString readBack;    // why the written file did not give the picture back, when that failed the save
+    PictureProblem problem;  // why not, when not ok
+    QString name;            // the file's name as its messages give it
+    bool exists = false;     // refused because path existed and was to be kept
+    PictureProblem readBack; // why the written file did not give the picture back, when that failed the save
 };
 
 // What a save does with a file that is already there.
 enum class ExistingFile { Replace, Keep };
 
 // Reads back a complete saved file before it is synced and takes its name, given as a read-only device at its start;
-// a non-empty answer is why the save fails, and then the name keeps what it held.
+// a non-empty answer, in the caller's own words, is why the save fails, and then the name keeps what it held.
 using SaveCheck = std::function<QString(QIODevice* written)>;
 
 // Writes the picture losslessly (PNG: 8-bit RGB without alpha; BMP: 24 bits per pixel) through a save file:

@@ -5,6 +5,15 @@
 #include <ctime>
 #include <system_error>
 
+EConvertError::EConvertError(ConvertProblem problem, std::string text)
+    // what() is for a caller that does not word the problem itself, such as a handler's last guard.
+    : std::runtime_error(
+          "'" + text +
+          (problem == ConvertProblem::NotADate ? "' is not a valid date" : "' is not a valid floating point value")),
+      m_problem(problem), m_text(std::move(text))
+{
+}
+
 namespace {
 constexpr long long kMsecPerDay = 86400000;
 
@@ -38,7 +47,7 @@ constexpr long long kEpochOffset = daysFromCivil(1899, 12, 30);
 
 [[noreturn]] void notAFloat(std::string_view text)
 {
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw EConvertError(ConvertProblem::NotAFloat, std::string(text));
 }
 } // namespace
 
@@ -192,6 +201,6 @@ double ParseDayNumber(std::string_view text, char decimalSeparator)
     if (res.ec != std::errc() || res.ptr != plain.data() + plain.size() || !std::isfinite(value))
         notAFloat(text);
     if (!(value > kDayNumberLowerBound && value < kDayNumberUpperBound))
-        throw EConvertError("'" + std::string(text) + "' is not a valid date");
+        throw EConvertError(ConvertProblem::NotADate, std::string(text));
     return value;
 }

@@ -24,11 +24,21 @@ inline constexpr char kDefaultNoPasswordPhrase[] = "meadows";
 /** The password alphabet: 74 printable ASCII characters, no space and no "=". */
 extern const std::array<char, 74> kPasswordAlphabet;
 
-/** Raised when a state value that must be a number is not one. */
+/** Why a state value that must be a number was refused. */
+enum class ConvertProblem { NotAFloat, NotADate };
+
+/** Raised when a state value that must be a number is not one; the front ends word problem() and text(). */
 class EConvertError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    EConvertError(ConvertProblem problem, std::string text);
+    ConvertProblem problem() const { return m_problem; }
+    /** The value as the state gave it. */
+    const std::string& text() const { return m_text; }
+
+private:
+    ConvertProblem m_problem;
+    std::string m_text;
 };
 
 /** What the password is made of, as the controls show it. */

@@ -14,17 +14,16 @@
 #include <unistd.h>
 
 namespace {
-std::string fileSubject(const std::string& name)
-{
-    return "The state file \"" + name + "\"";
-}
-
-StateTextResult failure(const std::string& subject, const std::string& reason)
+StateTextResult Refused(StateTextProblem problem, const std::string& path, int systemError = 0)
 {
     StateTextResult result;
-    result.error = subject + " " + reason;
+    result.problem = problem;
+    result.name = path;
+    result.systemError = systemError;
     return result;
 }
+
+StateTextResult ParseStateLines(std::string_view bytes, StateSource source, const std::string& name);
 
 std::string_view Trimmed(std::string_view s)
 {
@@ -41,24 +40,32 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
-
-std::string cannotRead(int error)
-{
-    return "cannot be read: " + std::string(std::strerror(error)) + ".";
-}
 } // namespace
 
 StateTextResult ParseStateBytes(std::string_view bytes, const std::string& sourceName)
 {
-    return ParseStateText(bytes, fileSubject(sourceName));
+    return ParseStateLines(bytes, StateSource::File, sourceName);
 }
 
-StateTextResult ParseStateText(std::string_view bytes, const std::string& subject)
+StateTextResult ParseClipboardState(std::string_view bytes)
 {
-    if (bytes.size() > kMaxStateFileBytes)
-        return failure(subject, "is larger than 1 MiB.");
-    if (!IsUtf8Text(bytes))
-        return failure(subject, "is not UTF-8 text.");
+    return ParseStateLines(bytes, StateSource::Clipboard, {});
+}
+
+namespace {
+StateTextResult ParseStateLines(std::string_view bytes, StateSource source, const std::string& name)
+{
+    StateTextResult result;
+    result.source = source;
+    result.name = name;
+    if (bytes.size() > kMaxStateFileBytes) {
+        result.problem = StateTextProblem::LargerThanLimit;
+        return result;
+    }
+    if (!IsUtf8Text(bytes)) {
+        result.problem = StateTextProblem::NotUtf8;
+        return result;
+    }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     StateLines lines = SplitStateText(bytes);
@@ -66,28 +73,30 @@ StateTextResult ParseStateText(std::string_view bytes, const std::string& subjec
     const bool hasState = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return EqualsIgnoringCase(Trimmed(line), "[PasswordState]");
     });
-    if (!hasState)
-        return failure(subject, "holds no state text: its [PasswordState] line is missing.");
-    StateTextResult result;
+    if (!hasState) {
+        result.problem = StateTextProblem::NoStateLine;
+        return result;
+    }
     result.ok = true;
     result.lines = std::move(lines);
     return result;
 }
+} // namespace
 
 StateTextResult ReadStateFile(const std::string& path)
 {
     // A FIFO opens without waiting and is refused below as not a regular file.
     const OpenedForReading opened = OpenForReading(path);
     if (opened.openFailed && opened.error == ENOENT)
-        return failure(fileSubject(path), "does not exist.");
+        return Refused(StateTextProblem::Missing, path);
     if (opened.openFailed && opened.error == EACCES)
-        return failure(fileSubject(path), "cannot be read: permission denied.");
+        return Refused(StateTextProblem::PermissionDenied, path);
     if (opened.error != 0)
-        return failure(fileSubject(path), cannotRead(opened.error));
+        return Refused(StateTextProblem::CannotRead, path, opened.error);
     if (opened.isFolder())
-        return failure(fileSubject(path), "is a folder, not a file.");
+        return Refused(StateTextProblem::Folder, path);
     if (!opened.isRegular())
-        return failure(fileSubject(path), "is not a regular file.");
+        return Refused(StateTextProblem::NotRegular, path);
 
     std::string bytes;
     const std::size_t limit = kMaxStateFileBytes + 1;
@@ -98,7 +107,7 @@ StateTextResult ReadStateFile(const std::string& path)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return failure(fileSubject(path), cannotRead(errno));
+            return Refused(StateTextProblem::CannotRead, path, errno);
         }
         if (n == 0)
             break;

@@ -14,7 +14,7 @@ CheckedSave SaveChecked(const Picture& picture, bool holdsMessage, const Picture
         checked.fate = SaveFate::Saved;
     else if (checked.saved.exists)
         checked.fate = SaveFate::NameTaken;
-    else if (holdsMessage && !checked.saved.readBack.isEmpty())
+    else if (holdsMessage && !checked.saved.readBack.isNone())
         checked.fate = SaveFate::MessageLost;
     return checked;
 }
@@ -27,7 +27,7 @@ CheckedPng EncodeCheckedPng(Picture&& picture, const InsertedMessage& inserted, 
         buffer.open(QIODevice::WriteOnly);
         const SaveResult written = WritePicture(picture, &buffer, ImageFormat::Png);
         if (!written.ok) {
-            checked.writeError = written.error;
+            checked.writeError = written.problem;
             return checked;
         }
         checked.png = buffer.data();
@@ -35,7 +35,7 @@ CheckedPng EncodeCheckedPng(Picture&& picture, const InsertedMessage& inserted, 
     picture = Picture();
     LoadResult readBack = LoadPictureFromBytes(checked.png, name);
     if (!readBack.ok) {
-        checked.unreadable = readBack.reason;
+        checked.unreadable = readBack.problem;
         return checked;
     }
     checked.problem = MessageReadBack(readBack.picture, inserted.method, inserted.key, inserted.text, inserted.flag);

@@ -14,7 +14,7 @@ enum class SaveFate {
     Saved,
     NameTaken,   ///< Keep, and the name was taken when the file was complete
     MessageLost, ///< the written file does not give the picture, and so the inserted message, back
-    Failed,      ///< any other failure: SaveResult::error says why
+    Failed,      ///< any other failure: SaveResult::problem says why
 };
 
 struct CheckedSave
@@ -36,8 +36,8 @@ struct CheckedPng
 {
     bool ok = false;
     QByteArray png;
-    QString writeError;                              ///< the PNG writer's refusal, when it made no file
-    QString unreadable;                              ///< why the written bytes do not load, when they do not
+    PictureProblem writeError;                       ///< the PNG writer's refusal, when it made no file
+    PictureProblem unreadable;                       ///< why the written bytes do not load, when they do not
     ReadBackProblem problem = ReadBackProblem::None; ///< MessageReadBack's answer for the bytes that load
 };
 

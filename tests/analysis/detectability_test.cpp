@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -73,7 +74,6 @@ TEST(Detectability, AFlatPictureShowsNothing)
         }
         EXPECT_EQ(d.sequentialSpan, 0.0);
         EXPECT_EQ(d.verdict, Verdict::Untouched);
-        EXPECT_EQ(VerdictSentence(d), "Looks like an untouched picture");
     }
 }
 
@@ -122,9 +122,6 @@ TEST(Detectability, AMessageInReadingOrderShowsAsItsRows)
         const Detectability d = p.Analyse();
         EXPECT_NEAR(d.sequentialSpan, c.share, 0.021);
         EXPECT_EQ(d.verdict, c.share > 0 ? Verdict::Sequential : Verdict::Untouched);
-        if (c.share > 0) {
-            EXPECT_EQ(VerdictSentence(d), "A hidden message starting at the top is plain to see");
-        }
     }
 }
 
@@ -218,7 +215,6 @@ TEST(Detectability, TinyAndEmptyPicturesCannotBeJudged)
         }
         EXPECT_EQ(d.verdict, Verdict::CannotJudge);
         EXPECT_EQ(d.unjudgeable, Unjudgeable::TooSmall);
-        EXPECT_EQ(VerdictSentence(d), "Cannot judge this picture: too small");
     }
     // The least that is judged: 64 x 64 inner samples.
     const Words flat{66, 66, std::vector<uint32_t>(66 * 66, 0x00A1B2C3u)};
@@ -277,10 +273,6 @@ TEST(Detectability, PicturesTheDetectorsDoNotFitCannotBeJudged)
         const Detectability d = c.picture.Analyse();
         EXPECT_EQ(d.verdict, c.verdict);
         EXPECT_EQ(d.unjudgeable, c.reason);
-        EXPECT_EQ(
-            VerdictSentence(d).rfind(c.verdict == Verdict::CannotJudge ? "Cannot judge this picture: " : "Looks", 0),
-            0u)
-            << VerdictSentence(d);
         EXPECT_GE(d.suspectedShare, 0.0);
         EXPECT_LE(d.suspectedShare, 1.0);
         EXPECT_GE(d.samplePairShare, 0.0);
@@ -303,72 +295,35 @@ TEST(Detectability, ClippedSamplesLeaveTheWeightedStegoEstimate)
     }
 }
 
-TEST(VerdictSentence, NamesTheSharesAndWhyAPictureCannotBeJudged)
+long TrainedPercent(double share, TrainedAgainst hiding = TrainedAgainst::HarderToDetect)
+{
+    return WholePercent(TrainedDetectorRightShare(share, hiding));
+}
+
+TEST(WholePercent, RoundsHalfToEvenAsPrintfDoes)
 {
     const struct
     {
-        Verdict verdict;
         double share;
-        double pairShare;
-        Unjudgeable reason;
-        const char* sentence;
-    } cases[] = {
-        {Verdict::Untouched, 0.01, 0.0, Unjudgeable::No, "Looks like an untouched picture"},
-        {Verdict::Suspected, 0.304, 0.24, Unjudgeable::No,
-         "A detector would suspect a hidden message (about 30 % of the samples by weighted stego, 24 % by sample "
-         "pairs)"},
-        {Verdict::Suspected, 0.056, 0.041, Unjudgeable::No,
-         "A detector would suspect a hidden message (about 6 % of the samples by weighted stego, 4 % by sample pairs)"},
-        {Verdict::Suspected, 1.0, 1.0, Unjudgeable::No,
-         "A detector would suspect a hidden message (about 100 % of the samples by weighted stego, 100 % by sample "
-         "pairs)"},
-        {Verdict::Sequential, 0.5, 0.5, Unjudgeable::No, "A hidden message starting at the top is plain to see"},
-        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::TooSmall, "Cannot judge this picture: too small"},
-        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::FewLevels,
-         "Cannot judge this picture: too few grey levels, as in a palette or 1-bit picture"},
-        {Verdict::CannotJudge, 0.0, 0.0, Unjudgeable::NoStructure,
-         "Cannot judge this picture: no structure for the predictor"},
-    };
+        long percent;
+    } cases[] = {{0.0, 0}, {0.004, 0}, {0.006, 1}, {0.125, 12}, {0.135, 14}, {0.304, 30}, {0.995, 100}, {1.0, 100}};
     for (const auto& c : cases) {
-        Detectability d;
-        d.verdict = c.verdict;
-        d.suspectedShare = c.share;
-        d.samplePairShare = c.pairShare;
-        d.unjudgeable = c.reason;
-        EXPECT_EQ(VerdictSentence(d), c.sentence);
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.0f", 100.0 * c.share);
+        EXPECT_EQ(WholePercent(c.share), c.percent) << c.share;
+        EXPECT_EQ(std::to_string(WholePercent(c.share)), printed) << c.share;
     }
 }
 
-TEST(DetectabilitySummary, ShowsEveryFigureWithThreeDecimalsInZeroToOneAndTheVerdict)
-{
-    Detectability d;
-    d.weightedStego = {0.3124, -0.25, 1.7};
-    d.samplePairs = {0.29951, -28.5, 0.5556};
-    d.sequentialSpan = 0.25;
-    d.verdict = Verdict::Sequential;
-    EXPECT_EQ(DetectabilitySummary(d), "weighted stego R 0.312 G 0.000 B 1.000\n"
-                                       "sample pairs R 0.300 G 0.000 B 0.556, chi-square span 0.250\n"
-                                       "A hidden message starting at the top is plain to see");
-}
-
-int TrainedPercent(double share, TrainedAgainst hiding = TrainedAgainst::HarderToDetect)
-{
-    const std::string sentence = TrainedDetectorSentence(share, hiding);
-    const std::string head = "A trained detector would be right about ";
-    EXPECT_EQ(sentence.rfind(head, 0), 0u) << sentence;
-    EXPECT_EQ(sentence.substr(sentence.size() - 14), " % of the time") << sentence;
-    return std::stoi(sentence.substr(head.size()));
-}
-
 // The figures are the detector bench's; what is checked is how a length between them is read.
-TEST(TrainedDetectorSentence, GrowsWithTheLengthFromACoinToss)
+TEST(TrainedDetectorRightShare, GrowsWithTheLengthFromACoinToss)
 {
     EXPECT_EQ(TrainedPercent(0.0), 50);
     EXPECT_EQ(TrainedPercent(std::nan("")), 50);
-    int previous = 50;
+    long previous = 50;
     for (double share = 0.0; share <= 1.0; share += 0.0025) {
         SCOPED_TRACE(share);
-        const int percent = TrainedPercent(share);
+        const long percent = TrainedPercent(share);
         EXPECT_GE(percent, previous);
         EXPECT_LE(percent, 100);
         previous = percent;
@@ -378,13 +333,13 @@ TEST(TrainedDetectorSentence, GrowsWithTheLengthFromACoinToss)
     EXPECT_EQ(TrainedPercent(0.3), TrainedPercent(2.0));
 }
 
-TEST(TrainedDetectorSentence, ReadsAdaptivesOwnFiguresWhichAreHarderToDetect)
+TEST(TrainedDetectorRightShare, ReadsAdaptivesOwnFiguresWhichAreHarderToDetect)
 {
     EXPECT_EQ(TrainedPercent(0.0, TrainedAgainst::Adaptive), 50);
-    int previous = 50;
+    long previous = 50;
     for (double share = 0.0; share <= 1.0; share += 0.0025) {
         SCOPED_TRACE(share);
-        const int percent = TrainedPercent(share, TrainedAgainst::Adaptive);
+        const long percent = TrainedPercent(share, TrainedAgainst::Adaptive);
         EXPECT_GE(percent, previous);
         previous = percent;
     }

@@ -4,6 +4,7 @@
 
 #include "app/application.h"
 #include "imageio/imageio.h"
+#include "support/pictureproblem.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -192,7 +193,7 @@ private slots:
         QCOMPARE(dialogs.requests[1].mode, FileDialogRequest::Mode::Save);
         QCOMPARE(dialogs.requests[1].fileName, picture);
         const LoadResult back = LoadPicture(saved);
-        QVERIFY2(back.ok, qPrintable(back.error));
+        QVERIFY2(back.ok, Described(back.problem).c_str());
         QCOMPARE(back.picture, window.OpenImagePicture());
 
         PressOnPage(window, page, innerPage, Qt::Key_F1);

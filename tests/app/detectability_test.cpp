@@ -2,6 +2,7 @@
 #include "windowtest.h"
 
 #include "analysis/detectability.h"
+#include "app/corewords.h"
 #include "imageio/imageio.h"
 #include "imaging/covert.h"
 #include "stegano/commands.h"
@@ -187,8 +188,7 @@ private slots:
         const QString box = w.dialogs.texts().value(0);
         QVERIFY2(box.startsWith(QLatin1String("Message has been successfully inserted.\rMessage occupies ")),
                  qPrintable(box));
-        QVERIFY2(box.endsWith(QLatin1Char('\r') + QString::fromStdString(VerdictSentence(d)) + QLatin1Char('.')),
-                 qPrintable(box));
+        QVERIFY2(box.endsWith(QLatin1Char('\r') + CoreWords::verdict(d) + QLatin1Char('.')), qPrintable(box));
         QVERIFY2(box.contains(QLatin1Char('\r') + sentence), qPrintable(box));
     }
 
@@ -270,7 +270,7 @@ private slots:
         auto expected = [&w] {
             const Picture& p = w.window.OpenImagePicture();
             return QStringLiteral("Detectability: ") +
-                   QString::fromStdString(DetectabilitySummary(AnalyseWords(p.Words().data(), p.Width(), p.Height())));
+                   CoreWords::detectabilitySummary(AnalyseWords(p.Words().data(), p.Width(), p.Height()));
         };
         QCOMPARE(w.readout->text(), expected());
         QVERIFY(w.readout->text().startsWith(QLatin1String("Detectability: weighted stego R ")));

@@ -3,6 +3,8 @@
 #include "support/noisepicture.h"
 #include "windowtest.h"
 
+#include "app/corewords.h"
+
 #include "app/quitonsignal.h"
 #include "crypto/VCsha512.h"
 #include "crypto/message.h"
@@ -264,7 +266,9 @@ private slots:
         w.encryptedText->setPlainText(page);
         w.click("SteganoInsert");
         if (refused) {
-            QCOMPARE(w.dialogs.texts(), QStringList{QString::fromLatin1(kNotCipherText)});
+            QCOMPARE(w.dialogs.texts(),
+                     QStringList{QStringLiteral("The Encryption page does not hold encrypted text. Press Encrypt "
+                                                "first, or untick Use encrypted text.")});
             QCOMPARE(w.window.OpenImagePicture(), NoisePicture(50, 50, 3));
         } else {
             QCOMPARE(w.dialogs.texts().size(), 1);
@@ -480,10 +484,10 @@ private slots:
                 const Picture stored =
                     clears ? MaskedCopy(picture, 0x00FEFEFE)
                            : InsertCommand(picture, "other words", 0, SteganoMethod::Naive, KeyMaterial{}).picture;
-                QString problem;
+                PictureProblem problem;
                 SaveResult saved = SavePicture(stored, file, format, ExistingFile::Replace, [&](QIODevice* written) {
                     problem = PictureReadBackProblem(written, picture, format, file);
-                    return problem;
+                    return problem.isNone() ? QString() : CoreWords::pictureProblem(problem);
                 });
                 saved.readBack = problem;
                 return saved;

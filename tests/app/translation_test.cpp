@@ -2,7 +2,7 @@
 #include "windowtest.h"
 
 #include "analysis/detectability.h"
-#include "app/coremessages.h"
+#include "app/corewords.h"
 #include "app/diarycaptions.h"
 #include "app/translations.h"
 #include "crypto/VCblockciphers.h"
@@ -39,30 +39,6 @@
 
 namespace {
 
-const QString kOpen = QStringLiteral("\u2039");
-const QString kClose = QStringLiteral("\u203A");
-
-// Puts every core template in angle quotes, so that a test sees which parts of a message were translated.
-class QuotingTranslator final : public QTranslator
-{
-public:
-    QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override
-    {
-        if (QByteArray(context) != kCoreMessageContext)
-            return {};
-        return kOpen + QString::fromUtf8(source) + kClose;
-    }
-    bool isEmpty() const override { return false; }
-};
-
-QStringList Numbers(const QString& text)
-{
-    QStringList numbers;
-    for (const QRegularExpressionMatch& match : QRegularExpression(QStringLiteral("\\d+")).globalMatch(text))
-        numbers << match.captured();
-    return numbers;
-}
-
 // The first bytes of a PNG file and nothing more.
 QByteArray PngHead()
 {
@@ -71,75 +47,6 @@ QByteArray PngHead()
     buffer.open(QIODevice::WriteOnly);
     ToQImage(NoisePicture(16, 16, 9)).save(&buffer, "PNG");
     return bytes.left(bytes.size() / 2);
-}
-
-// Messages of every family the core has, made by the core itself.
-QStringList CoreMessages()
-{
-    QStringList messages;
-    const auto add = [&messages](const std::string& text) { messages << QString::fromStdString(text); };
-    TVC_rijndael cipher;
-    cipher.SetCipherMode(cmCFBblock);
-    const Digest key = CalculateDigest("diary");
-    std::mt19937 rng(7);
-    add(EncryptMessage(cipher, key, "", rng).message);
-    add(DecryptMessage(cipher, key, "QUJD").message);
-    const EncryptOutcome sealed = EncryptMessage(cipher, key, "Meet me at noon.", rng);
-    add(DecryptMessage(cipher, key, sealed.printable).message);
-    add(DecryptMessage(cipher, CalculateDigest("another diary"), sealed.printable).message);
-    add(kNotCipherText);
-
-    const Picture none;
-    const Picture photo = NoisePicture(64, 48, 5);
-    // The window shows the detector's verdict and the check after a save, line by line.
-    const auto addLines = [&add](const std::string& text) {
-        std::size_t from = 0;
-        for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', from = end + 1))
-            add(text.substr(from, end - from));
-        add(text.substr(from));
-    };
-    for (const Verdict verdict : {Verdict::Untouched, Verdict::Suspected, Verdict::Sequential}) {
-        Detectability seen;
-        seen.verdict = verdict;
-        seen.suspectedShare = 0.42;
-        seen.samplePairShare = 0.31;
-        addLines(DetectabilitySummary(seen));
-    }
-    for (const Unjudgeable reason : {Unjudgeable::TooSmall, Unjudgeable::FewLevels, Unjudgeable::NoStructure}) {
-        Detectability seen;
-        seen.verdict = Verdict::CannotJudge;
-        seen.unjudgeable = reason;
-        addLines(DetectabilitySummary(seen));
-    }
-    add(TrainedDetectorSentence(0.05));
-    add("the file cannot be read back (" + LoadPicture(QStringLiteral("/nonexistent/saved.png")).error.toStdString() +
-        ")");
-
-    add(ParseStateText("no state here", "The clipboard text").error);
-    add(ParseStateText("\xFF\xFE", "The clipboard text").error);
-    add(ParseStateBytes("Cold=1", "/tmp/state 2.txt").error);
-    add(ReadStateFile("/nonexistent/velbrant/state.txt").error);
-    add(ReadStateFile("/tmp").error);
-    add(ReadStateFile("/dev/null").error);
-    for (const char* number : {"12x", ""}) {
-        try {
-            ParseDayNumber(number, '.');
-        } catch (const std::exception& error) {
-            add(error.what());
-        }
-    }
-
-    messages << LoadPicture(QStringLiteral("/nonexistent/photo 1.png")).error
-             << LoadPicture(QStringLiteral("/tmp")).error << LoadPicture(QStringLiteral("/dev/null")).error
-             << LoadPictureFromBytes(QByteArray(), QStringLiteral("empty.png")).error
-             << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.xyz")).error
-             << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo")).error
-             << LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.png")).error
-             << LoadPictureFromBytes(PngHead(), QStringLiteral("cut.png")).error
-             << SavePicture(photo, QStringLiteral("/nonexistent/folder/out.png"), ImageFormat::Png).error
-             << SavePictureByExtension(photo, QStringLiteral("/tmp/out.xyz")).error
-             << SavePicture(none, QStringLiteral("/tmp/out.png"), ImageFormat::Png).error;
-    return messages;
 }
 
 const QLocale kGerman(QLocale::German, QLocale::Germany);
@@ -468,41 +375,6 @@ private slots:
         QCOMPARE(listedPages, pages);
     }
 
-    void theCoreMessagesComeBackUnchangedWithoutATranslation()
-    {
-        for (const QString& message : CoreMessages())
-            QCOMPARE(TranslateCoreMessage(message), message);
-    }
-
-    // A message no template matches would stay English in every language.
-    void everyCoreMessageMatchesATemplateAndKeepsItsFigures()
-    {
-        QuotingTranslator quoting;
-        QCoreApplication::installTranslator(&quoting);
-        for (const QString& message : CoreMessages()) {
-            const QString shown = TranslateCoreMessage(message);
-            QVERIFY2(shown.startsWith(kOpen) && shown.endsWith(kClose), qPrintable(message));
-            QVERIFY2(!shown.contains(QRegularExpression(QStringLiteral("%[1-9]"))), qPrintable(shown));
-            for (const QString& number : Numbers(message))
-                QVERIFY2(shown.contains(number), qPrintable(shown + QStringLiteral(" lost ") + number));
-        }
-        QCoreApplication::removeTranslator(&quoting);
-    }
-
-    void phrasesInsideAMessageAreTranslatedInTurn()
-    {
-        QuotingTranslator quoting;
-        QCoreApplication::installTranslator(&quoting);
-        // A file name that reads like a phrase stays a file name.
-        const QString load = TranslateCoreMessage(LoadPicture(QStringLiteral("/nonexistent/too small")).error);
-        QVERIFY2(load.contains(QStringLiteral("\"/nonexistent/too small\"")), qPrintable(load));
-        QVERIFY2(load.contains(kOpen + QStringLiteral("the file does not exist") + kClose), qPrintable(load));
-        // An argument holding a placeholder is not filled a second time.
-        QCOMPARE(TranslateCoreMessage(QStringLiteral("The state file \"%2\" does not exist.")),
-                 kOpen + QStringLiteral("The state file \"%2\" does not exist.") + kClose);
-        QCoreApplication::removeTranslator(&quoting);
-    }
-
     // Every text has its German, with the same figures and names in it; a text copied over untranslated is a
     // fault unless German says it the same way.
     void theGermanTranslationIsCompleteAndKeepsEveryPlaceholder()
@@ -716,6 +588,83 @@ private slots:
             Child<QAbstractButton>(&window, button)->click();
             QCOMPARE(dialogs.requests.last().filter, QStringLiteral("PNG-Bild (*.png);;BMP-Bild (*.bmp)"));
         }
+    }
+
+    // The readout's figures keep three decimals, rounded as the tool rounds them, with the locale's separator.
+    void theDetectabilityReadoutUsesTheLocalesDecimalSeparator()
+    {
+        Detectability d;
+        d.weightedStego = {0.3124, -0.25, 1.7};
+        d.samplePairs = {0.29951, -28.5, 0.5556};
+        d.sequentialSpan = 0.0625; // half way between two shown figures
+        d.verdict = Verdict::Sequential;
+        QCOMPARE(CoreWords::detectabilitySummary(d), QStringLiteral("weighted stego R 0.312 G 0.000 B 1.000\n"
+                                                                    "sample pairs R 0.300 G 0.000 B 0.556, chi-square "
+                                                                    "span 0.062\n"
+                                                                    "A hidden message starting at the top is plain "
+                                                                    "to see"));
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        QCOMPARE(CoreWords::detectabilitySummary(d),
+                 QStringLiteral("gewichtete Stego-Schätzung R 0,312 G 0,000 B 1,000\n"
+                                "Wertepaare R 0,300 G 0,000 B 0,556, Chi-Quadrat-Spanne 0,062\n"
+                                "Eine Nachricht, die oben im Bild beginnt, ist deutlich zu erkennen"));
+    }
+
+    // Every load and save refusal in German, its file name and the system's own words kept as they are.
+    void theLoadAndSaveRefusalsAreGerman()
+    {
+        const Picture photo = NoisePicture(64, 48, 5);
+        const QList<LoadResult> loads = {
+            LoadPicture(QStringLiteral("/nonexistent/photo 1.png")),
+            LoadPicture(QStringLiteral("/tmp")),
+            LoadPictureFromBytes(QByteArray(), QStringLiteral("empty.png")),
+            LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo.xyz")),
+            LoadPictureFromBytes(QByteArray("not a picture"), QStringLiteral("photo")),
+            LoadPictureFromBytes(PngHead(), QStringLiteral("cut.png")),
+        };
+        const QList<SaveResult> saves = {
+            SavePicture(photo, QStringLiteral("/nonexistent/folder/out.png"), ImageFormat::Png),
+            SavePictureByExtension(photo, QStringLiteral("/tmp/out.xyz")),
+            SavePicture(Picture(), QStringLiteral("/tmp/out.png"), ImageFormat::Png),
+        };
+        QStringList english;
+        for (const LoadResult& load : loads)
+            english << CoreWords::cannotLoad(load.name, load.problem);
+        for (const SaveResult& save : saves)
+            english << CoreWords::cannotSave(save.name, save.problem);
+        QCOMPARE(english.constFirst(), QStringLiteral("Cannot load picture \"/nonexistent/photo 1.png\": the file does "
+                                                      "not exist."));
+        const GermanWindow german;
+        QVERIFY(german.loaded());
+        QStringList shown;
+        for (const LoadResult& load : loads)
+            shown << CoreWords::cannotLoad(load.name, load.problem);
+        for (const SaveResult& save : saves)
+            shown << CoreWords::cannotSave(save.name, save.problem);
+        QCOMPARE(shown.constFirst(),
+                 QStringLiteral("Das Bild „/nonexistent/photo 1.png“ kann nicht geladen werden: die Datei existiert "
+                                "nicht."));
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            QVERIFY2(shown[i].startsWith(QStringLiteral("Das Bild „")), qPrintable(shown[i]));
+            QVERIFY2(!shown[i].contains(QLatin1String(" the ")), qPrintable(shown[i]));
+            QVERIFY2(shown[i] != english[i], qPrintable(shown[i]));
+        }
+        // A name holding a placeholder is not filled a second time.
+        QCOMPARE(CoreWords::cannotLoad(QStringLiteral("%2"), Problem(PictureProblemKind::Missing)),
+                 QStringLiteral("Das Bild „%2“ kann nicht geladen werden: die Datei existiert nicht."));
+        // Every cause of a failed write, the PNG writer's own included.
+        PictureProblem written = Problem(PictureProblemKind::WritingFailed);
+        written.format = QStringLiteral("PNG");
+        for (const PictureProblemKind kind :
+             {PictureProblemKind::PngBandsOutOfOrder, PictureProblemKind::PngCompressorRoom,
+              PictureProblemKind::PngBandNotJoined, PictureProblemKind::NoMemory, PictureProblemKind::NoSpace})
+            written.causes << Problem(kind);
+        QCOMPARE(CoreWords::pictureProblem(written),
+                 QStringLiteral("das Schreiben als PNG ist fehlgeschlagen (die Streifen kamen in falscher Reihenfolge; "
+                                "dem Kompressor fehlte der Platz; der komprimierte Streifen ließ sich nicht an den "
+                                "nächsten anfügen; der Speicher reicht nicht; Auf dem Datenträger ist kein Platz "
+                                "mehr)"));
     }
 
     // The longer German captions still fit when the window is as small as it may be.

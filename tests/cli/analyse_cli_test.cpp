@@ -1,6 +1,7 @@
 #include "clitest.h"
 #include "imageio/imageio.h"
 #include "imaging/picture.h"
+#include "support/pictureproblem.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,7 +50,7 @@ protected:
     static Picture load(const std::string& file)
     {
         LoadResult loaded = LoadPicture(QString::fromStdString(file));
-        EXPECT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_TRUE(loaded.ok) << Described(loaded.problem);
         return loaded.picture;
     }
     std::string randomBytes(std::size_t n, unsigned seed)

@@ -6,6 +6,7 @@
 #include "imageio/childprocess.h"
 #include "imageio/imageio.h"
 #include "support/devicenode.h"
+#include "support/pictureproblem.h"
 
 #include <QImage>
 
@@ -384,7 +385,7 @@ TEST_F(BadCliInput, ParallelRunsOntoOneNewNameLeaveOneWinner)
     EXPECT_EQ(winners, 1);
     EXPECT_EQ(refused, 15);
     const LoadResult saved = LoadPicture(QString::fromStdString(out));
-    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_TRUE(saved.ok) << Described(saved.problem);
     EXPECT_EQ(saved.picture.Width(), 512);
     // Nothing but the input and the one output: no temporary file left behind by the runs that lost.
     std::vector<std::string> names;

@@ -6,6 +6,7 @@
 #include "imaging/covert.h"
 #include "stegano/commands.h"
 #include "support/noisepicture.h"
+#include "support/pictureproblem.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ protected:
     static Picture load(const std::string& file)
     {
         LoadResult loaded = LoadPicture(QString::fromStdString(file));
-        EXPECT_TRUE(loaded.ok) << loaded.error.toStdString();
+        EXPECT_TRUE(loaded.ok) << Described(loaded.problem);
         return loaded.picture;
     }
 
@@ -390,8 +391,7 @@ TEST_F(SteganoCli, CapacityComesFromTheHeaderWithoutDecodingThePixels)
         SCOPED_TRACE(name);
         const std::string file = write(name, bytes);
         const std::string reason = "the file is truncated or damaged";
-        EXPECT_EQ(LoadPicture(QString::fromStdString(file)).error.toStdString(),
-                  "Cannot load picture \"" + file + "\": " + reason + ".");
+        EXPECT_EQ(LoadPicture(QString::fromStdString(file)).problem.kind, PictureProblemKind::Truncated);
         const CliRun refused = Cli({"capacity", file});
         EXPECT_EQ(refused.rc, 1);
         EXPECT_EQ(refused.out, "");

@@ -44,7 +44,7 @@ struct BadCipherText
 {
     const char* label;
     std::string text;
-    std::string message;
+    CipherRefusal refusal;
 };
 
 TEST(BadCipherText, IsRefusedWithTheCommandsMessageAndChangesNothing)
@@ -60,16 +60,16 @@ TEST(BadCipherText, IsRefusedWithTheCommandsMessageAndChangesNothing)
         const std::string noisy = Repeat("Lorem ipsum dolor sit amet, consectetur adipiscing elit. ", 10u << 20);
 
         const BadCipherText rows[] = {
-            {"nothing", "", "encrypted message is empty."},
-            {"a lone =", "=", "encrypted message is empty."},
-            {"= before the data", "=" + valid, "encrypted message is empty."},
-            {"only spaces and line breaks", " \r\n\t \n\r ", "encrypted message is empty."},
-            {"punctuation only", "!?*#-_.,;:", "encrypted message is empty."},
-            {"one group missing", valid.substr(0, 20) + valid.substr(24), "Wrong size of encrypted message."},
-            {"one character missing", valid.substr(1), "Wrong size of encrypted message."},
-            {"a last group without its =", valid.substr(0, 43), "Wrong size of encrypted message."},
-            {"a block of zeros", std::string(21, 'A') + "A==", "Decrypted message does not seem to be valid."},
-            {"10 MB of prose", noisy, "Wrong size of encrypted message."},
+            {"nothing", "", CipherRefusal::EmptyCipherText},
+            {"a lone =", "=", CipherRefusal::EmptyCipherText},
+            {"= before the data", "=" + valid, CipherRefusal::EmptyCipherText},
+            {"only spaces and line breaks", " \r\n\t \n\r ", CipherRefusal::EmptyCipherText},
+            {"punctuation only", "!?*#-_.,;:", CipherRefusal::EmptyCipherText},
+            {"one group missing", valid.substr(0, 20) + valid.substr(24), CipherRefusal::WrongCipherTextSize},
+            {"one character missing", valid.substr(1), CipherRefusal::WrongCipherTextSize},
+            {"a last group without its =", valid.substr(0, 43), CipherRefusal::WrongCipherTextSize},
+            {"a block of zeros", std::string(21, 'A') + "A==", CipherRefusal::NotValidAfterDecrypting},
+            {"10 MB of prose", noisy, CipherRefusal::WrongCipherTextSize},
         };
         for (const BadCipherText& row : rows) {
             SCOPED_TRACE(row.label);
@@ -77,7 +77,7 @@ TEST(BadCipherText, IsRefusedWithTheCommandsMessageAndChangesNothing)
             const std::string before = Probe(*cipher);
             const DecryptOutcome outcome = DecryptMessage(*cipher, key, row.text);
             EXPECT_FALSE(outcome.ok);
-            EXPECT_EQ(outcome.message, row.message);
+            EXPECT_EQ(outcome.refusal, row.refusal);
             EXPECT_EQ(outcome.plain, "");
             EXPECT_EQ(Probe(*cipher), before);
         }
@@ -97,8 +97,8 @@ TEST(BadCipherText, TenMegabytesOfRealCipherTextDecrypt)
     ASSERT_TRUE(encrypted.ok);
     ASSERT_GE(encrypted.printable.size(), 10000000u);
     const DecryptOutcome outcome = DecryptMessage(cipher, key, encrypted.printable);
-    ASSERT_TRUE(outcome.ok) << outcome.message;
-    EXPECT_EQ(outcome.message, "Decrypted message contains " + std::to_string(plain.size()) + " characters.");
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.refusal, CipherRefusal::None);
     EXPECT_EQ(outcome.plain, plain);
 }
 

@@ -142,7 +142,7 @@ TEST(EncryptMessage, BlockLayoutAndPrintableForm)
         std::mt19937 rng(kSeed);
         const EncryptOutcome out = EncryptMessage(cipher, digest, text, rng);
         ASSERT_TRUE(out.ok);
-        EXPECT_EQ(out.message, "");
+        EXPECT_EQ(out.refusal, CipherRefusal::None);
 
         const std::vector<std::string> lines = Lines(out.printable);
         EXPECT_EQ(lines.size(), row.lines);
@@ -177,7 +177,7 @@ TEST(EncryptMessage, EmptyTextChangesNothing)
     std::mt19937 rng(kSeed);
     const EncryptOutcome out = EncryptMessage(cipher, SomeDigest(1), "", rng);
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(out.message, "Input plaintext is empty.");
+    EXPECT_EQ(out.refusal, CipherRefusal::EmptyPlainText);
     EXPECT_EQ(out.printable, "");
     EXPECT_FALSE(cipher.KeyReady());
     EXPECT_EQ(rng(), std::mt19937(kSeed)());
@@ -218,24 +218,24 @@ TEST(DecryptMessage, ChecksInOrderWithTheirMessages)
     {
         const char* what;
         std::string printable;
-        const char* message;
+        CipherRefusal refusal;
         bool keyed; // SetupKey ran: the empty check comes before it, the size check after it
     } rows[] = {
-        {"empty page", "", "encrypted message is empty.", false},
-        {"only spaces and line breaks", "  \r\n \r \n\t", "encrypted message is empty.", false},
-        {"begins with =", "=" + base64, "encrypted message is empty.", false},
-        {"one group removed", base64.substr(4), "Wrong size of encrypted message.", true},
-        {"one byte short", base64.substr(0, base64.size() - 4) + "AAA=", "Wrong size of encrypted message.", true},
-        {"form feed in the text", formFeed, "Decrypted message does not seem to be valid.", true},
-        {"escape in the text", escape, "Decrypted message does not seem to be valid.", true},
-        {"valid", valid, "Decrypted message contains 40 characters.", true},
+        {"empty page", "", CipherRefusal::EmptyCipherText, false},
+        {"only spaces and line breaks", "  \r\n \r \n\t", CipherRefusal::EmptyCipherText, false},
+        {"begins with =", "=" + base64, CipherRefusal::EmptyCipherText, false},
+        {"one group removed", base64.substr(4), CipherRefusal::WrongCipherTextSize, true},
+        {"one byte short", base64.substr(0, base64.size() - 4) + "AAA=", CipherRefusal::WrongCipherTextSize, true},
+        {"form feed in the text", formFeed, CipherRefusal::NotValidAfterDecrypting, true},
+        {"escape in the text", escape, CipherRefusal::NotValidAfterDecrypting, true},
+        {"valid", valid, CipherRefusal::None, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         TVC_rijndael fresh;
         const DecryptOutcome out = DecryptMessage(fresh, digest, row.printable);
-        EXPECT_EQ(out.message, row.message);
-        const bool success = std::string(row.message).rfind("Decrypted message contains", 0) == 0;
+        EXPECT_EQ(out.refusal, row.refusal);
+        const bool success = row.refusal == CipherRefusal::None;
         EXPECT_EQ(out.ok, success);
         EXPECT_EQ(out.plain, success ? std::string(40, 'v') : "");
         EXPECT_EQ(fresh.KeyReady(), row.keyed);
@@ -260,7 +260,8 @@ TEST(DecryptMessage, ReadsLineBreaksOfAnyStyle)
     };
     for (const std::string& v : variants) {
         const DecryptOutcome out = DecryptMessage(cipher, digest, v);
-        EXPECT_TRUE(out.ok) << out.message;
+        EXPECT_TRUE(out.ok);
+        EXPECT_EQ(out.refusal, CipherRefusal::None);
         EXPECT_EQ(out.plain, text);
     }
 }
@@ -288,9 +289,9 @@ TEST(DecryptMessage, RoundTripsRandomTexts)
             const EncryptOutcome enc = EncryptMessage(*cipher, digest, text, rng);
             ASSERT_TRUE(enc.ok);
             const DecryptOutcome dec = DecryptMessage(*cipher, digest, enc.printable);
-            ASSERT_TRUE(dec.ok) << dec.message;
+            ASSERT_TRUE(dec.ok);
             EXPECT_EQ(dec.plain, text);
-            EXPECT_EQ(dec.message, "Decrypted message contains " + std::to_string(n) + " characters.");
+            EXPECT_EQ(dec.refusal, CipherRefusal::None);
         }
     }
     // A two-byte character counts two.
@@ -300,7 +301,7 @@ TEST(DecryptMessage, RoundTripsRandomTexts)
     const DecryptOutcome dec =
         DecryptMessage(cipher, SomeDigest(0), EncryptMessage(cipher, SomeDigest(0), text, rng).printable);
     EXPECT_EQ(dec.plain, text);
-    EXPECT_EQ(dec.message, "Decrypted message contains 7 characters.");
+    EXPECT_EQ(dec.plain.size(), 7u);
 }
 
 // A wrong key or cipher never fails in another way: either the validity message, or some text
@@ -318,14 +319,13 @@ TEST(DecryptMessage, WrongKeyOrCipherGivesTheValidityMessageOrSomeText)
                                              std::pair<TVC_blockcipher128*, Digest>{&twofish, SomeDigest(5)}}) {
             const DecryptOutcome dec = DecryptMessage(*cipher, digest, enc.printable);
             if (!dec.ok) {
-                EXPECT_EQ(dec.message, "Decrypted message does not seem to be valid.");
+                EXPECT_EQ(dec.refusal, CipherRefusal::NotValidAfterDecrypting);
                 EXPECT_EQ(dec.plain, "");
                 ++invalid;
             } else {
                 EXPECT_FALSE(dec.plain.empty());
                 EXPECT_EQ(CheckDecryptedText(dec.plain), dec.plain);
-                EXPECT_EQ(dec.message,
-                          "Decrypted message contains " + std::to_string(dec.plain.size()) + " characters.");
+                EXPECT_EQ(dec.refusal, CipherRefusal::None);
             }
         }
     }

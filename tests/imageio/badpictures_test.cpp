@@ -4,6 +4,7 @@
 #include "childprocess.h"
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -137,12 +138,18 @@ struct BadPicture
     const char* fileName;
     std::function<bool(const QString& path)> make; // writes the file or folder at path
     bool asNobody;                                 // the row is about permissions
-    QString expectedReason;                        // after "Cannot load picture \"PATH\": "; empty: must load
+    QString expectedReason;                        // how Described begins; empty: must load
 };
 
-QString CannotLoad(const QString& path, const QString& reason)
+// The outcome of a refused load as the child reports it: the file's name, then what Described says.
+QString CannotLoad(const QString& path, const QString& problem)
 {
-    return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
+    return path + QStringLiteral(": ") + problem;
+}
+
+std::string Outcome(const LoadResult& loaded)
+{
+    return loaded.ok ? std::string("loaded") : loaded.name.toStdString() + ": " + Described(loaded.problem);
 }
 
 TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
@@ -165,10 +172,10 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         EXPECT_FALSE(content.isEmpty()) << name;
         return bytes(content);
     };
-    const QString truncated = QStringLiteral("the file is truncated or damaged.");
+    const QString truncated = QStringLiteral("Truncated");
 
     const BadPicture rows[] = {
-        {"empty file", "empty.png", bytes({}), false, "the file is empty."},
+        {"empty file", "empty.png", bytes({}), false, "EmptyFile"},
         {"PNG cut in the middle of its pixel data", "cut.png", bytes(bigPng.left(bigPng.size() / 2)), false, truncated},
         {"PNG cut inside its header", "header.png", bytes(png.left(20)), false, truncated},
         {"JPEG cut in the middle of its scan", "cut.jpg", fixture("cut-scan.jpg"), false, truncated},
@@ -188,17 +195,16 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         {"GIF cut in its image data", "cut.gif", fixture("cut.gif"), false, truncated},
         {"truncated BMP behind a PNG name", "cut.png", fixture("cut-8bit.bmp"), false, truncated},
         {"FIFO with a picture name", "pipe.png",
-         [](const QString& path) { return mkfifo(path.toLocal8Bit().constData(), 0644) == 0; }, false,
-         "it is not a regular file."},
+         [](const QString& path) { return mkfifo(path.toLocal8Bit().constData(), 0644) == 0; }, false, "NotRegular"},
         {"text behind a picture name", "notes.png", bytes("shopping list: milk, eggs\n"), false, truncated},
         {"BMP behind a JPEG name", "misnamed.jpg", bytes(ReadBytes(DataPath("rgb24.bmp"))), false, {}},
         {"JPEG behind a PNG name", "misnamed.png", bytes(jpeg), false, {}},
-        {"unknown extension, PNG inside", "picture.xyz", bytes(png), false, "no reader for the extension \".xyz\"."},
+        {"unknown extension, PNG inside", "picture.xyz", bytes(png), false, "NoReader xyz"},
         {"folder with a picture name", "folder.png", [](const QString& path) { return QDir().mkdir(path); }, false,
-         "it is a folder."},
+         "Folder"},
         {"file without read permission", "secret.png",
          [&](const QString& path) { return WriteBytes(path, png) && chmod(path.toLocal8Bit().constData(), 0200) == 0; },
-         true, "the file cannot be opened ("},
+         true, "CannotOpen "},
         {"name with spaces and non-ASCII letters", "Ferien am Fjord – Ærø 日本 .png", bytes(png), false, {}},
     };
 
@@ -215,9 +221,9 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         const ChildRun run = RunInChild(
             [&] {
                 const LoadResult loaded = LoadPicture(path);
-                if (loaded.ok != loaded.error.isEmpty() || loaded.ok == loaded.picture.IsEmpty())
+                if (loaded.ok != loaded.problem.isNone() || loaded.ok == loaded.picture.IsEmpty())
                     return std::string("inconsistent result");
-                return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+                return Outcome(loaded);
             },
             row.asNobody);
         ASSERT_TRUE(run.exited) << run.output;
@@ -226,7 +232,6 @@ TEST(BadPictures, AreRefusedWithAClearMessageAndChangeNothing)
         } else {
             const QString message = QString::fromStdString(run.output);
             EXPECT_TRUE(message.startsWith(CannotLoad(path, row.expectedReason))) << run.output;
-            EXPECT_TRUE(message.endsWith(QLatin1Char('.'))) << run.output;
             EXPECT_FALSE(message.contains(QLatin1Char('\n'))) << run.output;
         }
         EXPECT_EQ(Snapshot(temp.path()), before);
@@ -240,7 +245,7 @@ TEST(BadPictures, NonAsciiNameLoadsTheSamePicture)
     const QString path = temp.filePath(QStringLiteral("Ferien am Fjord – Ærø 日本 .png"));
     ASSERT_TRUE(WriteBytes(path, ReadBytes(DataPath("rgb.png"))));
     const LoadResult loaded = LoadPicture(path);
-    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
     EXPECT_EQ(loaded.picture, LoadPicture(DataPath("rgb.png")).picture);
 }
 
@@ -272,11 +277,11 @@ TEST(BadPictures, LoadsFinishWhenNoThreadCanStart)
         const QString path = temp.filePath(QString::fromLatin1(row.file));
         ASSERT_TRUE(row.image.save(path));
         const LoadResult expected = LoadPicture(path);
-        ASSERT_TRUE(expected.ok) << expected.error.toStdString();
+        ASSERT_TRUE(expected.ok) << Described(expected.problem);
         const ChildRun run = RunInChild(
             [&] {
                 const LoadResult loaded = LoadPicture(path);
-                return loaded.ok ? std::to_string(WordsDigest(loaded.picture)) : loaded.error.toStdString();
+                return loaded.ok ? std::to_string(WordsDigest(loaded.picture)) : Described(loaded.problem);
             },
             true, ChildLimits{0, 0, 30});
         ASSERT_TRUE(run.exited) << run.output;
@@ -307,14 +312,11 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
     } rows[] = {
         // The PNG figures are the picture and the reader's own buffers: a grey file's rows inflate into the
         // picture's tail, 16-bit RGB ones into a buffer of their own.
-        {"grey-16384.png", ZeroPng(16384, 16384, 8, 0),
-         "it is too big: 16384 x 16384 pixels need 1025 MB, more than the 1024 MB a picture may take."},
-        {"rgb16-11000.png", ZeroPng(11000, 11000, 16, 2),
-         "it is too big: 11000 x 11000 pixels need 1155 MB, more than the 1024 MB a picture may take."},
-        {"header-16000.jpg", bigJpeg, "the file is truncated or damaged."},
+        {"grey-16384.png", ZeroPng(16384, 16384, 8, 0), "TooBig 16384 16384 1025 1024"},
+        {"rgb16-11000.png", ZeroPng(11000, 11000, 16, 2), "TooBig 11000 11000 1155 1024"},
+        {"header-16000.jpg", bigJpeg, "Truncated"},
         // An icon's PNG entry is read by the PNG reader and counted as a PNG file is.
-        {"icon.ico", IconAround(ZeroPng(16400, 16400, 8, 2)),
-         "it is too big: 16400 x 16400 pixels need 1027 MB, more than the 1024 MB a picture may take."},
+        {"icon.ico", IconAround(ZeroPng(16400, 16400, 8, 2)), "TooBig 16400 16400 1027 1024"},
         {"grey16-8000.png", ZeroPng(8000, 8000, 16, 0), nullptr},
     };
     for (const auto& row : rows) {
@@ -324,7 +326,7 @@ TEST(BadPictures, HugeClaimsAreRefusedUnderATwoGigabyteLimit)
         const ChildRun run = RunInChild(
             [&] {
                 const LoadResult loaded = LoadPicture(path);
-                return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+                return Outcome(loaded);
             },
             false, ChildLimits{2'000'000'000, RLIM_INFINITY, 60});
         ASSERT_TRUE(run.exited) << run.output;
@@ -400,7 +402,7 @@ TEST(BadPictures, RowsAReaderNeverWritesAreTheSameOnEveryLoad)
             }
             secrets.clear();
             loads.push_back(LoadPictureFromBytes(file, QStringLiteral("short.bmp")));
-            ASSERT_TRUE(loads.back().ok) << loads.back().error.toStdString();
+            ASSERT_TRUE(loads.back().ok) << Described(loads.back().problem);
         }
         const Picture& picture = loads.front().picture;
         ASSERT_EQ(picture.Width(), 48);
@@ -431,14 +433,12 @@ TEST(BadPictures, DecompressionBombIsRefusedWithinTheAllocationLimit)
         [&] {
             ConfigureImageReaders();
             const LoadResult loaded = LoadPicture(path);
-            return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+            return Outcome(loaded);
         },
         false);
     ASSERT_TRUE(run.exited) << run.output;
-    EXPECT_EQ(run.output, CannotLoad(path, QStringLiteral("it is too big: 30000 x 30000 pixels need 3434 MB, more "
-                                                          "than the %1 MB a picture may take."))
-                              .arg(ImageAllocationLimitMB)
-                              .toStdString());
+    EXPECT_EQ(run.output,
+              CannotLoad(path, QStringLiteral("TooBig 30000 30000 3434 %1").arg(ImageAllocationLimitMB)).toStdString());
     EXPECT_LT(run.peakGrowthKiB, long{ImageAllocationLimitMB} * 1024);
 }
 

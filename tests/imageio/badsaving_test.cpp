@@ -4,6 +4,7 @@
 #include "childprocess.h"
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,9 +18,15 @@
 
 namespace {
 
-QString CannotSave(const QString& path, const QString& reason)
+// The outcome of a refused save as the child reports it: the file's name, then what Described says.
+QString CannotSave(const QString& path, const QString& problem)
 {
-    return QStringLiteral("Cannot save picture \"%1\": %2").arg(path, reason);
+    return path + QStringLiteral(": ") + problem;
+}
+
+std::string Outcome(const SaveResult& saved)
+{
+    return saved.ok ? std::string("saved") : saved.name.toStdString() + ": " + Described(saved.problem);
 }
 
 bool SetMode(const QString& path, mode_t mode)
@@ -33,7 +40,7 @@ struct BadSave
     const char* target;                                 // relative to the row's folder
     std::function<bool(const QString& folder)> prepare; // what is on disk before the save
     bool asNobody;
-    QString expectedReason; // after "Cannot save picture \"PATH\": "
+    QString expectedReason; // what Described says
 };
 
 TEST(BadSaving, IsRefusedWithAClearMessageAndLeavesTheFilesAsTheyWere)
@@ -43,21 +50,21 @@ TEST(BadSaving, IsRefusedWithAClearMessageAndLeavesTheFilesAsTheyWere)
     const Picture picture = NoisePicture(40, 30, 3, TopByte::Random);
     const BadSave rows[] = {
         {"folder that does not exist", "missing/photo.png", [](const QString&) { return true; }, false,
-         "the folder \"%1/missing\" does not exist."},
+         "FolderMissing %1/missing"},
         {"folder without write permission", "locked/photo.png",
          [](const QString& folder) {
              return QDir(folder).mkdir(QStringLiteral("locked")) && SetMode(folder + "/locked", 0555);
          },
-         true, "Permission denied."},
+         true, "System Permission denied"},
         {"existing read-only file", "photo.png",
          [&](const QString& folder) {
              return SetMode(folder, 0777) && WriteBytes(folder + "/photo.png", old) &&
                     SetMode(folder + "/photo.png", 0444);
          },
-         true, "Existing file %1/photo.png is not writable."},
+         true, "System Existing file %1/photo.png is not writable"},
         {"a folder where the file should go", "photo.png",
          [](const QString& folder) { return QDir(folder).mkdir(QStringLiteral("photo.png")); }, false,
-         "Filename refers to a directory."},
+         "System Filename refers to a directory"},
     };
 
     for (const BadSave& row : rows) {
@@ -72,14 +79,14 @@ TEST(BadSaving, IsRefusedWithAClearMessageAndLeavesTheFilesAsTheyWere)
         const ChildRun run = RunInChild(
             [&] {
                 const SaveResult saved = SavePicture(picture, path, ImageFormat::Png);
-                return saved.ok ? std::string("saved") : saved.error.toStdString();
+                return Outcome(saved);
             },
             row.asNobody);
         ASSERT_TRUE(run.exited) << run.output;
         const QString message = QString::fromStdString(run.output);
         const QString reason =
             row.expectedReason.contains(QLatin1String("%1")) ? row.expectedReason.arg(temp.path()) : row.expectedReason;
-        EXPECT_EQ(message, CannotSave(path, reason));
+        EXPECT_EQ(message.toStdString(), CannotSave(path, reason).toStdString());
         EXPECT_EQ(Snapshot(temp.path()), before);
     }
 }
@@ -108,8 +115,7 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
                 const auto before = Snapshot(folder);
                 const SaveResult saved = SavePicture(picture, path, format);
                 const bool unchanged = Snapshot(folder) == before;
-                outcome += std::string(unchanged ? "unchanged " : "changed ") +
-                           (saved.ok ? std::string("saved") : saved.error.toStdString()) + "\n";
+                outcome += std::string(unchanged ? "unchanged " : "changed ") + Outcome(saved) + "\n";
             }
             return outcome;
         },
@@ -119,9 +125,9 @@ TEST(BadSaving, FullDiskKeepsTheOldFileAndLeavesNoTemporary)
         GTEST_SKIP() << "this machine does not let us mount a tmpfs; the failing device below stands in for it";
     // The user is told the disk is full, not "Unknown error", and the old file stays as it was.
     const QString expected = QStringLiteral("unchanged ") +
-                             CannotSave(path, QStringLiteral("writing PNG failed (No space left on device).")) +
+                             CannotSave(path, QStringLiteral("WritingFailed PNG (System No space left on device)")) +
                              QStringLiteral("\n") + QStringLiteral("unchanged ") +
-                             CannotSave(path, QStringLiteral("writing BMP failed (No space left on device).")) +
+                             CannotSave(path, QStringLiteral("WritingFailed BMP (System No space left on device)")) +
                              QStringLiteral("\n");
     EXPECT_EQ(run.output, expected.toStdString());
 }
@@ -135,14 +141,13 @@ TEST(BadSaving, DeviceThatFailsAfterNBytesIsReported)
         whole.open(QIODevice::WriteOnly);
         ASSERT_TRUE(WritePicture(picture, &whole, format).ok);
         const qint64 size = whole.data().size();
-        const QString failed =
-            format == ImageFormat::Png ? QStringLiteral("writing PNG failed") : QStringLiteral("writing BMP failed");
+        const std::string failed = format == ImageFormat::Png ? "WritingFailed PNG" : "WritingFailed BMP";
         for (const qint64 capacity : {qint64{0}, qint64{8}, qint64{33}, size / 2, size - 1}) {
-            SCOPED_TRACE(testing::Message() << "capacity " << capacity << " of " << failed.toStdString());
+            SCOPED_TRACE(testing::Message() << "capacity " << capacity << " of " << failed);
             FailDevice device(capacity);
             const SaveResult saved = WritePicture(picture, &device, format);
             EXPECT_FALSE(saved.ok);
-            EXPECT_TRUE(saved.error.startsWith(failed)) << saved.error.toStdString();
+            EXPECT_EQ(Described(saved.problem).rfind(failed, 0), 0u) << Described(saved.problem);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "imageio/support.h"
 #include "imaging/pagewarmer.h"
 #include "imaging/pixelwords.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,7 +81,7 @@ TEST(BmpReader, GivesQtsWordsForEveryPaddingRowOrderAndHeader)
                 ASSERT_EQ(read.status, BmpReadStatus::Decoded);
                 EXPECT_EQ(read.picture, expected);
                 const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("generated.bmp"));
-                ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+                ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
                 EXPECT_EQ(loaded.picture, expected);
             }
 }
@@ -135,7 +136,7 @@ TEST(BmpReader, FilesAreReadAFewRowsAtATimeIntoTheSameWords)
         const QString path = folder.filePath(QStringLiteral("rows.bmp"));
         ASSERT_TRUE(WriteBytes(path, AsQt(file)));
         const LoadResult loaded = LoadPicture(path);
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture, QtWords(file));
 
         ASSERT_TRUE(WriteBytes(path, AsQt(Bytes(file.begin(), file.end() - 1))));
@@ -165,7 +166,7 @@ TEST(BmpReader, LargeFilesReadWithHelpingThreadsKeepQtsWordsOrAreLeftToQt)
         EXPECT_EQ(read.picture, expected);
         ASSERT_TRUE(WriteBytes(path, AsQt(file)));
         const LoadResult loaded = LoadPicture(path);
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture, expected);
         // Cut in its last rows: found out only once the warmer is at work, and refused all the same.
         const Bytes cut(file.begin(), file.end() - 5000);
@@ -259,7 +260,7 @@ TEST(BmpReader, AFileReadBackIntoTheRoomOfAnotherPictureGetsOnlyItsOwnWords)
         const SpareWords spare;
         old = Picture();
         const LoadResult loaded = LoadPicture(path);
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture.Words().data(), room); // the same pages, not fresh ones
         EXPECT_EQ(loaded.picture, QtWords(file));
     }

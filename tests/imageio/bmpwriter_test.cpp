@@ -4,6 +4,7 @@
 #include "imageio/bmpwriter.h"
 #include "imageio/imageio.h"
 #include "imageio/support.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -19,8 +20,8 @@ QByteArray OursOf(const Picture& picture)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QString error;
-    EXPECT_TRUE(WriteBmp(picture, &buffer, &error)) << error.toStdString();
+    PictureProblem error;
+    EXPECT_TRUE(WriteBmp(picture, &buffer, &error)) << Described(error);
     return buffer.data();
 }
 
@@ -69,11 +70,11 @@ TEST(BmpWriter, SavedFileLoadsBackBitExact)
     const QString path = folder.filePath(QStringLiteral("saved.bmp"));
     const Picture picture = NoisePicture(999, 37, 11, TopByte::Random);
     const SaveResult saved = SavePicture(picture, path, ImageFormat::Bmp);
-    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_TRUE(saved.ok) << Described(saved.problem);
     QImageReader reader(path);
     EXPECT_EQ(FromQImage(reader.read()), ColoursOnly(picture));
     const LoadResult loaded = LoadPicture(path);
-    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
     EXPECT_EQ(loaded.picture, ColoursOnly(picture));
 }
 
@@ -88,9 +89,9 @@ TEST(BmpWriter, LargeFilesConvertedOnASecondThreadAreQtsFileWithOrWithoutTheThre
     for (const qint64 capacity : {qint64{0}, qint64{60}, qint64(qts.size() / 3), qint64(qts.size() - 1)}) {
         SCOPED_TRACE(capacity);
         FailDevice device(capacity);
-        QString error;
+        PictureProblem error;
         EXPECT_FALSE(WriteBmp(picture, &device, &error));
-        EXPECT_EQ(error, QStringLiteral("writing BMP failed (device full)"));
+        EXPECT_EQ(Described(error), "WritingFailed BMP (System device full)");
     }
 
     ChildLimits noThreads;
@@ -100,13 +101,13 @@ TEST(BmpWriter, LargeFilesConvertedOnASecondThreadAreQtsFileWithOrWithoutTheThre
         [&] {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
-            QString error;
+            PictureProblem error;
             if (!WriteBmp(picture, &buffer, &error))
-                return "not written: " + error.toStdString();
+                return "not written: " + Described(error);
             if (buffer.data() != qts)
                 return std::string("other bytes without the thread");
             FailDevice device(qts.size() / 2);
-            if (WriteBmp(picture, &device, &error) || error != QStringLiteral("writing BMP failed (device full)"))
+            if (WriteBmp(picture, &device, &error) || Described(error) != "WritingFailed BMP (System device full)")
                 return std::string("a failing device not reported without the thread");
             return std::string();
         },

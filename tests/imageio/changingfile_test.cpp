@@ -3,6 +3,7 @@
 #include "childprocess.h"
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/pictureproblem.h"
 #include "support/shrinkingfile.h"
 
 #include <QBuffer>
@@ -15,14 +16,15 @@
 
 namespace {
 
-QString CannotLoad(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Cannot load picture \"%1\": %2").arg(path, reason);
-}
-
+// "loaded", or the file's name and why not.
 std::string Outcome(const LoadResult& loaded)
 {
-    return loaded.ok ? std::string("loaded") : loaded.error.toStdString();
+    return loaded.ok ? std::string("loaded") : loaded.name.toStdString() + ": " + Described(loaded.problem);
+}
+
+std::string CannotLoad(const QString& path, const std::string& problem)
+{
+    return path.toStdString() + ": " + problem;
 }
 
 } // namespace
@@ -46,8 +48,7 @@ TEST(ChangingFile, ACutWhileItIsReadIsRefusedWithoutASignal)
             },
             false);
         ASSERT_TRUE(run.exited) << run.output;
-        EXPECT_EQ(run.output.substr(run.output.find('\n') + 1),
-                  "cut: " + CannotLoad(path, QStringLiteral("the file is truncated or damaged.")).toStdString());
+        EXPECT_EQ(run.output.substr(run.output.find('\n') + 1), "cut: " + CannotLoad(path, "Truncated"));
     }
 }
 
@@ -67,11 +68,11 @@ TEST(ChangingFile, AFileLargerThanAPictureMayTakeIsRefusedBeforeItIsRead)
     {
         const char* name;
         qint64 size; // sparse past the head: a few KB on disk
-        const char* reason;
+        const char* problem;
     } rows[] = {
-        {"sparse.png", limit + 1, "it is too big: the file has 1025 MB, more than the 1024 MB a picture may take."},
-        {"sparse.bmp", 3 * limit, "it is too big: the file has 3072 MB, more than the 1024 MB a picture may take."},
-        {"sparse.jpg", 8 * limit, "it is too big: the file has 8192 MB, more than the 1024 MB a picture may take."},
+        {"sparse.png", limit + 1, "FileTooBig 1025 1024 0 0"},
+        {"sparse.bmp", 3 * limit, "FileTooBig 3072 1024 0 0"},
+        {"sparse.jpg", 8 * limit, "FileTooBig 8192 1024 0 0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -80,9 +81,13 @@ TEST(ChangingFile, AFileLargerThanAPictureMayTakeIsRefusedBeforeItIsRead)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(head) == head.size() && file.resize(row.size));
         file.close();
         const ChildRun run = RunInChild(
-            [&] { return Outcome(LoadPicture(path)) + "|" + ReadPictureSize(path).error.toStdString(); }, false);
+            [&] {
+                const SizeResult size = ReadPictureSize(path);
+                return Outcome(LoadPicture(path)) + "|" + size.name.toStdString() + ": " + Described(size.problem);
+            },
+            false);
         ASSERT_TRUE(run.exited) << run.output;
-        const std::string said = CannotLoad(path, QString::fromLatin1(row.reason)).toStdString();
+        const std::string said = CannotLoad(path, row.problem);
         EXPECT_EQ(run.output.substr(run.output.find('\n') + 1), said + "|" + said);
         EXPECT_LT(run.peakGrowthKiB, 64 * 1024); // refused unread: the child grew by no part of the file
     }

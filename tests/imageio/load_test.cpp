@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/pictureproblem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,13 +75,13 @@ TEST_P(LoadExact, GivesTheFileColoursAsOpaqueWords)
     const int32_t height = static_cast<int32_t>(c.words.size()) / c.width;
 
     const LoadResult fromFile = LoadPicture(path);
-    ASSERT_TRUE(fromFile.ok) << fromFile.error.toStdString();
+    ASSERT_TRUE(fromFile.ok) << Described(fromFile.problem);
     EXPECT_EQ(fromFile.picture.Width(), c.width);
     EXPECT_EQ(fromFile.picture.Height(), height);
     EXPECT_EQ(WordsOf(fromFile.picture), c.words);
 
     const LoadResult fromBytes = LoadPictureFromBytes(ReadBytes(path), QString::fromUtf8(c.file));
-    ASSERT_TRUE(fromBytes.ok) << fromBytes.error.toStdString();
+    ASSERT_TRUE(fromBytes.ok) << Described(fromBytes.problem);
     EXPECT_EQ(fromBytes.picture, fromFile.picture);
 }
 
@@ -112,7 +113,7 @@ TEST(Load, SaysWhatTheWorkingFormDropped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const LoadResult loaded = LoadPicture(DataPath(c.file));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.format.toStdString(), c.format);
         EXPECT_EQ(loaded.transparencyDropped, c.transparency);
         EXPECT_EQ(loaded.sixteenBitRounded, c.sixteenBit);
@@ -133,7 +134,7 @@ TEST(PictureFileFilter, OffersEveryInstalledReaderThenAllFiles)
     for (const QString& pattern : patterns.split(QLatin1Char(' '))) {
         SCOPED_TRACE(pattern.toStdString());
         const LoadResult refused = LoadPictureFromBytes(QByteArray("x"), QStringLiteral("a") + pattern.mid(1));
-        EXPECT_FALSE(refused.error.contains(QLatin1String("no reader for the extension")));
+        EXPECT_NE(refused.problem.kind, PictureProblemKind::NoReader);
     }
 }
 
@@ -150,7 +151,7 @@ TEST(Load, ExtensionIsMatchedWithoutRegardToCase)
     const QByteArray png = ReadBytes(DataPath("rgb.png"));
     for (const char* name : {"a.PNG", "a.Png", "dir.bmp/a.png"}) {
         const LoadResult result = LoadPictureFromBytes(png, QString::fromUtf8(name));
-        EXPECT_TRUE(result.ok) << name << ": " << result.error.toStdString();
+        EXPECT_TRUE(result.ok) << name << ": " << Described(result.problem);
         EXPECT_EQ(WordsOf(result.picture), Rgb3x2) << name;
     }
 }
@@ -167,7 +168,7 @@ TEST(Load, JpegGivesApproximateColours)
     for (const char* name : {"photo.jpg", "photo.JPEG", "photo.jpe", "photo.jfif"}) {
         SCOPED_TRACE(name);
         const LoadResult result = LoadPictureFromBytes(ReadBytes(DataPath("photo.jpg")), QString::fromUtf8(name));
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_TRUE(result.ok) << Described(result.problem);
         ASSERT_EQ(result.picture.Width(), 16);
         ASSERT_EQ(result.picture.Height(), 16);
         for (const Block& b : blocks) {
@@ -190,7 +191,7 @@ TEST(Load, IcnsGivesItsTiledPalette)
 {
     // 128 x 128, 16 x 16 tiles coloured by the palette of palette.gif, index (tileX + tileY) mod 8.
     const LoadResult result = LoadPicture(DataPath("icon.icns"));
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok) << Described(result.problem);
     ASSERT_EQ(result.picture.Width(), 128);
     ASSERT_EQ(result.picture.Height(), 128);
     const uint32_t palette[] = {0x000000, 0xFFFFFF, 0x123456, 0xFF0081, 0x01FE7F, 0xA55AC3, 0x808182, 0x7F0001};
@@ -205,15 +206,15 @@ struct BadCase
     QString name;     // as shown in the message
     QByteArray bytes; // loaded from memory when name is not a path
     bool fromFile;
-    const char* reason;
+    const char* problem; // how Described begins
 };
 
-void ExpectRefused(const LoadResult& result, const QString& name, const char* reason)
+void ExpectRefused(const LoadResult& result, const QString& name, const char* problem)
 {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.picture.IsEmpty());
-    EXPECT_TRUE(result.error.contains(name)) << result.error.toStdString();
-    EXPECT_TRUE(result.error.contains(QString::fromUtf8(reason))) << result.error.toStdString();
+    EXPECT_EQ(result.name, name);
+    EXPECT_EQ(Described(result.problem).rfind(problem, 0), 0u) << Described(result.problem);
 }
 
 TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
@@ -228,37 +229,31 @@ TEST(Load, BadInputIsRefusedWithAMessageNamingTheFile)
     ASSERT_TRUE(WriteBytes(temp.filePath("fixtures.py"), png));
 
     const BadCase cases[] = {
-        {"truncated", DataPath("truncated.png"), {}, true, "the file is truncated or damaged"},
-        {"empty", DataPath("empty.png"), {}, true, "the file is empty"},
-        {"folder", temp.path(), {}, true, "it is a folder"},
-        {"folder with a picture name", temp.filePath("folder.png"), {}, true, "it is a folder"},
-        {"missing", temp.filePath("missing.png"), {}, true, "the file does not exist"},
-        {"unknown extension", temp.filePath("fixtures.py"), {}, true, "no reader for the extension \".py\""},
+        {"truncated", DataPath("truncated.png"), {}, true, "Truncated"},
+        {"empty", DataPath("empty.png"), {}, true, "EmptyFile"},
+        {"folder", temp.path(), {}, true, "Folder"},
+        {"folder with a picture name", temp.filePath("folder.png"), {}, true, "Folder"},
+        {"missing", temp.filePath("missing.png"), {}, true, "Missing"},
+        {"unknown extension", temp.filePath("fixtures.py"), {}, true, "NoReader py"},
         // Readable content does not make an unknown extension acceptable.
-        {"PNG behind unknown extension", QStringLiteral("picture.xyz"), png, false,
-         "no reader for the extension \".xyz\""},
-        {"no extension, no picture", QStringLiteral("notes"), QByteArray("just some text\n"), false, "no extension"},
-        {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false,
-         "the file is truncated or damaged"},
+        {"PNG behind unknown extension", QStringLiteral("picture.xyz"), png, false, "NoReader xyz"},
+        {"no extension, no picture", QStringLiteral("notes"), QByteArray("just some text\n"), false, "UnknownContent"},
+        {"truncated PNG behind a JPEG name", QStringLiteral("cut.jpg"), truncated, false, "Truncated"},
         // Not retried with Qt's reader, which would return the entry after it.
-        {"cut PNG entry in an icon", DataPath("cut-png-entry.ico"), {}, true, "the file is truncated or damaged"},
-        {"cut PNG element in an ICNS", DataPath("cut-png-element.icns"), {}, true, "the file is truncated or damaged"},
+        {"cut PNG entry in an icon", DataPath("cut-png-entry.ico"), {}, true, "Truncated"},
+        {"cut PNG element in an ICNS", DataPath("cut-png-element.icns"), {}, true, "Truncated"},
         {"ICNS whose table of contents misstates its PNG element",
          DataPath("toc-misstated.icns"),
          {},
          true,
-         "the ICNS reader says"},
-        {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "the file is empty"},
-        {"header of 20000 x 20000",
-         DataPath("too-big-20000x20000.png"),
-         {},
-         true,
-         "it is too big: 20000 x 20000 pixels need 1526 MB, more than the 1024 MB"},
+         "ReaderSays ICNS"},
+        {"empty from memory", QStringLiteral("nothing.png"), QByteArray(), false, "EmptyFile"},
+        {"header of 20000 x 20000", DataPath("too-big-20000x20000.png"), {}, true, "TooBig 20000 20000 1526 1024"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
         const LoadResult result = c.fromFile ? LoadPicture(c.name) : LoadPictureFromBytes(c.bytes, c.name);
-        ExpectRefused(result, c.name, c.reason);
+        ExpectRefused(result, c.name, c.problem);
     }
 }
 
@@ -273,7 +268,7 @@ TEST(Load, FileWithoutReadPermissionIsRefused)
             const QString path = temp.filePath("locked.png");
             EXPECT_TRUE(temp.isValid() && WriteBytes(path, bytes));
             EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-            ExpectRefused(LoadPicture(path), path, "the file cannot be opened");
+            ExpectRefused(LoadPicture(path), path, "CannotOpen");
             temp.remove();
             return std::string(::testing::Test::HasFailure() ? "the checks above failed in the child" : "");
         },
@@ -419,10 +414,10 @@ TEST(Load, AllocationLimitAdmitsAHundredMegapixelPhoto)
     QImageReader::setAllocationLimit(128);
     const LoadResult refused = LoadPicture(path);
     QImageReader::setAllocationLimit(configured);
-    ExpectRefused(refused, path, "it is too big: 12000 x 9000 pixels need 412 MB, more than the 128 MB");
+    ExpectRefused(refused, path, "TooBig 12000 9000 412 128");
 
     const LoadResult result = LoadPicture(path);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_TRUE(result.ok) << Described(result.problem);
     EXPECT_EQ(result.picture.Width(), 12000);
     EXPECT_EQ(result.picture.Height(), 9000);
     const auto& words = result.picture.Words();

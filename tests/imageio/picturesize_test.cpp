@@ -2,6 +2,7 @@
 
 #include "imageio/imageio.h"
 #include "imageio/support.h"
+#include "support/pictureproblem.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -27,7 +28,8 @@ TEST(PictureSize, AgreesWithTheLoadOnEveryFixture)
         if (name.startsWith(QStringLiteral("cut")) && !size.ok) {
             // Too big to be taken from the header alone: the load says why, and here it is the missing pixels.
             EXPECT_FALSE(loaded.ok);
-            EXPECT_EQ(size.error, loaded.error);
+            EXPECT_EQ(size.problem, loaded.problem);
+            EXPECT_EQ(size.name, loaded.name);
             continue;
         }
         if (name.startsWith(QStringLiteral("cut"))) {
@@ -38,10 +40,11 @@ TEST(PictureSize, AgreesWithTheLoadOnEveryFixture)
             EXPECT_EQ(QSize(size.width, size.height), QImageReader(path).size());
             continue;
         }
-        ASSERT_EQ(size.ok, loaded.ok) << size.error.toStdString() << " / " << loaded.error.toStdString();
+        ASSERT_EQ(size.ok, loaded.ok) << Described(size.problem) << " / " << Described(loaded.problem);
         EXPECT_EQ(size.width, loaded.picture.Width());
         EXPECT_EQ(size.height, loaded.picture.Height());
-        EXPECT_EQ(size.error, loaded.error);
+        EXPECT_EQ(size.problem, loaded.problem);
+        EXPECT_EQ(size.name, loaded.name);
         readable += loaded.ok ? 1 : 0;
     }
     EXPECT_GT(readable, 10);

@@ -7,6 +7,7 @@
 #include "imageio/pngreader.h"
 #include "imageio/readback.h"
 #include "support/noisepicture.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -50,7 +51,7 @@ Encoded Encode(const Picture& picture, int threads = 3)
     PngOptions options;
     options.threads = threads;
     options.bandRows = BandRows;
-    const char* error = nullptr;
+    PngFailure error = PngFailure::None;
     const bool ok = EncodePng(
         picture,
         [&](const uint8_t* data, std::size_t size) {
@@ -58,7 +59,7 @@ Encoded Encode(const Picture& picture, int threads = 3)
             return true;
         },
         &error, options, &encoded.layout);
-    EXPECT_TRUE(ok) << (error != nullptr ? error : "");
+    EXPECT_TRUE(ok) << int(error);
     return encoded;
 }
 
@@ -246,17 +247,17 @@ TEST(PngBandCheck, AReadBackThatFailsSaysWhatTheLoaderSays)
         const Picture* picture;
         std::string expected;
     } cases[] = {
-        {&encoded.file, &picture, ""},
-        {&encoded.file, &other, "it gives back other colours than were written, the first at pixel 4, 14"},
-        {&damaged, &picture, "the file cannot be read back (the file is truncated or damaged)"},
+        {&encoded.file, &picture, "None"},
+        {&encoded.file, &other, "OtherColours 4 14 0 0"},
+        {&damaged, &picture, "CannotReadBack (Truncated)"},
     };
     for (const auto& c : cases)
         for (const PngLayout* layout : {static_cast<const PngLayout*>(nullptr), &encoded.layout}) {
             QByteArray bytes(reinterpret_cast<const char*>(c.file->data()), qsizetype(c.file->size()));
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::ReadOnly);
-            EXPECT_EQ(PictureReadBackProblem(&buffer, *c.picture, ImageFormat::Png, QStringLiteral("saved.png"), layout)
-                          .toStdString(),
+            EXPECT_EQ(Described(PictureReadBackProblem(&buffer, *c.picture, ImageFormat::Png,
+                                                       QStringLiteral("saved.png"), layout)),
                       c.expected)
                 << (layout != nullptr ? "by bands" : "by the loader");
         }

@@ -7,6 +7,7 @@
 #include "imageio/pngreader.h"
 #include "imageio/support.h"
 #include "imaging/pagewarmer.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -229,7 +230,7 @@ TEST(PngReader, GivesQtsWordsForEveryColourTypeFilterAndSize)
                 ASSERT_EQ(read.status, PngReadStatus::Decoded);
                 EXPECT_EQ(read.picture, expected);
                 const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("generated.png"));
-                ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+                ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
                 EXPECT_EQ(loaded.picture, expected);
             }
 }
@@ -441,7 +442,8 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
         const LoadResult loaded = LoadPictureFromBytes(AsQt(row.file), QStringLiteral("damaged.png"));
         EXPECT_FALSE(loaded.ok);
         EXPECT_TRUE(loaded.picture.IsEmpty());
-        EXPECT_EQ(loaded.error.toStdString(), "Cannot load picture \"damaged.png\": the file is truncated or damaged.");
+        EXPECT_EQ(loaded.name, QStringLiteral("damaged.png"));
+        EXPECT_EQ(Described(loaded.problem), "Truncated");
     }
 }
 
@@ -460,7 +462,8 @@ TEST(PngReader, PalettesThatDoNotCoverTheirIndicesAreRefused)
     EXPECT_EQ(Read(file).status, PngReadStatus::Damaged);
     const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("short.png"));
     EXPECT_FALSE(loaded.ok);
-    EXPECT_EQ(loaded.error.toStdString(), "Cannot load picture \"short.png\": the file is truncated or damaged.");
+    EXPECT_EQ(loaded.name, QStringLiteral("short.png"));
+    EXPECT_EQ(Described(loaded.problem), "Truncated");
 
     // The same palette for indices that stay below 4 is whole.
     for (std::size_t i = 0; i < built.raw.size(); ++i)

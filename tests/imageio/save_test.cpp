@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "imageio/imageio.h"
 #include "support.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,9 +50,9 @@ TEST_P(RoundTrip, SaveThenLoadIsBitExact)
     const QString path = temp.filePath(QStringLiteral("picture.") + QString::fromLatin1(FormatName(c.format)));
 
     const SaveResult saved = SavePicture(picture, path, c.format);
-    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_TRUE(saved.ok) << Described(saved.problem);
     const LoadResult loaded = LoadPicture(path);
-    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
     EXPECT_EQ(loaded.picture, ColoursOnly(picture));
     EXPECT_EQ(Entries(temp), QStringList{QFileInfo(path).fileName()}); // no temporary left behind
 }
@@ -92,7 +93,7 @@ QByteArray Written(const Picture& picture, ImageFormat format)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const SaveResult result = WritePicture(picture, &buffer, format);
-    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.ok) << Described(result.problem);
     return bytes;
 }
 
@@ -135,8 +136,8 @@ TEST(Save, WriteFailureAtAnyPointIsReported)
             FailDevice device(capacity);
             const SaveResult result = WritePicture(picture, &device, format);
             EXPECT_FALSE(result.ok);
-            EXPECT_TRUE(result.error.contains(QString::fromLatin1(FormatName(format)).toUpper()))
-                << result.error.toStdString();
+            EXPECT_EQ(result.problem.kind, PictureProblemKind::WritingFailed) << Described(result.problem);
+            EXPECT_EQ(result.problem.format, QString::fromLatin1(FormatName(format)).toUpper());
         }
         FailDevice roomy(size);
         EXPECT_TRUE(WritePicture(picture, &roomy, format).ok) << "a device with just enough room";
@@ -151,7 +152,7 @@ TEST(Save, SavingReplacesAnExistingFileWhole)
     const Picture smaller = NoisePicture(3, 2, Seed + 1, TopByte::Random);
     ASSERT_TRUE(SavePicture(smaller, path, ImageFormat::Png).ok);
     const LoadResult loaded = LoadPicture(path);
-    ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+    ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
     EXPECT_EQ(loaded.picture, ColoursOnly(smaller));
 }
 
@@ -159,7 +160,8 @@ void ExpectFailedSaveChangedNothing(const SaveResult& result, const QString& pat
                                     const QTemporaryDir& temp, const QStringList& entriesBefore)
 {
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
+    EXPECT_EQ(result.name, path) << Described(result.problem);
+    EXPECT_FALSE(result.problem.isNone());
     EXPECT_EQ(ReadBytes(path), before) << "the old file was touched";
     EXPECT_EQ(Entries(temp), entriesBefore) << "something was left behind";
 }
@@ -171,8 +173,8 @@ TEST(Save, IntoAMissingFolderWritesNothing)
     for (ImageFormat format : {ImageFormat::Png, ImageFormat::Bmp}) {
         const SaveResult result = SavePicture(NoisePicture(4, 4, Seed, TopByte::Random), path, format);
         EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
-        EXPECT_TRUE(result.error.contains(QStringLiteral("does not exist"))) << result.error.toStdString();
+        EXPECT_EQ(result.name, path);
+        EXPECT_EQ(Described(result.problem), "FolderMissing " + temp.filePath("missing").toStdString());
         EXPECT_TRUE(Entries(temp).isEmpty());
     }
 }
@@ -241,7 +243,8 @@ TEST(Save, ReadOnlyFileOrFolderIsLeftUntouched)
             const QString fresh = temp.filePath("new.png");
             const SaveResult created = SavePicture(other, fresh, ImageFormat::Png);
             EXPECT_FALSE(created.ok);
-            EXPECT_TRUE(created.error.contains(fresh)) << created.error.toStdString();
+            EXPECT_EQ(created.name, fresh) << Described(created.problem);
+            EXPECT_EQ(created.problem.kind, PictureProblemKind::System);
             QFile::setPermissions(temp.path(),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             EXPECT_EQ(Entries(temp), entries);
@@ -276,10 +279,10 @@ TEST(SaveByExtension, ChoosesTheWriterByExtensionIgnoringCase)
         SCOPED_TRACE(c.name);
         const QString path = temp.filePath(QString::fromUtf8(c.name));
         const SaveResult result = SavePictureByExtension(picture, path);
-        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        ASSERT_TRUE(result.ok) << Described(result.problem);
         EXPECT_TRUE(ReadBytes(path).startsWith(c.magic));
         const LoadResult loaded = LoadPicture(path);
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         if (c.lossless) {
             EXPECT_EQ(loaded.picture, ColoursOnly(picture));
         }
@@ -292,19 +295,19 @@ TEST(SaveByExtension, NameWithoutAWriterIsRefusedAndNothingWritten)
     const struct
     {
         const char* name;
-        const char* reason;
+        const char* problem;
     } cases[] = {
-        {"cover.xyz", "no writer for the extension \".xyz\""},
-        {"cover", "no extension"},
-        {"cover.png.d/cover", "no extension"},
+        {"cover.xyz", "NoWriter xyz"},
+        {"cover", "NoExtensionForWriter"},
+        {"cover.png.d/cover", "NoExtensionForWriter"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = temp.filePath(QString::fromUtf8(c.name));
         const SaveResult result = SavePictureByExtension(NoisePicture(4, 4, Seed, TopByte::Random), path);
         EXPECT_FALSE(result.ok);
-        EXPECT_TRUE(result.error.contains(path)) << result.error.toStdString();
-        EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.reason))) << result.error.toStdString();
+        EXPECT_EQ(result.name, path);
+        EXPECT_EQ(Described(result.problem), c.problem);
     }
     EXPECT_TRUE(Entries(temp).isEmpty());
 }

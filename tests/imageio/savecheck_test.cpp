@@ -3,6 +3,7 @@
 #include "imageio/imageio.h"
 #include "support.h"
 #include "support/devicenode.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -80,7 +81,7 @@ TEST(SaveCheck, SeesTheWholeFileWhileTheNameStillHoldsWhatItHeld)
             }
             return QString();
         });
-        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        ASSERT_TRUE(saved.ok) << Described(saved.problem);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(ReadBytes(path), expected);
         EXPECT_EQ(Entries(temp.path()), QStringList{QString::fromLatin1(c.name)}) << "a temporary was left";
@@ -98,8 +99,8 @@ TEST(SaveCheck, ALoadThroughTheCheckGivesThePictureBack)
             loaded = LoadPictureFromDevice(written, path);
             return QString();
         });
-        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(saved.ok) << Described(saved.problem);
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture, ColoursOnly(picture));
     }
 }
@@ -121,8 +122,8 @@ TEST(SaveCheck, AFailedCheckLeavesTheNameAsItWasAndNoTemporary)
                         [](QIODevice*) { return QStringLiteral("the message is not there"); });
         EXPECT_FALSE(saved.ok);
         EXPECT_FALSE(saved.exists);
-        EXPECT_TRUE(saved.error.contains(path)) << saved.error.toStdString();
-        EXPECT_TRUE(saved.error.contains(QStringLiteral("the message is not there"))) << saved.error.toStdString();
+        EXPECT_EQ(saved.name, path);
+        EXPECT_EQ(Described(saved.problem), "CallersCheck the message is not there");
         EXPECT_EQ(Entries(temp.path()), before);
         if (c.oldFile) {
             EXPECT_EQ(ReadBytes(path), old);
@@ -150,7 +151,7 @@ TEST(SaveLinks, ReplacingALinkToNothingReplacesTheLinkAndMakesNothingElsewhere)
             QFile::remove(path);
             ASSERT_EQ(::symlink(c.target, QFile::encodeName(path).constData()), 0);
             const SaveResult saved = SavePicture(picture, path, format, ExistingFile::Replace);
-            ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+            ASSERT_TRUE(saved.ok) << Described(saved.problem);
             EXPECT_FALSE(QFileInfo(path).isSymLink());
             const QString made = QDir(temp.path()).filePath(QString::fromLatin1(c.made));
             EXPECT_FALSE(QFileInfo::exists(made)) << "a file was made where the link pointed";
@@ -170,7 +171,7 @@ TEST(SaveLinks, ReplacingALinkToAFileReplacesTheFile)
     ASSERT_EQ(::symlink("real.png", QFile::encodeName(link).constData()), 0);
     const Picture picture = NoisePicture(5, 5, Seed + 4, TopByte::Random);
     const SaveResult saved = SavePicture(picture, link, ImageFormat::Png, ExistingFile::Replace);
-    ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+    ASSERT_TRUE(saved.ok) << Described(saved.problem);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadBytes(target), Written(picture, ImageFormat::Png));
 }
@@ -200,8 +201,8 @@ TEST(SaveLinks, ANodeThatIsNoRegularFileIsNeverReplaced)
             for (const ExistingFile existing : {ExistingFile::Replace, ExistingFile::Keep}) {
                 const SaveResult saved = SavePicture(picture, path, format, existing);
                 EXPECT_FALSE(saved.ok);
-                EXPECT_EQ(saved.error.toStdString(),
-                          "Cannot save picture \"" + path.toStdString() + "\": it is not a regular file.");
+                EXPECT_EQ(saved.name, path);
+                EXPECT_EQ(Described(saved.problem), "NotRegular");
             }
         }
         EXPECT_EQ(QFileInfo(path).isSymLink(), c.linkTo != nullptr);

@@ -15,7 +15,7 @@ namespace {
 struct Encoding
 {
     bool ok = false;
-    const char* error = nullptr;
+    PngFailure error = PngFailure::None;
     std::vector<uint8_t> bytes;
     long calls = 0;
 };
@@ -46,7 +46,7 @@ TEST(PngEncoderMemory, RunningOutAtAnyAllocationIsReportedAndNeverEndsTheProcess
     for (int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         const Encoding whole = EncodeWithBudget(picture, threads, 1L << 40);
-        ASSERT_TRUE(whole.ok) << whole.error;
+        ASSERT_TRUE(whole.ok) << int(whole.error);
         ASSERT_GT(whole.calls, 10);
         // With more threads the calls come in another order each run: a margin past the count seen.
         for (long budget = 0; budget <= whole.calls + 8; ++budget) {
@@ -55,8 +55,7 @@ TEST(PngEncoderMemory, RunningOutAtAnyAllocationIsReportedAndNeverEndsTheProcess
             if (run.ok) {
                 EXPECT_EQ(run.bytes, whole.bytes);
             } else {
-                ASSERT_NE(run.error, nullptr);
-                EXPECT_STREQ(run.error, "there is not enough memory");
+                EXPECT_EQ(run.error, PngFailure::NoMemory);
             }
             if (budget >= whole.calls && threads == 1) {
                 EXPECT_TRUE(run.ok) << "the budget of a whole encode";

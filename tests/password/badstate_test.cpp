@@ -50,8 +50,9 @@ struct BadState
 {
     const char* label;
     std::string bytes;
-    std::string message; // "@" stands for the file's path
-    bool readable;       // the file passes ReadStateFile, and the diary is handed its lines
+    StateTextProblem problem;
+    std::string convertError; // what the diary's loadState raises for a readable file
+    bool readable;            // the file passes ReadStateFile, and the diary is handed its lines
 };
 
 class BadStateFiles : public testing::Test
@@ -89,20 +90,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
 TEST_F(BadStateFiles, AreRefusedWithAMessageNamingTheFile)
 {
     const BadState rows[] = {
-        {"not UTF-8", "[PasswordState]\n_Cold=1\nCommonPhrase=caf\xE9\n", "The state file \"@\" is not UTF-8 text.",
-         false},
-        {"UTF-16 with its byte-order mark", std::string("\xFF\xFE[\0P\0", 6), "The state file \"@\" is not UTF-8 text.",
-         false},
+        {"not UTF-8", "[PasswordState]\n_Cold=1\nCommonPhrase=caf\xE9\n", StateTextProblem::NotUtf8, "", false},
+        {"UTF-16 with its byte-order mark", std::string("\xFF\xFE[\0P\0", 6), StateTextProblem::NotUtf8, "", false},
         {"over 1 MiB", "[PasswordState]\nCommonPhrase=" + std::string(kMaxStateFileBytes, 'x') + "\n",
-         "The state file \"@\" is larger than 1 MiB.", false},
-        {"empty", "", "The state file \"@\" holds no state text: its [PasswordState] line is missing.", false},
-        {"a picture", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR", "The state file \"@\" is not UTF-8 text.", false},
+         StateTextProblem::LargerThanLimit, "", false},
+        {"empty", "", StateTextProblem::NoStateLine, "", false},
+        {"a picture", "\x89PNG\r\n\x1A\n\0\0\0\rIHDR", StateTextProblem::NotUtf8, "", false},
         // The ticks are taken in before the day number is read; what follows it in the state is not.
         {"Calendar not a number, UseCalendar ticked",
          "[PasswordState]\n_UseCalendar=1\nCalendar=next tuesday\n_Temperature=30\nCommonPhrase=theirs\n",
-         "'next tuesday' is not a valid floating point value", true},
+         StateTextProblem::None, "'next tuesday' is not a valid floating point value", true},
         {"Calendar missing, UseCalendar ticked", "[PasswordState]\n_UseCalendar=1\nCommonPhrase=theirs\n",
-         "'' is not a valid floating point value", true},
+         StateTextProblem::None, "'' is not a valid floating point value", true},
     };
     for (const BadState& row : rows) {
         SCOPED_TRACE(row.label);
@@ -111,7 +110,9 @@ TEST_F(BadStateFiles, AreRefusedWithAMessageNamingTheFile)
         const std::string before = Describe(diary);
 
         const StateTextResult read = ReadStateFile(path);
-        std::string message = read.error;
+        EXPECT_EQ(read.problem, row.problem);
+        EXPECT_EQ(read.name, path);
+        std::string message;
         if (read.ok) {
             EXPECT_TRUE(row.readable);
             try {
@@ -123,7 +124,7 @@ TEST_F(BadStateFiles, AreRefusedWithAMessageNamingTheFile)
         } else {
             EXPECT_TRUE(read.lines.empty());
         }
-        EXPECT_EQ(message, Replace(row.message, "@", path));
+        EXPECT_EQ(message, row.convertError);
         EXPECT_EQ(onDisk(path), row.bytes);
         if (!row.readable) {
             EXPECT_EQ(Describe(diary), before);
@@ -150,7 +151,7 @@ TEST_F(BadStateFiles, CarriageReturnLineEndsLoadLikeLineFeeds)
     const std::string path = write("mac.txt", crOnly);
 
     const StateTextResult read = ReadStateFile(path);
-    ASSERT_TRUE(read.ok) << read.error;
+    ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.lines.size(), 10u);
     DiaryModel fromCr = OwnDiary();
     fromCr.loadState(read.lines, '.');

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -27,9 +28,9 @@ TEST(ParseStateBytes, AcceptsUtf8TextWithAnyLineEnds)
     };
     for (const auto& c : cases) {
         const StateTextResult r = ParseStateBytes(c.bytes, "x.txt");
-        EXPECT_TRUE(r.ok) << testing::PrintToString(c.bytes) << ": " << r.error;
+        EXPECT_TRUE(r.ok) << testing::PrintToString(c.bytes);
         EXPECT_EQ(r.lines, c.lines);
-        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.problem, StateTextProblem::None);
     }
 }
 
@@ -55,7 +56,9 @@ TEST(ParseStateBytes, RefusesWhatIsNotUtf8Text)
         const StateTextResult r = ParseStateBytes(bytes, "x.txt");
         EXPECT_FALSE(r.ok) << testing::PrintToString(bytes);
         EXPECT_TRUE(r.lines.empty());
-        EXPECT_EQ(r.error, "The state file \"x.txt\" is not UTF-8 text.");
+        EXPECT_EQ(r.problem, StateTextProblem::NotUtf8);
+        EXPECT_EQ(r.source, StateSource::File);
+        EXPECT_EQ(r.name, "x.txt");
     }
 }
 
@@ -66,7 +69,8 @@ TEST(ParseStateBytes, RefusesTextWithoutAState)
         const StateTextResult r = ParseStateBytes(bytes, "x.txt");
         EXPECT_FALSE(r.ok) << testing::PrintToString(bytes);
         EXPECT_TRUE(r.lines.empty());
-        EXPECT_EQ(r.error, "The state file \"x.txt\" holds no state text: its [PasswordState] line is missing.");
+        EXPECT_EQ(r.problem, StateTextProblem::NoStateLine);
+        EXPECT_EQ(r.name, "x.txt");
     }
 }
 
@@ -78,7 +82,29 @@ TEST(ParseStateBytes, OneMebibyteAtMost)
     bytes.push_back('a');
     const StateTextResult r = ParseStateBytes(bytes, "big.txt");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "The state file \"big.txt\" is larger than 1 MiB.");
+    EXPECT_EQ(r.problem, StateTextProblem::LargerThanLimit);
+    EXPECT_EQ(r.name, "big.txt");
+}
+
+TEST(ParseClipboardState, RefusesAsAFileIsRefusedNamingNoFile)
+{
+    const struct
+    {
+        std::string bytes;
+        StateTextProblem problem;
+    } cases[] = {
+        {"no state here", StateTextProblem::NoStateLine},
+        {"\xFF\xFE", StateTextProblem::NotUtf8},
+        {std::string(kMaxStateFileBytes + 1, 'a'), StateTextProblem::LargerThanLimit},
+        {"[PasswordState]\n_Cold=1\n", StateTextProblem::None},
+    };
+    for (const auto& c : cases) {
+        const StateTextResult r = ParseClipboardState(c.bytes);
+        EXPECT_EQ(r.ok, c.problem == StateTextProblem::None) << c.bytes.substr(0, 20);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_EQ(r.source, StateSource::Clipboard);
+        EXPECT_EQ(r.name, "");
+    }
 }
 
 class StateFile : public TempFolderTest
@@ -90,14 +116,14 @@ protected:
 TEST_F(StateFile, ReadsAndSplitsAFile)
 {
     const StateTextResult r = ReadStateFile(write("s.txt", "[PasswordState]\r\n_Cold=1\r\n"));
-    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.lines, (StateLines{"[PasswordState]", "_Cold=1"}));
 
     const std::string emptyFile = write("empty.txt", "");
     const StateTextResult empty = ReadStateFile(emptyFile);
     EXPECT_FALSE(empty.ok);
-    EXPECT_EQ(empty.error,
-              "The state file \"" + emptyFile + "\" holds no state text: its [PasswordState] line is missing.");
+    EXPECT_EQ(empty.problem, StateTextProblem::NoStateLine);
+    EXPECT_EQ(empty.name, emptyFile);
 }
 
 TEST_F(StateFile, ErrorsNameTheFileAndTheReason)
@@ -110,20 +136,23 @@ TEST_F(StateFile, ErrorsNameTheFileAndTheReason)
     const struct
     {
         std::string path;
-        std::string error;
+        StateTextProblem problem;
+        int systemError;
     } cases[] = {
-        {missing, "The state file \"" + missing + "\" does not exist."},
-        {dir.string(), "The state file \"" + dir.string() + "\" is a folder, not a file."},
-        {big, "The state file \"" + big + "\" is larger than 1 MiB."},
-        {binary, "The state file \"" + binary + "\" is not UTF-8 text."},
-        {fifo, "The state file \"" + fifo + "\" is not a regular file."},
-        {(dir / "big.txt" / "x").string(),
-         "The state file \"" + (dir / "big.txt" / "x").string() + "\" cannot be read: Not a directory."},
+        {missing, StateTextProblem::Missing, 0},
+        {dir.string(), StateTextProblem::Folder, 0},
+        {big, StateTextProblem::LargerThanLimit, 0},
+        {binary, StateTextProblem::NotUtf8, 0},
+        {fifo, StateTextProblem::NotRegular, 0},
+        {(dir / "big.txt" / "x").string(), StateTextProblem::CannotRead, ENOTDIR},
     };
     for (const auto& c : cases) {
         const StateTextResult r = ReadStateFile(c.path);
         EXPECT_FALSE(r.ok) << c.path;
-        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.problem, c.problem) << c.path;
+        EXPECT_EQ(r.systemError, c.systemError) << c.path;
+        EXPECT_EQ(r.source, StateSource::File);
+        EXPECT_EQ(r.name, c.path);
         EXPECT_TRUE(r.lines.empty());
     }
 }
@@ -133,7 +162,6 @@ TEST_F(StateFile, UnreadableFile)
     const std::string path = write("locked.txt", "_Cold=1\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
-    const std::string expected = "The state file \"" + path + "\" cannot be read: permission denied.";
     // Root reads any file, so the reading is done by a child that has given up root.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -141,7 +169,7 @@ TEST_F(StateFile, UnreadableFile)
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(2);
         const StateTextResult r = ReadStateFile(path);
-        _exit(!r.ok && r.error == expected ? 0 : 1);
+        _exit(!r.ok && r.problem == StateTextProblem::PermissionDenied && r.name == path ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

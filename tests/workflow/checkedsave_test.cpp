@@ -73,8 +73,8 @@ TEST_F(CheckedSaveTest, EachFateLeavesTheNameAsItWasUnlessSaved)
         } else if (c.existed) {
             EXPECT_EQ(read(file), before);
         }
-        EXPECT_EQ(checked.saved.error.isEmpty(), c.fate == SaveFate::Saved);
-        EXPECT_EQ(checked.saved.readBack.isEmpty(), !c.corrupt);
+        EXPECT_EQ(checked.saved.problem.isNone(), c.fate == SaveFate::Saved);
+        EXPECT_EQ(checked.saved.readBack.isNone(), !c.corrupt);
         // Nothing but the one name, where it is the user's or the save's, is left in the folder: no save file stays
         // behind, and a failed save makes no file.
         const bool named = c.existed || c.fate == SaveFate::Saved;
@@ -117,8 +117,8 @@ TEST(EncodeCheckedPng, GivesTheBytesOnlyWhenTheyGiveTheMessageBack)
         Picture given = outcome.picture;
         const CheckedPng png = EncodeCheckedPng(std::move(given), *c.record, QStringLiteral("standard output.png"));
         EXPECT_EQ(png.ok, c.ok);
-        EXPECT_TRUE(png.writeError.isEmpty());
-        EXPECT_TRUE(png.unreadable.isEmpty());
+        EXPECT_TRUE(png.writeError.isNone());
+        EXPECT_TRUE(png.unreadable.isNone());
         EXPECT_EQ(png.problem, c.problem);
         const LoadResult loaded = LoadPictureFromBytes(png.png, QStringLiteral("x.png"));
         ASSERT_TRUE(loaded.ok);
@@ -131,7 +131,7 @@ TEST(EncodeCheckedPng, APictureTheWriterRefusesGivesItsReason)
 {
     const CheckedPng png = EncodeCheckedPng(Picture(), InsertedMessage{}, QStringLiteral("standard output.png"));
     EXPECT_FALSE(png.ok);
-    EXPECT_FALSE(png.writeError.isEmpty());
+    EXPECT_EQ(png.writeError.kind, PictureProblemKind::NoPicture);
     EXPECT_TRUE(png.png.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "cli/clitest.h"
 #include "imageio/imageio.h"
 #include "support/libpngfiles.h"
+#include "support/pictureproblem.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST_F(PngKindsCli, InsertAndExtractKeepTheColoursOfEveryKind)
         EXPECT_EQ(extracted.out, message);
 
         const LoadResult saved = LoadPicture(QString::fromStdString(out));
-        ASSERT_TRUE(saved.ok) << saved.error.toStdString();
+        ASSERT_TRUE(saved.ok) << Described(saved.problem);
         const std::vector<uint32_t> expected = libpngfiles::ReadWords(bytes);
         ASSERT_EQ(saved.picture.Words().size(), expected.size());
         std::size_t wrong = 0;

@@ -5,6 +5,7 @@
 #include "imageio/pngreader.h"
 #include "imageio/support.h"
 #include "support/libpngfiles.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -72,7 +73,7 @@ TEST(PngMatrix, EveryKindOfFileLoadsToLibpngsWords)
         }
 
         const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("matrix.png"));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture.Width(), shape.width);
         EXPECT_EQ(loaded.picture.Height(), shape.height);
         EXPECT_EQ(WordsOf(loaded.picture), expected);
@@ -102,7 +103,7 @@ TEST(PngMatrix, FilesWithoutAColourKeyKeepTheWordsQtsReaderGaveThem)
         const Picture qt = FromQImage(reader.read());
         ASSERT_FALSE(qt.IsEmpty());
         const LoadResult loaded = LoadPictureFromBytes(bytes, QStringLiteral("matrix.png"));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(loaded.picture, qt);
     }
 }
@@ -150,7 +151,7 @@ TEST(PngMatrix, SixteenBitSamplesRoundToTheNearestEightBitValue)
                                    ? nearest(v) * 0x010101u
                                    : nearest(v) << 16 | nearest((v + 1) & 0xFFFF) << 8 | nearest((v + 2) & 0xFFFF));
         const LoadResult loaded = LoadPictureFromBytes(AsQt(file), QStringLiteral("values.png"));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         EXPECT_EQ(WordsOf(loaded.picture), expected);
         EXPECT_EQ(libpngfiles::ReadWords(file), expected); // png_set_scale_16 follows the same rule
     }

@@ -3,6 +3,7 @@
 #include "imageio/pngwriter.h"
 #include "imageio/support.h"
 #include "stegano/commands.h"
+#include "support/pictureproblem.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -84,7 +85,7 @@ Picture MakePicture(Kind kind, int32_t width, int32_t height)
 std::vector<uint8_t> Encoded(const Picture& picture, int threads, int32_t bandRows)
 {
     std::vector<uint8_t> bytes;
-    const char* error = "";
+    PngFailure error = PngFailure::None;
     PngOptions options;
     options.threads = threads;
     options.bandRows = bandRows;
@@ -93,7 +94,7 @@ std::vector<uint8_t> Encoded(const Picture& picture, int threads, int32_t bandRo
         return true;
     };
     const bool ok = EncodePng(picture, keep, &error, options);
-    EXPECT_TRUE(ok) << error;
+    EXPECT_TRUE(ok) << int(error);
     return bytes;
 }
 
@@ -384,22 +385,21 @@ TEST(PngWriter, DeviceFailureAnywhereIsReportedWithItsReason)
     {
         QBuffer buffer(&whole);
         buffer.open(QIODevice::WriteOnly);
-        QString error;
-        ASSERT_TRUE(WritePng(picture, &buffer, &error, 2)) << error.toStdString();
+        PictureProblem error;
+        ASSERT_TRUE(WritePng(picture, &buffer, &error, 2)) << Described(error);
     }
     const qint64 size = whole.size();
     ASSERT_GT(size, 1000);
     for (qint64 capacity : {qint64(0), qint64(8), qint64(32), qint64(40), size / 2, size - 12, size - 1}) {
         SCOPED_TRACE(testing::Message() << "device full after " << capacity << " of " << size << " bytes");
         FailDevice device(capacity);
-        QString error;
+        PictureProblem error;
         EXPECT_FALSE(WritePng(picture, &device, &error, 2));
-        EXPECT_TRUE(error.contains(QStringLiteral("PNG"))) << error.toStdString();
-        EXPECT_TRUE(error.contains(QStringLiteral("device full"))) << error.toStdString();
+        EXPECT_EQ(Described(error), "WritingFailed PNG (System device full)");
     }
     FailDevice roomy(size);
-    QString error;
-    EXPECT_TRUE(WritePng(picture, &roomy, &error, 2)) << "a device with just enough room: " << error.toStdString();
+    PictureProblem error;
+    EXPECT_TRUE(WritePng(picture, &roomy, &error, 2)) << "a device with just enough room: " << Described(error);
 }
 
 // A refusing sink must stop busy workers and those waiting for room, and have seen only a prefix of the file.
@@ -413,7 +413,7 @@ TEST(PngWriter, RefusingSinkStopsEveryThread)
         PngOptions options;
         options.threads = 8;
         options.bandRows = 2;
-        const char* error = nullptr;
+        PngFailure error = PngFailure::None;
         const bool ok = EncodePng(
             picture,
             [&](const uint8_t* data, std::size_t n) {
@@ -424,8 +424,7 @@ TEST(PngWriter, RefusingSinkStopsEveryThread)
             },
             &error, options);
         EXPECT_FALSE(ok);
-        ASSERT_NE(error, nullptr);
-        EXPECT_STRNE(error, "");
+        EXPECT_EQ(error, PngFailure::NotWritten);
         ASSERT_LE(seen.size(), whole.size());
         EXPECT_TRUE(std::equal(seen.begin(), seen.end(), whole.begin()));
     }
@@ -452,9 +451,9 @@ TEST(PngWriter, RefusesWhatItCannotWriteAndWritesNothing)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QString error;
+        PictureProblem error;
         EXPECT_FALSE(WritePng(Picture(), &buffer, &error));
-        EXPECT_EQ(error, QStringLiteral("there is no picture to save"));
+        EXPECT_EQ(Described(error), "NoPicture");
         EXPECT_TRUE(bytes.isEmpty());
         EXPECT_FALSE(WritePng(Picture(), &buffer, nullptr)) << "no error text wanted";
     }
@@ -463,14 +462,14 @@ TEST(PngWriter, RefusesWhatItCannotWriteAndWritesNothing)
         QBuffer buffer(&bytes);
         if (open)
             buffer.open(QIODevice::ReadOnly);
-        QString error;
+        PictureProblem error;
         EXPECT_FALSE(WritePng(picture, &buffer, &error));
-        EXPECT_EQ(error, QStringLiteral("the PNG writer has no open device to write to"));
+        EXPECT_EQ(Described(error), "NoDevice PNG");
         EXPECT_TRUE(bytes.isEmpty());
     }
-    QString error;
+    PictureProblem error;
     EXPECT_FALSE(WritePng(picture, nullptr, &error));
-    EXPECT_EQ(error, QStringLiteral("the PNG writer has no open device to write to"));
+    EXPECT_EQ(Described(error), "NoDevice PNG");
 }
 
 // ---- What the writer is for ----
@@ -489,11 +488,11 @@ TEST(PngWriter, HiddenMessageIsFoundAgainAfterSaving)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QString error;
-        ASSERT_TRUE(WritePng(inserted.picture, &buffer, &error, 3)) << error.toStdString();
+        PictureProblem error;
+        ASSERT_TRUE(WritePng(inserted.picture, &buffer, &error, 3)) << Described(error);
 
         const LoadResult loaded = LoadPictureFromBytes(bytes, QStringLiteral("saved.png"));
-        ASSERT_TRUE(loaded.ok) << loaded.error.toStdString();
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
         const ExtractOutcome found = RunExtract(loaded.picture, key);
         EXPECT_TRUE(found.found);
         EXPECT_EQ(found.text, message);

@@ -77,7 +77,7 @@ TEST(PngBandCheckMemory, RunningOutAtAnyAllocationIsNotTheSame)
     PngLayout layout;
     PngOptions options;
     options.bandRows = 4;
-    const char* error = nullptr;
+    PngFailure error = PngFailure::None;
     ASSERT_TRUE(EncodePng(
         picture,
         [&](const uint8_t* data, std::size_t size) {

@@ -4,6 +4,7 @@
 #include "support/noisepicture.h"
 #include "windowtest.h"
 
+#include "app/translations.h"
 #include "cli/command.h"
 #include "crypto/generalrandom.h"
 #include "crypto/message.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -120,6 +122,53 @@ QString Literal(const QStringList& texts)
     return QLatin1Char('{') + quoted.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
+// What stays as it is in every language: names of methods, ciphers and formats, file names, the system's own words.
+const QStringList kNeverTranslated = {
+    QStringLiteral("Random X"),
+    QStringLiteral("Rijndael"),
+    QStringLiteral("Twofish"),
+    QStringLiteral("Serpent"),
+    QStringLiteral("PNG"),
+    QStringLiteral("BMP"),
+    QStringLiteral("JPEG"),
+    QStringLiteral("UTF-8"),
+    QStringLiteral("MiB"),
+    QStringLiteral("[PasswordState]"),
+    QStringLiteral("status: "),
+    QStringLiteral("No such file or directory"),
+    QStringLiteral("Permission denied"),
+};
+
+// The text with every name that is never translated, and every file name, taken out.
+QString WithoutNames(QString text)
+{
+    static const QRegularExpression fileName(QStringLiteral("(DIR|DATA)/[^\"“”\\s]*"));
+    static const QRegularExpression bareName(QStringLiteral("[\\w.-]+\\.[a-z0-9]{2,4}\\b"));
+    text.replace(fileName, QStringLiteral("\u00A7"));
+    text.replace(bareName, QStringLiteral("\u00A7"));
+    for (const QString& name : kNeverTranslated)
+        text.replace(name, QStringLiteral("\u00A7"));
+    return text;
+}
+
+// Three words in a row of the English text that the shown text still holds, or nothing.
+QString EnglishLeft(const QString& english, const QString& shown)
+{
+    const QString from = WithoutNames(english);
+    const QString in = WithoutNames(shown);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z']+"));
+    QList<QRegularExpressionMatch> words;
+    for (const QRegularExpressionMatch& match : word.globalMatch(from))
+        words << match;
+    for (qsizetype k = 0; k + 2 < words.size(); ++k) {
+        const qsizetype start = words[k].capturedStart();
+        const QString run = from.mid(start, words[k + 2].capturedEnd() - start);
+        if (!run.contains(QChar(0x00A7)) && in.contains(run))
+            return run;
+    }
+    return {};
+}
+
 struct ToolRow
 {
     const char* name;
@@ -168,11 +217,44 @@ private:
     }
     void runWindowRows(const std::vector<WindowRow>& rows)
     {
+        if (m_german) {
+            walkInGerman(rows);
+            return;
+        }
         runRows(rows, [](const WindowRow& row) {
             Window w;
             return row.action(w);
         });
     }
+    // Each row again under the German translation: every text it shows is German but for the names that stay.
+    void walkInGerman(const std::vector<WindowRow>& rows)
+    {
+        QStringList english;
+        for (const WindowRow& row : rows) {
+            QVERIFY(LoadTranslations(QLocale(QLocale::German, QLocale::Germany)));
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            QStringList shown;
+            {
+                Window w;
+                shown = inTable(row.action(w));
+            }
+            UnloadTranslations();
+            QLocale::setDefault(QLocale::c());
+            ++m_walked;
+            for (qsizetype i = 0; i < row.expected.size(); ++i) {
+                const QString said = i < shown.size() ? shown[i] : QString();
+                const QString left = EnglishLeft(row.expected[i], said);
+                const bool same = said == row.expected[i] &&
+                                  WithoutNames(said).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")));
+                if (!left.isEmpty() || same)
+                    english << QString::fromLatin1(row.name) + QStringLiteral(": \"") + said +
+                                   QStringLiteral("\" still says \"") + (same ? said : left) + QLatin1Char('"');
+            }
+        }
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    }
+    bool m_german = false;
+    int m_walked = 0;
     void runToolRows(const std::vector<ToolRow>& rows)
     {
         runRows(rows, [](const ToolRow& row) { return row.action(); });
@@ -682,7 +764,7 @@ private slots:
             w.click("ImageSaveAs");
             return w.shown();
         };
-        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("spoilt")));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("spoilt"))); // the German walk runs these rows again
         QVERIFY(WriteFile(path(QStringLiteral("taken.png")), "the user's"));
         runWindowRows({
             {"load missing",
@@ -800,6 +882,21 @@ private slots:
               "back other colours than were written, the first at pixel 3, 99.",
               "status: Loaded photo.png: 100 x 100 pixels, PNG; no message found"}},
         });
+    }
+
+    // Every refusal and outcome the window shows above, under German.
+    void germanWalkFindsNoEnglish()
+    {
+        m_german = true;
+        m_walked = 0;
+        windowInsert();
+        windowExtract();
+        windowCapacity();
+        windowCipherPages();
+        windowStateAndClipboard();
+        windowPictures();
+        m_german = false;
+        QVERIFY(m_walked > 50);
     }
 
     void toolInsert()

@@ -777,6 +777,10 @@
         <translation>Die Nachricht ist leer. Es gibt nichts, was in ein Bild eingebettet werden könnte.</translation>
     </message>
     <message>
+        <source>This image cannot carry the message with %1. Try another image, another message or another method.</source>
+        <translation>Dieses Bild kann die Nachricht mit %1 nicht tragen. Versuchen Sie ein anderes Bild, eine andere Nachricht oder ein anderes Verfahren.</translation>
+    </message>
+    <message>
         <source>Message is too big to fit into an image: %1 bytes, at most %2 with %3.</source>
         <translation>Die Nachricht ist zu groß für das Bild: %1 Bytes; mit %3 passen höchstens %2.</translation>
     </message>

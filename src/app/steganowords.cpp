@@ -35,6 +35,9 @@ QString SteganoWords::insertRefusal(const InsertRefusal& refusal)
         return tr("Please load an image first.");
     case InsertRefusal::Kind::EmptyMessage:
         return tr("Message is empty. There is nothing to insert into an image.");
+    case InsertRefusal::Kind::NotCarried:
+        return tr("This image cannot carry the message with %1. Try another image, another message or another method.")
+            .arg(methodName(refusal.method));
     case InsertRefusal::Kind::TooBig:
         break;
     }

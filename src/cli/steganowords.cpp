@@ -33,6 +33,9 @@ std::string InsertRefusalText(const InsertRefusal& refusal)
         return "Please load an image first.";
     case InsertRefusal::Kind::EmptyMessage:
         return "Message is empty. There is nothing to insert into an image.";
+    case InsertRefusal::Kind::NotCarried:
+        return "This image cannot carry the message with " + MethodNameText(refusal.method) +
+               ". Try another image, another message or another method.";
     case InsertRefusal::Kind::TooBig:
         break;
     }

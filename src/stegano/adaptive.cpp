@@ -107,18 +107,18 @@ struct Segment
     uint64_t bitEnd = 0;
 };
 
-// The body's segments, green's first, for a body of bits bits.
-std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
+// The body's segments, green's first, for a body of bits bits, each colour's samples counted shares[c] times.
+std::vector<Segment> SharedSegments(uint64_t pixels, uint64_t bits, const uint64_t (&shares)[kChannels])
 {
     std::vector<Segment> segments;
     uint64_t cover = 0; // the samples, each as many times as its colour's share
     for (int c = 0; c < kChannels; ++c)
-        cover += kAdaptiveShares[c] * (pixels - (c == 0 ? kAdaptiveHeaderSamples : 0));
+        cover += shares[c] * (pixels - (c == 0 ? kAdaptiveHeaderSamples : 0));
     uint64_t before = 0; // the same of the segments so far
     for (int c = 0; c < kChannels; ++c) {
         const uint64_t start = c == 0 ? kAdaptiveHeaderSamples : 0;
         const uint64_t count = pixels - start;
-        const uint64_t share = kAdaptiveShares[c];
+        const uint64_t share = shares[c];
         const uint64_t parts = std::max<uint64_t>(1, (count + kAdaptiveSegment / 2) / kAdaptiveSegment);
         for (uint64_t k = 0; k < parts; ++k) {
             Segment s;
@@ -134,6 +134,24 @@ std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits)
         before += share * count;
     }
     return segments;
+}
+
+// The segments of the colours' shares, and the ones where every sample counts the same (at most one bit in
+// four), which take the body when green's share asks more bits of a segment than it has samples (pictures of a
+// few more than the header's pixels): such a code finds a way only now and then.
+std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits, bool even)
+{
+    return even ? SharedSegments(pixels, bits, {1, 1, 1}) : SharedSegments(pixels, bits, kAdaptiveShares);
+}
+
+// The cost levels, the codes and the steps of the frame into picture.
+void EmbedFrame(Picture& picture, const Keys& keys, const std::array<uint8_t, kAdaptiveHeaderBits>& header,
+                const std::vector<uint8_t>& body, const std::vector<Segment>& segments);
+
+bool Overloaded(const std::vector<Segment>& segments)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const Segment& s) { return s.bitEnd - s.bitFirst > s.end - s.first; });
 }
 
 constexpr int32_t kTooSmall = 0;
@@ -443,13 +461,37 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
         body[b] = static_cast<uint8_t>((value >> (b % 8)) & 1u);
     }
     const std::array<uint8_t, kAdaptiveHeaderBits> header = HeaderBits(key, static_cast<uint32_t>(n), flag);
+    const auto given = [&] {
+        uint32_t read = 0;
+        return ReadAdaptiveFrame(picture, key, read) == text && read == (flag & 0xFFu);
+    };
+    const std::vector<Segment> shared = BodySegments(pixels, body.size(), false);
+    if (!Overloaded(shared)) {
+        EmbedFrame(picture, keys, header, body, shared);
+        // A picture that does not give the message back is never handed out as one that does.
+        return given();
+    }
+    // The shares' segments where they happen to find a way, as they always did; the even ones otherwise.
+    const Picture cover = picture;
+    EmbedFrame(picture, keys, header, body, shared);
+    if (given())
+        return true;
+    picture = cover;
+    EmbedFrame(picture, keys, header, body, BodySegments(pixels, body.size(), true));
+    return given();
+}
 
+namespace {
+
+void EmbedFrame(Picture& picture, const Keys& keys, const std::array<uint8_t, kAdaptiveHeaderBits>& header,
+                const std::vector<uint8_t>& body, const std::vector<Segment>& segments)
+{
+    const auto pixels = static_cast<uint64_t>(picture.PixelCount());
     // One colour's cost levels at a time, each computed just before its segments: a colour's costs read only its
     // own samples, which the colours before it leave as they were. Every level is written.
     ScatteredBytes levels(pixels, false);
     const LowBits low(picture);
     GreenMoves moves(pixels), before(pixels);
-    const std::vector<Segment> segments = BodySegments(pixels, body.size());
     HillCostLevels(picture, kShifts[0], levels.data());
     const Embedder greenEmbedder{picture, keys, levels.data(), low, moves, before};
     const auto greenSegments = static_cast<std::size_t>(
@@ -484,8 +526,9 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
             embedder.Run(s.channel, s.first, s.end, body.data() + s.bitFirst, s.bitEnd - s.bitFirst);
         });
     }
-    return true;
 }
+
+} // namespace
 
 std::vector<int64_t> AdaptiveHeaderPixels(int32_t width, int32_t height, const KeyMaterial& key)
 {
@@ -538,28 +581,34 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
         return {};
 
     std::vector<uint8_t> body(static_cast<std::size_t>(8 * (int64_t{n} + kAdaptiveCheckBytes)));
-    const std::vector<Segment> segments = BodySegments(pixels, body.size());
     const LowBits low(picture);
-    RunTasks(static_cast<int>(segments.size()), [&](int k) {
-        const Segment& s = segments[static_cast<std::size_t>(k)];
-        if (s.bitEnd > s.bitFirst)
-            syndrome(
-                s.channel, s.first, s.end - s.first, s.bitEnd - s.bitFirst, body.data() + s.bitFirst,
-                [&](uint32_t pixel) { return low.Get(s.channel, pixel); },
-                [&](uint32_t pixel) { __builtin_prefetch(low.Word(s.channel, pixel)); });
-    });
-    std::string text(n, '\0');
-    uint8_t check[kAdaptiveCheckBytes] = {};
-    for (std::size_t b = 0; b < body.size(); ++b) {
-        const std::size_t byte = b / 8;
-        const auto bit = static_cast<uint8_t>(body[b] << (b % 8));
-        if (byte < n)
-            text[byte] = static_cast<char>(static_cast<uint8_t>(text[byte]) | bit);
-        else
-            check[byte - n] |= bit;
-    }
-    const Digest expected = BodyCheck(key, n, read, text);
-    if (std::memcmp(check, expected.data(), kAdaptiveCheckBytes) != 0)
-        return {};
+    const auto bodyText = [&](const std::vector<Segment>& segments) -> std::string {
+        RunTasks(static_cast<int>(segments.size()), [&](int k) {
+            const Segment& s = segments[static_cast<std::size_t>(k)];
+            if (s.bitEnd > s.bitFirst)
+                syndrome(
+                    s.channel, s.first, s.end - s.first, s.bitEnd - s.bitFirst, body.data() + s.bitFirst,
+                    [&](uint32_t pixel) { return low.Get(s.channel, pixel); },
+                    [&](uint32_t pixel) { __builtin_prefetch(low.Word(s.channel, pixel)); });
+        });
+        std::string text(n, '\0');
+        uint8_t check[kAdaptiveCheckBytes] = {};
+        for (std::size_t b = 0; b < body.size(); ++b) {
+            const std::size_t byte = b / 8;
+            const auto bit = static_cast<uint8_t>(body[b] << (b % 8));
+            if (byte < n)
+                text[byte] = static_cast<char>(static_cast<uint8_t>(text[byte]) | bit);
+            else
+                check[byte - n] |= bit;
+        }
+        const Digest expected = BodyCheck(key, n, read, text);
+        if (std::memcmp(check, expected.data(), kAdaptiveCheckBytes) != 0)
+            return {};
+        return text;
+    };
+    const std::vector<Segment> shared = BodySegments(pixels, body.size(), false);
+    std::string text = bodyText(shared);
+    if (text.empty() && Overloaded(shared))
+        text = bodyText(BodySegments(pixels, body.size(), true));
     return text;
 }

@@ -16,6 +16,8 @@
 // - Body: the rest of the cover carries the n bytes and an 8-byte check (SHA-512 of another domain text, the key,
 //   the length, the flag and the bytes), bit 0 of each byte first, shared out over segments of about
 //   kAdaptiveSegment samples in proportion to their size times their colour's share, each a code of its own.
+//   Where that asks a segment for more bits than it has samples and the code finds no way (pictures of a few
+//   more pixels than the header's), in proportion to their size alone.
 // A green sample whose bit must change is stepped by +1 or -1, whichever its HILL cost makes cheaper (a random
 // way when both cost the same). Where green moved, red and blue move the same way, so that the colour differences
 // stay as they were, unless their code wants the bit as it was; elsewhere they step as green does. The cover takes
@@ -56,7 +58,7 @@ int64_t AdaptiveLargestMessage(int32_t width, int32_t height);
 
 /**
  * Hides the n bytes with flag (0-255) in picture under key. False, with the picture unchanged, when n is 0 or
- * above AdaptiveLargestMessage.
+ * above AdaptiveLargestMessage; false too, with the picture changed, when it would not give the bytes back.
  */
 bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t* bytes, int32_t n, uint32_t flag);
 

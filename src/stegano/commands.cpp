@@ -150,8 +150,9 @@ InsertOutcome Insert(const Picture& picture, Picture* own, std::string_view mess
             copy = std::move(*own);
         else
             copy = picture;
+        // The size was checked above: a refusal here is a picture that would not give the message back.
         if (!WriteAdaptiveFrame(copy, key, bytes, static_cast<int32_t>(n), flagBits)) {
-            outcome.refusal = tooBig;
+            outcome.refusal = Refusal(InsertRefusal::Kind::NotCarried, method);
             return outcome;
         }
     } else {

@@ -45,6 +45,7 @@ struct InsertRefusal
         NoPicture,    ///< no picture, or one whose carrier bits hold nothing for Naive or Random X
         EmptyMessage, ///< a picture but no message
         TooBig,       ///< more than the method admits: bytes against largest
+        NotCarried,   ///< Adaptive found no way to write this message into this picture that reads back
     };
     Kind kind = Kind::None;
     int64_t bytes = 0;   ///< TooBig: the message's length

@@ -49,6 +49,7 @@ QStringList WindowWords()
     }
     words << SteganoWords::insertRefusal({InsertRefusal::Kind::NoPicture, 0, 0, SteganoMethod::Naive})
           << SteganoWords::insertRefusal({InsertRefusal::Kind::EmptyMessage, 0, 0, SteganoMethod::Naive})
+          << SteganoWords::insertRefusal({InsertRefusal::Kind::NotCarried, 0, 0, SteganoMethod::Adaptive})
           << SteganoWords::inserted({11, 3333});
     for (const int flag : {0, 1, 2})
         words << SteganoWords::found(flag, {5, 3333});
@@ -93,8 +94,9 @@ private slots:
     {
         for (const SteganoMethod method : {SteganoMethod::Naive, SteganoMethod::RandomX, SteganoMethod::Adaptive}) {
             QCOMPARE(SteganoWords::methodName(method), Q(MethodNameText(method)));
-            for (const InsertRefusal::Kind kind : {InsertRefusal::Kind::None, InsertRefusal::Kind::NoPicture,
-                                                   InsertRefusal::Kind::EmptyMessage, InsertRefusal::Kind::TooBig}) {
+            for (const InsertRefusal::Kind kind :
+                 {InsertRefusal::Kind::None, InsertRefusal::Kind::NoPicture, InsertRefusal::Kind::EmptyMessage,
+                  InsertRefusal::Kind::TooBig, InsertRefusal::Kind::NotCarried}) {
                 const InsertRefusal refusal{kind, 993, 992, method};
                 QCOMPARE(SteganoWords::insertRefusal(refusal), Q(InsertRefusalText(refusal)));
             }

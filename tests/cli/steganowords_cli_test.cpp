@@ -26,6 +26,8 @@ TEST(SteganoWords, InsertRefusalsNameTheirFigures)
          "Message is too big to fit into an image: 1 bytes, at most 0 with Random X."},
         {{InsertRefusal::Kind::TooBig, 16777216, 16777215, SteganoMethod::Adaptive},
          "Message is too big to fit into an image: 16777216 bytes, at most 16777215 with Adaptive."},
+        {{InsertRefusal::Kind::NotCarried, 0, 0, SteganoMethod::Adaptive},
+         "This image cannot carry the message with Adaptive. Try another image, another message or another method."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InsertRefusalText(c.refusal), c.text);

@@ -462,6 +462,58 @@ TEST(Adaptive, RoundTripsOnPhotosAndOddPictures)
     }
 }
 
+// Pictures of a few more pixels than the header takes leave green's body only a few samples.
+TEST(Adaptive, SmallPicturesGiveBackTheLargestMessage)
+{
+    std::mt19937 rng(104);
+    const KeyMaterial randomKey = RandomKey(rng);
+    // A key and message a fuzzer found: written into a black 27 x 20, they did not come back.
+    const KeyMaterial foundKey = {245, 231, 111, 35, 34,  162, 119, 0,  25,  131, 11,  0,   6,  216, 65,  0,
+                                  39,  43,  114, 0,  120, 13,  27,  0,  120, 199, 148, 169, 0,  230, 0,   128,
+                                  64,  0,   0,   0,  9,   0,   0,   0,  0,   0,   0,   0,   0,  186, 129, 234,
+                                  0,   0,   4,   57, 0,   188, 230, 69, 0,   0,   147, 28,  57, 0,   188, 230};
+    const std::string foundMessage = {69, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 84, '\xE1', '\xDE', 92, '\x92', '\xDF'};
+    Picture grey = NoisePicture(26, 21, rng);
+    for (uint32_t& w : grey.Words())
+        w = 0x010101u * ((w >> 8) & 0xFF);
+    Picture clipped = NoisePicture(24, 24, rng);
+    for (std::size_t i = 0; i < clipped.PixelCount(); ++i)
+        clipped.Words()[i] = i % 3 == 0 ? 0x00FFFFFFu : (i % 3 == 1 ? 0 : clipped.Words()[i]);
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        KeyMaterial key;
+        std::string message; // the largest the picture takes when empty
+    } cases[] = {
+        {"found", Filled(27, 20, 0), foundKey, foundMessage},
+        {"found, largest message", Filled(27, 20, 0), foundKey, {}},
+        {"smallest", NoisePicture(23, 23, rng), randomKey, {}},
+        {"one column", NoisePicture(1, 514, rng), randomKey, {}},
+        {"one row", NoisePicture(600, 1, rng), randomKey, {}},
+        {"flat", Filled(25, 25, 0x00808080u), randomKey, {}},
+        {"white", Filled(30, 20, 0x00FFFFFFu), randomKey, {}},
+        {"clipped both ways", clipped, randomKey, {}},
+        {"grey", grey, randomKey, {}},
+        {"green's share just fits", NoisePicture(32, 24, rng), randomKey, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t largest = LargestMessage(c.picture.Width(), c.picture.Height(), SteganoMethod::Adaptive);
+        const std::string message = c.message.empty() ? RandomBytes(static_cast<std::size_t>(largest), rng) : c.message;
+        ASSERT_GT(largest, 0);
+        ASSERT_LE(static_cast<int64_t>(message.size()), largest);
+        for (int flag : {0, 1}) {
+            const InsertOutcome inserted = InsertCommand(c.picture, message, flag, SteganoMethod::Adaptive, c.key);
+            ASSERT_TRUE(inserted.ok);
+            ExpectOnlySteps(c.picture, inserted.picture);
+            const ExtractAttempt found = ExtractWithMethod(inserted.picture, SteganoMethod::Adaptive, c.key);
+            EXPECT_EQ(found.text, message);
+            EXPECT_EQ(found.flag, flag);
+        }
+    }
+}
+
 TEST(Adaptive, RefusesPicturesTooSmallAndMessagesTooBig)
 {
     std::mt19937 rng(101);

@@ -1,5 +1,6 @@
 #include "imageio/bmpreader.h"
 
+#include "imageio/byteorder.h"
 #include "imaging/pagewarmer.h"
 
 #include <bit>
@@ -14,18 +15,6 @@ namespace {
 
 // Pixel bytes are moved as little-endian words.
 static_assert(std::endian::native == std::endian::little);
-
-uint32_t Little32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-uint16_t Little16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool Parse(const uint8_t* data, std::size_t headSize, uint64_t size, BmpLayout* layout)
 {

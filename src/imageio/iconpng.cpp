@@ -1,5 +1,7 @@
 #include "imageio/iconpng.h"
 
+#include "imageio/byteorder.h"
+
 #include <cstring>
 
 namespace {
@@ -9,21 +11,6 @@ constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 bool StartsPng(const uint8_t* data, std::size_t size)
 {
     return size >= sizeof Signature && std::memcmp(data, Signature, sizeof Signature) == 0;
-}
-
-uint32_t Big32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-uint32_t Little16(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-
-uint32_t Little32(const uint8_t* p)
-{
-    return Little16(p) | Little16(p + 2) << 16;
 }
 
 } // namespace
@@ -58,7 +45,7 @@ std::optional<std::span<const uint8_t>> IcnsPngElement(const uint8_t* data, std:
                 return true;
         return false;
     };
-    if (size < 8 || std::memcmp(data, "icns", 4) != 0 || Big32(data + 4) != size)
+    if (size < 8 || std::memcmp(data, "icns", 4) != 0 || BigEndian32(data + 4) != size)
         return std::nullopt;
     // Qt's reader goes by a leading table of contents; one that misstates the elements after it is left to that reader.
     const uint8_t* toc = nullptr;
@@ -69,7 +56,7 @@ std::optional<std::span<const uint8_t>> IcnsPngElement(const uint8_t* data, std:
         if (size - at < 8)
             return std::nullopt;
         const uint8_t* type = data + at;
-        const std::size_t length = Big32(type + 4);
+        const std::size_t length = BigEndian32(type + 4);
         if (length < 8 || length > size - at)
             return std::nullopt;
         if (index == 0 && std::memcmp(type, "TOC ", 4) == 0) {

@@ -1,5 +1,6 @@
 #include "imageio/pngbandcheck.h"
 
+#include "imageio/byteorder.h"
 #include "imageio/pngchunks.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngfilter.h"
@@ -23,11 +24,6 @@ namespace {
 constexpr uint32_t kColourMask = 0x00FFFFFFu;
 // Bands read and waiting for a thread, beyond one a thread: the reading keeps ahead without holding the file.
 constexpr int kBandsAhead = 2;
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 struct DecompressorDeleter
 {

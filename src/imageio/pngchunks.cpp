@@ -1,16 +1,10 @@
 #include "imageio/pngchunks.h"
 
+#include "imageio/byteorder.h"
+
 #include <libdeflate.h>
 
 #include <cstring>
-
-void PutBigEndian32(uint8_t* at, uint32_t value)
-{
-    at[0] = uint8_t(value >> 24);
-    at[1] = uint8_t(value >> 16);
-    at[2] = uint8_t(value >> 8);
-    at[3] = uint8_t(value);
-}
 
 void SealPngChunk(uint8_t* chunk, const char* type, std::size_t dataSize)
 {

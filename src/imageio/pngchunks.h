@@ -8,8 +8,6 @@
 // ISO/IEC 15948 (PNG) §5.2
 inline constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void PutBigEndian32(uint8_t* at, uint32_t value);
-
 // Fills in the length, the type and the CRC around dataSize bytes of data already at chunk + 8 (§5.3); chunk must
 // have room for the 4 CRC bytes after the data.
 void SealPngChunk(uint8_t* chunk, const char* type, std::size_t dataSize);

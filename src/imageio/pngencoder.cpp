@@ -1,5 +1,6 @@
 #include "imageio/pngencoder.h"
 
+#include "imageio/byteorder.h"
 #include "imageio/pngchunks.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngfilter.h"

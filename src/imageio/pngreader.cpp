@@ -1,5 +1,6 @@
 #include "imageio/pngreader.h"
 
+#include "imageio/byteorder.h"
 #include "imageio/pngunfilter.h"
 #include "imaging/pagewarmer.h"
 
@@ -21,11 +22,6 @@ constexpr std::size_t kSlack = kUnfilterSlack;
 constexpr uint64_t kWarmFrom = uint64_t{8} << 20;
 // Marks a palette index without a colour in the table of colours.
 constexpr uint32_t kNoColour = 0xFF000000u;
-
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
 
 constexpr uint32_t ChunkType(const char (&name)[5])
 {

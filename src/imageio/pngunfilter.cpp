@@ -1,5 +1,7 @@
 #include "imageio/pngunfilter.h"
 
+#include "imageio/byteorder.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -15,13 +17,6 @@ namespace {
 
 // Pixel bytes are moved as little-endian words.
 static_assert(std::endian::native == std::endian::little);
-
-uint32_t Load32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // §9.2: the predictors work on bytes modulo 256; a, b and c are the bytes left, above and above-left.
 uint8_t Paeth(int a, int b, int c)
@@ -61,7 +56,7 @@ void UnfilterScalar(int filter, uint8_t* row, const uint8_t* prior, std::size_t 
 // 16-bit lanes, one pixel after the other. Paeth's choice is made branch-free on all lanes at once.
 __m128i LoadPixel(const uint8_t* p)
 {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Load32(p))), _mm_setzero_si128());
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(Little32(p))), _mm_setzero_si128());
 }
 
 template <std::size_t Bpp> void StorePixel(uint8_t* p, __m128i pixel)
@@ -146,7 +141,7 @@ void Unfilter(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std
 // Red, green and blue bytes in file order become a word with red in bits 16-23 and blue in 0-7.
 uint32_t RgbWord(const uint8_t* p)
 {
-    return __builtin_bswap32(Load32(p)) >> 8;
+    return __builtin_bswap32(Little32(p)) >> 8;
 }
 
 #if defined(__SSE2__)
@@ -315,8 +310,8 @@ template <std::size_t Bpp>
 __attribute__((target("sse4.1"), always_inline)) inline __m128i FilteredPair(const uint8_t* upper, const uint8_t* lower)
 {
     const __m128i order = _mm_setr_epi8(2, -1, 1, -1, 0, -1, -1, -1, 6, -1, 5, -1, 4, -1, -1, -1);
-    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Load32(upper))),
-                                            _mm_cvtsi32_si128(static_cast<int>(Load32(lower))));
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Little32(upper))),
+                                            _mm_cvtsi32_si128(static_cast<int>(Little32(lower))));
     return _mm_shuffle_epi8(pair, order);
 }
 

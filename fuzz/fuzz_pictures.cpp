@@ -58,6 +58,10 @@ namespace {
 void CompareWithQtsPngReader(const uint8_t* data, std::size_t size)
 {
     const PngReadResult read = ReadPng(data, size, uint64_t{kFuzzAllocationLimitMB} << 20);
+    // In its own copy the reader may inflate the chunks apart: the same answer as the whole stream's.
+    std::vector<uint8_t> own(data, data + size);
+    const PngReadResult inPlace = ReadPngInPlace(own.data(), own.size(), uint64_t{kFuzzAllocationLimitMB} << 20);
+    FUZZ_CHECK(inPlace.status == read.status && inPlace.picture == read.picture);
     if (read.status != PngReadStatus::Decoded) {
         FUZZ_CHECK(read.picture.IsEmpty());
         return;

@@ -8,6 +8,7 @@
 #include "crypto/message.h"
 #include "fuzzcommon.h"
 #include "imageio/imageio.h"
+#include "imageio/pngencoder.h"
 #include "password/diary.h"
 #include "stegano/commands.h"
 #include "support/noisepicture.h"
@@ -220,6 +221,19 @@ void Pictures(const fs::path& data)
     const InsertOutcome randomX = InsertCommand(cover, "found by Random X", 1, SteganoMethod::RandomX, key);
     Put("pictures", "naive-message.png", Named(0, PictureBytes(naive.picture, ImageFormat::Png)));
     Put("pictures", "randomx-message.bmp", Named(1, PictureBytes(randomX.picture, ImageFormat::Bmp)));
+    // Our writer's bands, each its own IDAT chunk, as a large picture has them.
+    std::string bands;
+    PngOptions options;
+    options.bandRows = 3;
+    PngFailure failure = PngFailure::None;
+    if (EncodePng(
+            naive.picture,
+            [&](const uint8_t* bytes, std::size_t size) {
+                bands.append(reinterpret_cast<const char*>(bytes), size);
+                return true;
+            },
+            &failure, options))
+        Put("pictures", "own-bands.png", Named(0, bands));
 }
 
 } // namespace

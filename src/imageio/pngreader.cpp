@@ -1,6 +1,7 @@
 #include "imageio/pngreader.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/pnginflate.h"
 #include "imageio/pngunfilter.h"
 #include "imaging/pagewarmer.h"
 
@@ -262,10 +263,21 @@ struct DecompressorDeleter
 enum class Outcome { Done, Damaged, OutOfMemory };
 
 // Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold. joined:
-// room for them all, or the file's own bytes (file) to join them in where the first one begins.
+// room for them all, or the file's own bytes (file) to join them in where the first one begins. In the file's own
+// bytes the chunks are first tried as pieces inflated apart (pieces: how many, else 0).
 Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* file, const uint8_t* data, uint8_t* raw,
-                uint64_t rawBytes)
+                uint64_t rawBytes, int* pieces)
 {
+    *pieces = 0;
+    if (file != nullptr && chunks.idat.size() > 1) {
+        std::vector<PngPiece> inFile;
+        inFile.reserve(chunks.idat.size());
+        for (const Chunk& chunk : chunks.idat)
+            inFile.push_back({file + (chunk.data - data), chunk.length});
+        *pieces = InflatePngPieces(inFile, raw, rawBytes);
+        if (*pieces > 0)
+            return Outcome::Done;
+    }
     const uint8_t* compressed = chunks.idat.front().data;
     if (chunks.idat.size() > 1) {
         // In place, each chunk's data moves down over the chunk headers and CRCs before it, all checked by now.
@@ -559,7 +571,8 @@ PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, 
             return WithStatus(result, status);
         };
         std::memset(raw + plan.rawBytes, 0, kSlack);
-        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), file, data, raw, plan.rawBytes)) {
+        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), file, data, raw, plan.rawBytes,
+                        &result.inflatedPieces)) {
         case Outcome::Done:
             break;
         case Outcome::Damaged:

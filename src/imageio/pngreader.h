@@ -32,6 +32,7 @@ struct PngReadResult
     Picture picture;           // empty unless Decoded
     bool transparency = false; // an alpha channel, a colour key or a palette entry that is not opaque: all dropped
     uint64_t readerBytes = 0;  // what the reader takes beside the picture; set from TooBig on
+    int inflatedPieces = 0;    // how many pieces the image data was inflated in apart, on several threads; 0: whole
 };
 
 // The signature and the IHDR chunk, CRC included; false when they are not those of a PNG file.
@@ -48,7 +49,8 @@ struct PngReadResult
 [[nodiscard]] PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes);
 
 // As ReadPng, but the image data of several IDAT chunks is joined in the file's own bytes, which are overwritten,
-// instead of in a copy.
+// instead of in a copy; where the chunks end on block boundaries, as our writer's bands do, they are inflated apart
+// on several threads instead.
 [[nodiscard]] PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes);
 
 // What ReadPng (or with inPlace ReadPngInPlace) takes beside the picture for a file of that header whose image data

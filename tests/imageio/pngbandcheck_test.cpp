@@ -2,6 +2,7 @@
 // back, and must say it for every file the encoder writes.
 
 #include "imageio/pngbandcheck.h"
+#include "imageio/pngbytes.h"
 #include "imageio/pngchunks.h"
 #include "imageio/pngencoder.h"
 #include "imageio/pngreader.h"
@@ -29,14 +30,7 @@ constexpr int32_t BandRows = 7;
 // Gradients with a little noise: the encoder's Huffman blocks and every row filter.
 Picture Smooth()
 {
-    Picture picture = NoisePicture(Width, Height, 5);
-    for (int32_t y = 0; y < Height; ++y)
-        for (int32_t x = 0; x < Width; ++x) {
-            uint32_t& word = picture.At(x, y);
-            word = ((uint32_t(4 * x + y) & 0xFF) << 16 | (uint32_t(3 * y) & 0xFF) << 8 | uint32_t(x * y & 0xFF)) ^
-                   (word & 0x030303u);
-        }
-    return picture;
+    return SmoothPicture(Width, Height);
 }
 
 struct Encoded

@@ -4,6 +4,7 @@
 
 #include "childprocess.h"
 #include "imageio/imageio.h"
+#include "imageio/pngbytes.h"
 #include "imageio/pngreader.h"
 #include "imageio/support.h"
 #include "imaging/pagewarmer.h"
@@ -28,21 +29,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kBudget = uint64_t{1} << 30;
-
-void Put32(Bytes& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void PutChunk(Bytes& out, const char* type, const Bytes& data)
-{
-    Put32(out, static_cast<uint32_t>(data.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), data.begin(), data.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    Put32(out, libdeflate_crc32(0, typed.data(), typed.size()));
-}
 
 Bytes Zlib(const Bytes& raw)
 {

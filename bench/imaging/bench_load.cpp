@@ -2,6 +2,7 @@
 // once by Qt's PNG writer (as most files a user opens come from other programs) and once by ours.
 
 #include "imageio/imageio.h"
+#include "imageio/pnginflate.h"
 #include "imageio/pngreader.h"
 #include "imageio/pngwriter.h"
 #include "photopictures.h"
@@ -363,8 +364,54 @@ void InflateVelbrant(benchmark::State& state)
     }
 }
 
+// Our file's bands inflated apart on the threads the load takes, beside the whole stream on one; both into rows
+// that stay faulted in, so that only the inflate is timed.
+void InflateOwnBands(benchmark::State& state, bool apart)
+{
+    const PngFile* file = FileFor(state, "photo_ourfile");
+    if (file == nullptr)
+        return;
+    QFile in(file->path);
+    if (!in.open(QIODevice::ReadOnly))
+        std::abort();
+    const QByteArray read = in.readAll();
+    std::vector<uint8_t> bytes(read.begin(), read.end());
+    std::vector<PngPiece> pieces;
+    for (std::size_t pos = 8; pos + 12 <= bytes.size();) {
+        const uint32_t length = BigEndian32(bytes.data() + pos);
+        if (std::memcmp(bytes.data() + pos + 4, "IDAT", 4) == 0)
+            pieces.push_back({bytes.data() + pos + 8, length});
+        pos += std::size_t{length} + 12;
+    }
+    const std::vector<uint8_t> joined = JoinedImageData(read);
+    const std::size_t rawBytes = std::size_t(PhotoHeight) * (std::size_t(PhotoWidth) * 3 + 1);
+    std::vector<uint8_t> raw(rawBytes, 0);
+    const std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+    for (auto _ : state) {
+        std::size_t produced = 0;
+        const bool ok = apart ? InflatePngPieces(pieces, raw.data(), rawBytes) > 0
+                              : libdeflate_zlib_decompress(inflater.get(), joined.data(), joined.size(), raw.data(),
+                                                           rawBytes, &produced) == LIBDEFLATE_SUCCESS;
+        if (!ok) {
+            state.SkipWithError("our file's image data does not inflate");
+            break;
+        }
+        benchmark::DoNotOptimize(raw.data());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(rawBytes));
+    state.counters["bands"] = double(pieces.size());
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(InflateOwnBands, apart, true)
+    ->Name("inflate_own_bands_24MP_photo/velbrant")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(InflateOwnBands, whole, false)
+    ->Name("inflate_own_bands_24MP_photo/whole")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(InflateMagick)->Name("inflate_png_24MP_photo/magick")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InflateQt)->Name("inflate_png_24MP_photo/qt")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InflateVelbrant)

@@ -1,6 +1,7 @@
 #include "imageio/pngbandcheck.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/pagebuffer.h"
 #include "imageio/pngchunks.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngfilter.h"
@@ -36,8 +37,7 @@ class BandChecker
 public:
     BandChecker(const Picture& picture, int32_t maxRows)
         : m_picture(picture), m_width(std::size_t(picture.Width())), m_rowBytes(m_width * kPngPixelBytes + 1),
-          m_inflater(libdeflate_alloc_decompressor()),
-          m_filtered(std::make_unique_for_overwrite<uint8_t[]>(std::size_t(maxRows) * m_rowBytes + kUnfilterSlack)),
+          m_inflater(libdeflate_alloc_decompressor()), m_filtered(std::size_t(maxRows) * m_rowBytes + kUnfilterSlack),
           m_words(m_width + 4), m_zeros(m_width + 4, 0)
     {
         if (!m_inflater)
@@ -67,11 +67,11 @@ public:
         const std::size_t filteredSize = std::size_t(band.rows) * m_rowBytes;
         std::size_t in = 0;
         std::size_t out = 0;
-        if (libdeflate_deflate_decompress_ex(m_inflater.get(), data, size, m_filtered.get(), filteredSize, &in, &out) !=
-                LIBDEFLATE_SUCCESS ||
+        if (libdeflate_deflate_decompress_ex(m_inflater.get(), data, size, m_filtered.data(), filteredSize, &in,
+                                             &out) != LIBDEFLATE_SUCCESS ||
             in != size || out != filteredSize)
             return false;
-        *adler = Adler32(m_filtered.get(), filteredSize);
+        *adler = Adler32(m_filtered.data(), filteredSize);
         return RowsMatch(band);
     }
 
@@ -93,7 +93,7 @@ private:
     bool RowsMatch(const PngBand& band)
     {
         for (int32_t r = 0; r < band.rows; ++r) {
-            const uint8_t* line = m_filtered.get() + std::size_t(r) * m_rowBytes;
+            const uint8_t* line = m_filtered.data() + std::size_t(r) * m_rowBytes;
             if (line[0] > 4)
                 return false;
             const int32_t y = band.firstRow + r;
@@ -113,7 +113,7 @@ private:
     const std::size_t m_width;
     const std::size_t m_rowBytes;
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> m_inflater;
-    std::unique_ptr<uint8_t[]> m_filtered;
+    PageBuffer m_filtered;
     std::vector<uint32_t> m_words;
     std::vector<uint32_t> m_zeros; // above the first row
 };
@@ -157,7 +157,7 @@ public:
         for (const PngBand& band : layout.bands)
             largest = std::max<std::size_t>(largest, band.dataSize);
         for (int s = 0; s < slots; ++s) {
-            m_slots.push_back(std::make_unique_for_overwrite<uint8_t[]>(largest + 12));
+            m_slots.emplace_back(largest + 12);
             m_free.push_back(s);
         }
     }
@@ -178,7 +178,7 @@ public:
                 slot = m_free.back();
                 m_free.pop_back();
             }
-            const bool read = ReadExactly(m_source, m_slots[std::size_t(slot)].get(), m_layout.bands[k].dataSize + 12);
+            const bool read = ReadExactly(m_source, m_slots[std::size_t(slot)].data(), m_layout.bands[k].dataSize + 12);
             if (!read || running == 0) {
                 Finish(slot, read && CheckBand(*m_checkers.front(), slot, k));
                 continue;
@@ -224,7 +224,7 @@ private:
     bool CheckBand(BandChecker& checker, int slot, std::size_t k)
     {
         try {
-            return checker.Check(m_slots[std::size_t(slot)].get(), m_layout.bands[k], k == 0,
+            return checker.Check(m_slots[std::size_t(slot)].data(), m_layout.bands[k], k == 0,
                                  k + 1 == m_layout.bands.size(), &m_adlers[k]);
         } catch (...) {
             return false;
@@ -260,7 +260,7 @@ private:
     const PngSource& m_source;
     const PngLayout& m_layout;
     std::vector<std::unique_ptr<BandChecker>>& m_checkers;
-    std::vector<std::unique_ptr<uint8_t[]>> m_slots;
+    std::vector<PageBuffer> m_slots;
     std::vector<uint32_t> m_adlers;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,6 +1,7 @@
 #include "imageio/pngencoder.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/pagebuffer.h"
 #include "imageio/pngchunks.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngfilter.h"
@@ -41,7 +42,8 @@ constexpr int BandsAhead = 2;
 
 struct Band
 {
-    std::vector<uint8_t> chunk; // a whole IDAT chunk
+    PageBuffer chunk; // a whole IDAT chunk in its first chunkSize bytes
+    std::size_t chunkSize = 0;
     uint32_t adler = 1;
     std::size_t filteredSize = 0;
     uint64_t syncBit = 0; // in the chunk's data
@@ -64,33 +66,35 @@ public:
     void Encode(const Picture& picture, int32_t first, int32_t count, bool isFirst, bool isLast, Band& band)
     {
         const std::size_t filteredSize = std::size_t(count) * m_rowBytes;
-        m_filtered.resize(filteredSize);
+        if (m_filtered.size() < filteredSize)
+            m_filtered = PageBuffer(filteredSize);
         m_filter.Filter(picture, first, count, m_filtered.data());
         band.adler = Adler32(m_filtered.data(), filteredSize);
         band.filteredSize = filteredSize;
 
         const std::size_t head = 8 + (isFirst ? sizeof kZlibHeader : 0);
-        // Deflated into room for the worst case, kept at its own size: a band waiting for the sink holds no more.
-        m_out.resize(head + m_deflater.Bound(filteredSize) + 4);
+        // Deflated straight into room for the worst case: only the pages it fills take memory while the band waits
+        // for the sink, and nothing is copied.
+        PageBuffer out(head + m_deflater.Bound(filteredSize) + 4);
         if (isFirst)
-            std::memcpy(m_out.data() + 8, kZlibHeader, sizeof kZlibHeader);
+            std::memcpy(out.data() + 8, kZlibHeader, sizeof kZlibHeader);
         uint64_t syncBit = 0;
         const std::size_t size =
-            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, m_out.data() + head, &band.error, &syncBit);
+            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, out.data() + head, &band.error, &syncBit);
         if (size == 0)
             return;
         band.syncBit = 8 * (head - 8) + syncBit;
         const std::size_t dataSize = head - 8 + size;
-        SealPngChunk(m_out.data(), "IDAT", dataSize);
-        band.chunk.assign(m_out.begin(), m_out.begin() + std::ptrdiff_t(8 + dataSize + 4));
+        SealPngChunk(out.data(), "IDAT", dataSize);
+        band.chunk = std::move(out);
+        band.chunkSize = 8 + dataSize + 4;
     }
 
 private:
     PngRowFilter m_filter;
     std::size_t m_rowBytes;
     BandDeflater m_deflater;
-    std::vector<uint8_t> m_filtered;
-    std::vector<uint8_t> m_out;
+    PageBuffer m_filtered;
 };
 
 bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)
@@ -130,8 +134,10 @@ public:
     }
     void Written(int k)
     {
+        Band done; // its pages go back outside the lock
         {
             const std::lock_guard lock(m_mutex);
+            done = std::move(m_bands[std::size_t(k)]);
             m_bands[std::size_t(k)] = Band{};
             m_written = k + 1;
         }
@@ -228,13 +234,13 @@ PngFailure Encode(const Picture& picture, const PngSink& sink, const PngOptions&
                 failure = band.error;
                 break;
             }
-            if (!Emit(sink, band.chunk)) {
+            if (!sink(band.chunk.data(), band.chunkSize)) {
                 failure = PngFailure::NotWritten;
                 break;
             }
             adler = k == 0 ? band.adler : CombineAdler32(adler, band.adler, band.filteredSize);
             if (layout != nullptr)
-                layout->bands.push_back({uint32_t(band.chunk.size() - 12), band.syncBit, k * bandRows,
+                layout->bands.push_back({uint32_t(band.chunkSize - 12), band.syncBit, k * bandRows,
                                          std::min(bandRows, height - k * bandRows)});
             queue.Written(k);
         }

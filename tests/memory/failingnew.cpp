@@ -1,4 +1,5 @@
-// Replaces operator new for the whole program, so that every allocation after the first few can be made to fail.
+// Replaces operator new and mmap for the whole program, so that every allocation after the first few can be made to
+// fail: scratch buffers that map their own pages fail under the same budget.
 
 #include "failingnew.h"
 
@@ -7,19 +8,31 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 std::atomic<bool> g_armed{false};
 std::atomic<long> g_left{0};  // allocations that may still succeed while armed
 std::atomic<long> g_calls{0}; // allocations asked for while armed
 
+// False once the budget is spent.
+bool Granted()
+{
+    if (!g_armed.load())
+        return true;
+    g_calls.fetch_add(1);
+    return g_left.fetch_sub(1) > 0;
+}
+
 void* Allocate(std::size_t size, std::size_t alignment)
 {
-    if (g_armed.load()) {
-        g_calls.fetch_add(1);
-        if (g_left.fetch_sub(1) <= 0)
-            return nullptr;
-    }
+    if (!Granted())
+        return nullptr;
     size = size == 0 ? 1 : size;
     if (alignment <= alignof(std::max_align_t))
         return std::malloc(size);
@@ -90,6 +103,16 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
     std::free(p);
+}
+
+// The C library's allocator maps its pages through its own internal call, which this does not replace.
+void* mmap(void* address, std::size_t length, int protection, int flags, int fd, off_t offset) noexcept
+{
+    if (!Granted()) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    return reinterpret_cast<void*>(syscall(SYS_mmap, address, length, protection, flags, fd, offset));
 }
 
 void ArmFailingNew(long budget)

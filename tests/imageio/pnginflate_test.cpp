@@ -4,6 +4,7 @@
 #include "imageio/pngbytes.h"
 #include "imageio/pngencoder.h"
 #include "imageio/pngreader.h"
+#include "support/childprocess.h"
 #include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
@@ -382,5 +383,24 @@ TEST(PngInflate, OurBandsRecutOrDamagedAreReadAsTheWholeStreamReadsThem)
         if (c.decoded) {
             EXPECT_EQ(loads.inPlace.picture, picture) << c.what;
         }
+    }
+}
+
+TEST(PngInflate, WhereThreadsCannotStartOurBandsLoadTheSame)
+{
+    const Picture picture = SmoothPicture(37, 50);
+    const Bytes file = Encode(picture, 7);
+    for (const NamedLimits& c : ThreadStartLimits(rlim_t{2} << 20)) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = RunInChild(
+            [&] {
+                Bytes own = file;
+                const PngReadResult read = ReadPngInPlace(own.data(), own.size(), UINT64_MAX);
+                return read.picture == picture ? "same in " + std::to_string(read.inflatedPieces)
+                                               : std::string("another picture");
+            },
+            true, c.limits);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "same in 8");
     }
 }

@@ -24,8 +24,9 @@ std::optional<Picture> LoadImage(const std::string& path, CliIO& io, std::string
                 *reason = "cannot be read";
             return std::nullopt;
         }
-        // No extension: the reader is chosen by the content.
-        loaded = LoadPictureFromBytes(QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size())),
+        // No extension: the reader is chosen by the content. The bytes are lent, not copied: a copy would hold a
+        // second whole file beside the picture.
+        loaded = LoadPictureFromBytes(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())),
                                       QString::fromStdString(name), copies);
     } else {
         loaded = LoadPicture(NativePath{QByteArray::fromStdString(path)}, copies);

@@ -1,6 +1,7 @@
 #include "imageio/load.h"
 
 #include "files/openread.h"
+#include "imageio/bmpreader.h"
 #include "imageio/budget.h"
 #include "imageio/iconpng.h"
 #include "imageio/imageio_internal.h"
@@ -66,6 +67,25 @@ void Refuse(LoadResult& result, const QString& name, PictureProblem problem)
     result.name = name;
 }
 
+// True, with its layout, for a whole BMP file that our own reader takes.
+bool OwnBmpLayout(QIODevice* device, BmpLayout* layout)
+{
+    const QByteArray head = device->peek(64);
+    return !device->isSequential() && ReadBmpLayout(reinterpret_cast<const uint8_t*>(head.constData()),
+                                                    std::size_t(head.size()), uint64_t(device->size()), layout);
+}
+
+// The format of what the device holds, as Qt's readers name it. The files our own readers take are known by their
+// first bytes: asking Qt would load every image plugin installed, which costs more than many a small picture's load.
+QByteArray ContentFormat(QIODevice* device)
+{
+    if (device->peek(8) == QByteArray("\x89PNG\r\n\x1A\n", 8))
+        return "png";
+    if (BmpLayout layout; OwnBmpLayout(device, &layout))
+        return "bmp";
+    return QImageReader::imageFormat(device);
+}
+
 Decoded Decode(QIODevice* device, const QByteArray& format, int copies)
 {
     // Qt's PNG reader is never asked: it loads some valid files wrong (16-bit colour keys) and passes damage over.
@@ -106,7 +126,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
     const QString extension = Extension(name);
     QByteArray format;
     if (extension.isEmpty()) {
-        format = QImageReader::imageFormat(device);
+        format = ContentFormat(device);
         if (!IsAcceptedContent(format)) {
             Refuse(result, name, Problem(PictureProblemKind::UnknownContent));
             return result;
@@ -126,7 +146,7 @@ LoadResult LoadFromDevice(QIODevice* device, const QString& name, int copies)
     if (decoded.picture.IsEmpty() && !decoded.final) {
         // A misnamed file (a PNG saved as .jpg) is common and harmless to read by its content.
         device->seek(0);
-        const QByteArray content = QImageReader::imageFormat(device);
+        const QByteArray content = ContentFormat(device);
         if (IsAcceptedContent(content) && content != format) {
             decoded = Decode(device, content, copies);
             format = content;
@@ -225,7 +245,7 @@ SizeResult ReadPictureSize(const NativePath& native)
     // A file too big to load goes to LoadPicture's refusal before its bytes are read here.
     if (open && file.size() > 0 && FileBudgetRefusal(file.size()).isNone()) {
         const QString extension = Extension(path);
-        const QByteArray content = QImageReader::imageFormat(&file);
+        const QByteArray content = ContentFormat(&file);
         const QByteArray format = extension.isEmpty() ? content : ReaderFormatFor(extension);
         QSize size;
         // Only where name and content agree: a misnamed file takes the load's own way to its reader.
@@ -238,6 +258,9 @@ SizeResult ReadPictureSize(const NativePath& native)
                 const FileBytes bytes(&file);
                 if (CheckPngChunks(bytes.data(), bytes.size(), &header) == PngReadStatus::Decoded)
                     size = QSize(header.width, header.height);
+            } else if (BmpLayout layout; format == "bmp" && OwnBmpLayout(&file, &layout)) {
+                // Our reader's own files: their header tells the size without Qt's readers.
+                size = QSize(layout.width, layout.height);
             } else if (!IsCutShort(&file, format)) {
                 // A file cut short is left to the load, which refuses it as it refuses it for every other command;
                 // the check reads no pixels.

@@ -125,6 +125,57 @@ TEST(BmpReader, OtherAndCutFilesAreLeftToQt)
     EXPECT_EQ(read.picture, QtWords(bytes));
 }
 
+TEST(BmpReader, FilesAreKnownByTheirContentAndSizeAsQtKnowsThem)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Row
+    {
+        const char* what;
+        int32_t width;
+        int32_t height;
+        Bytes file;
+    };
+    std::vector<Row> rows = {{"32-bit", 5, 3, MakeBmp(5, 3, 40, 32, 40)},
+                             {"RLE8", 5, 3, MakeBmp(5, 3, 40, 24, 41)},
+                             {"a byte short", 6, 3, MakeBmp(6, 3, 40, 24, 42)}};
+    rows[1].file[30] = 1; // left to Qt's reader, which refuses it
+    rows[2].file.pop_back();
+    uint32_t seed = 50;
+    for (const uint32_t headerSize : {40u, 108u, 124u})
+        for (const int32_t height : {3, -3})
+            for (const int32_t width : {1, 5})
+                rows.push_back({"ours", width, height, MakeBmp(width, height, headerSize, 24, seed++)});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.what << ", " << row.width << " x " << row.height << ", header "
+                                        << int(row.file[14]));
+        // Qt's own look at the content: its name of the format is what a load without an extension goes by.
+        QByteArray data = AsQt(row.file);
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray qtFormat = QImageReader::imageFormat(&buffer);
+        ASSERT_EQ(qtFormat, "bmp");
+
+        const LoadResult byName = LoadPictureFromBytes(data, QStringLiteral("named.bmp"));
+        const LoadResult byContent = LoadPictureFromBytes(data, QStringLiteral("unnamed"));
+        EXPECT_EQ(byContent.ok, byName.ok);
+        EXPECT_EQ(byContent.format, byName.ok ? qtFormat : QByteArray());
+        EXPECT_EQ(byContent.picture, byName.picture);
+        EXPECT_EQ(byContent.problem.kind, byName.problem.kind);
+
+        const QString path = folder.filePath(QStringLiteral("size.bmp"));
+        ASSERT_TRUE(WriteBytes(path, data));
+        const SizeResult size = ReadPictureSize(path);
+        EXPECT_EQ(size.ok, byName.ok);
+        if (byName.ok) {
+            EXPECT_EQ(size.width, row.width);
+            EXPECT_EQ(size.height, row.height < 0 ? -row.height : row.height);
+            EXPECT_EQ(size.width, byName.picture.Width());
+            EXPECT_EQ(size.height, byName.picture.Height());
+        }
+    }
+}
+
 TEST(BmpReader, FilesAreReadAFewRowsAtATimeIntoTheSameWords)
 {
     QTemporaryDir folder;

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -425,3 +427,34 @@ TEST(Load, AllocationLimitAdmitsAHundredMegapixelPhoto)
 }
 
 } // namespace
+
+namespace {
+
+bool ImagePluginLoaded()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/imageformats/") != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Load, OurOwnFormatsLoadNoImagePlugin)
+{
+    if (ImagePluginLoaded())
+        GTEST_SKIP() << "an earlier test in this process loaded Qt's image plugins";
+    // By their content, without an extension, and their size: a plugin would cost more than a small picture's load.
+    for (const char* fixture : {"rgb.png", "rgb24.bmp"}) {
+        SCOPED_TRACE(fixture);
+        const QByteArray bytes = ReadBytes(DataPath(fixture));
+        const LoadResult loaded = LoadPictureFromBytes(bytes, QStringLiteral("unnamed"));
+        ASSERT_TRUE(loaded.ok) << Described(loaded.problem);
+        EXPECT_EQ(loaded.picture.Width(), 3);
+        const SizeResult size = ReadPictureSize(DataPath(fixture));
+        ASSERT_TRUE(size.ok);
+        EXPECT_EQ(size.width, 3);
+        EXPECT_FALSE(ImagePluginLoaded());
+    }
+}

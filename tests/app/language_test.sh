@@ -2,6 +2,7 @@
 # Starts the real program under Xvfb in three locales and compares its tab bar: German for a German locale, and
 # English, pixel for pixel, for the C locale and for a German locale whose LANGUAGE asks for C.
 set -euo pipefail
+. "$(dirname "$0")/xvfb.sh"
 prog=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -11,7 +12,7 @@ unset QT_QPA_PLATFORM LC_ALL LC_MESSAGES LANGUAGE
 shoot() {
     local name=$1
     shift
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    with_xvfb bash -c '
         out=$1; tabbar=$2; shift 2
         env "$@" &
         pid=$!

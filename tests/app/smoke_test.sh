@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb: its window appears, is drawn, and the program ends cleanly when asked.
 set -euo pipefail
+. "$(dirname "$0")/xvfb.sh"
 prog=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -20,7 +21,7 @@ print("distinct colours in the screenshot:", distinct)
 sys.exit(0 if distinct >= 8 else 1)
 PY
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+with_xvfb bash -c '
     prog=$1; tmp=$2
     "$prog" &
     pid=$!

@@ -15,7 +15,7 @@ TILE = 512
 SKIMAGE = "/usr/lib/python3/dist-packages/skimage/data"
 PLASMA = "/usr/share/wallpapers"  # plasma-workspace-wallpapers
 MATE = "/usr/share/backgrounds/mate/nature"  # mate-backgrounds
-LOMIRI = "/usr/share/backgrounds"  # lomiri-wallpapers-16.04
+LOMIRI = "/usr/share/backgrounds"  # lomiri-wallpapers-16.04 and lomiri-wallpapers-20.04
 
 # scikit-image's colour photographs (the rest are grey, drawn or too small for one tile).
 SKIMAGE_PHOTOS = ["astronaut.png", "hubble_deep_field.jpg", "retina.jpg", "ihc.png"]
@@ -51,6 +51,11 @@ HELD_OUT_PHOTOS = [
     "seeding_by_Clements_Engelhardt",
     "sunset_by_Aitzol_Berasategi",
 ]
+# A second set no rule was chosen on: the one photograph of lomiri-wallpapers-20.04 (its Fossa, Infinite-Sea and
+# Painting-Colors are drawn). The other wallpapers installed (Plasma's and MATE's beyond the bench's, the
+# ukui-wallpapers of /usr/share/backgrounds) are drawn or rendered.
+HELD_OUT_20_PHOTOS = ["Kleiber_by_Lukas_Baubkus"]
+HELD_OUT_SETS = {"lomiri": ("lomiri/", HELD_OUT_PHOTOS), "lomiri20": ("lomiri20/", HELD_OUT_20_PHOTOS)}
 
 
 def _largest(folder):
@@ -63,10 +68,11 @@ def _largest(folder):
     return os.path.join(folder, max(names, key=pixels))
 
 
-def photo_paths(held_out=False):
-    """(source name, path) of every photograph that is installed: the bench's, or the held-out ones."""
+def photo_paths(held_out=""):
+    """(source name, path) of every photograph that is installed: the bench's, or those of a held-out set."""
     if held_out:
-        found = [("lomiri/" + name, os.path.join(LOMIRI, name + ".jpg")) for name in HELD_OUT_PHOTOS]
+        prefix, names = HELD_OUT_SETS[held_out]
+        found = [(prefix + name, os.path.join(LOMIRI, name + ".jpg")) for name in names]
         return [(source, path) for source, path in found if os.path.exists(path)]
     found = []
     for name in SKIMAGE_PHOTOS:
@@ -79,7 +85,7 @@ def photo_paths(held_out=False):
     return [(source, path) for source, path in found if os.path.exists(path)]
 
 
-def tiles(held_out=False):
+def tiles(held_out=""):
     """(source, index, rgb array) of each non-overlapping 512 x 512 tile, from the top left."""
     out = []
     for source, path in photo_paths(held_out):

@@ -100,13 +100,13 @@ def _features_job(job):
     return tile, variant, spam.channel_spam(rgb), spam.colour_spam(rgb)
 
 
-def prepare_covers(work, limit, held_out=False):
+def prepare_covers(work, limit, held_out=""):
     """The cover tiles as PNG files and the source of each, kept in WORK."""
     index_path = os.path.join(work, "tiles.json")
     if os.path.exists(index_path):
         with open(index_path) as f:
             index = json.load(f)
-        if index and index[0].get("limit") == limit and index[0].get("held_out", False) == held_out:
+        if index and index[0].get("limit") == limit and index[0].get("held_out", "") == held_out:
             return index
     index = []
     os.makedirs(os.path.join(work, "cover"), exist_ok=True)
@@ -176,6 +176,23 @@ def error_over_splits(covers, stegos, masks):
     return float(np.median(errors)), float(np.min(errors)), float(np.max(errors))
 
 
+def error_trained_elsewhere(train_covers, train_stegos, covers, stegos):
+    """P_E on every tile here of a detector trained on every tile of another folder."""
+    fit = ~np.isnan(train_stegos[:, 0])
+    made = ~np.isnan(stegos[:, 0])
+    score = detector.train(train_covers[fit], train_stegos[fit])
+    error = detector.error_probability(score(covers[made]), score(stegos[made]))
+    return error, error, error
+
+
+def trained_features(work, variant):
+    path = os.path.join(work, "features-%s.npz" % variant)
+    if not os.path.exists(path):
+        sys.exit("%s is missing: run `run.py detect` there with the same methods and payloads first" % path)
+    with np.load(path) as f:
+        return f["channel"], f["colour"]
+
+
 def detect(args):
     settings = {"work": args.work, "tool": args.tool, "adaptive_tool": args.adaptive_tool}
     index = prepare_covers(args.work, args.max_tiles, args.held_out)
@@ -183,16 +200,24 @@ def detect(args):
     payloads = [float(p) for p in args.payloads.split(",")]
     variants = ["cover"] + ["%s-%d" % (m, round(p * 100)) for m in methods for p in payloads]
     features = load_features(args.work, variants, len(index), settings, args.processes)
-    masks = source_splits(index, args.splits)
     sources = sorted({t["source"] for t in index})
-    print("%d tiles from %d photographs, %d splits by photograph" % (len(index), len(sources), args.splits))
+    if args.trained_on:
+        # Too few photographs to split: the detector learns every tile of the other folder instead.
+        trained = {v: trained_features(args.trained_on, v) for v in variants}
+        print("%d tiles from %d photographs, the detector trained on %s" % (len(index), len(sources), args.trained_on))
+    else:
+        masks = source_splits(index, args.splits)
+        print("%d tiles from %d photographs, %d splits by photograph" % (len(index), len(sources), args.splits))
     rows = []
     for m in methods:
         for p in payloads:
             v = "%s-%d" % (m, round(p * 100))
             row = {"method": m, "payload": p, "left_out": int(np.isnan(features[v][0][:, 0]).sum())}
             for k, name in enumerate(["channel", "colour"]):
-                row[name] = error_over_splits(features["cover"][k], features[v][k], masks)
+                if args.trained_on:
+                    row[name] = error_trained_elsewhere(trained["cover"][k], trained[v][k], features["cover"][k], features[v][k])
+                else:
+                    row[name] = error_over_splits(features["cover"][k], features[v][k], masks)
             rows.append(row)
     print("| method | payload | SPAM-686 per channel (averaged over R, G, B) | colour SPAM (R-G, B-G, 1,372) | tiles left out |")
     print("|---|---|---|---|---|")
@@ -272,11 +297,21 @@ def main():
     parser.add_argument("--processes", type=int, default=6)
     parser.add_argument("--max-tiles", type=int, default=None)
     parser.add_argument(
-        "--held-out", action="store_true", help="the photographs no rule was chosen on (lomiri-wallpapers-16.04)"
+        "--held-out",
+        nargs="?",
+        const="lomiri",
+        default="",
+        choices=sorted(photos.HELD_OUT_SETS),
+        help="photographs no rule was chosen on: lomiri (lomiri-wallpapers-16.04, the default) or lomiri20 (-20.04)",
+    )
+    parser.add_argument(
+        "--trained-on", default="", help="train on every tile of this --work folder, test on every tile of --work"
     )
     args = parser.parse_args()
     args.tool = os.path.abspath(args.tool)
     args.adaptive_tool = os.path.abspath(args.adaptive_tool)
+    if args.trained_on and os.path.abspath(args.trained_on) == os.path.abspath(args.work):
+        sys.exit("--trained-on must name another folder than --work: a detector tested on its own tiles says nothing")
     os.makedirs(args.work, exist_ok=True)
     detect(args) if args.command == "detect" else readout(args)
 

@@ -3,7 +3,8 @@
 
 Each rule changes the tiles of `run.py detect` (its --work folder must hold them) as a ±1 embedding
 at the binary coding bound would: a sample flips its lowest bit with probability 1 / (1 + e^(lambda
-cost)), lambda set so that the flips' entropy is the channel's share of the message. The features,
+cost)), lambda set so that the flips' entropy is the channel's share of the message; with `_t` at the
+ternary bound instead (+1, -1 or no change), with `_lam` one lambda for all channels. The features,
 splits and detector are those of run.py.
 
   simulate.py --rules follow8,cmd8 --payloads 0.05,0.1 [--sources plasma,skimage]
@@ -39,11 +40,17 @@ CLIPPED_COST = 2.0**20
 WET = 1e13  # a direction a sample cannot take
 
 
-def hill(plane, small=3, large=15):
-    """HILL: the KB residual's magnitude averaged over small x small, its reciprocal over large x large."""
+KB = np.array([[-1, 2, -1], [2, -4, 2], [-1, 2, -1]], dtype=np.float64)
+# The 5 x 5 "KV" residual of the rich models (Fridrich, Kodovsky 2012), scaled to KB's centre.
+KV = np.array(
+    [[-1, 2, -2, 2, -1], [2, -6, 8, -6, 2], [-2, 8, -12, 8, -2], [2, -6, 8, -6, 2], [-1, 2, -2, 2, -1]], dtype=np.float64
+) / 3.0
+
+
+def hill(plane, small=3, large=15, kernel=KB):
+    """HILL: the residual's magnitude averaged over small x small, its reciprocal over large x large."""
     x = plane.astype(np.float64)
-    kb = np.array([[-1, 2, -1], [2, -4, 2], [-1, 2, -1]], dtype=np.float64)
-    r = np.abs(ndimage.convolve(x, kb, mode="reflect"))
+    r = np.abs(ndimage.convolve(x, kernel, mode="reflect"))
     m = ndimage.uniform_filter(r, small, mode="reflect")
     return ndimage.uniform_filter(1.0 / (m + 1.0 / 524288.0), large, mode="reflect")
 
@@ -67,6 +74,20 @@ def suniward(plane, sigma=1.0):
     return total[pad:-pad, pad:-pad]
 
 
+def variance_cost(plane, block=9, floor=0.01):
+    """MiPOD-like (Sedighi, Cogranne, Fridrich 2016): the residual after a 2 x 2 Wiener filter, its variance over
+    block x block, the cost the Fisher information of a change, 1 / variance^2."""
+    from scipy import signal
+
+    x = plane.astype(np.float64)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        smooth = signal.wiener(x, (2, 2))
+    # Flat windows (no variance) come back as NaN: nothing to predict there, no residual.
+    r = np.where(np.isfinite(smooth), x - smooth, 0.0)
+    variance = ndimage.uniform_filter(r * r, block, mode="reflect")
+    return 1.0 / np.maximum(variance, floor) ** 2
+
+
 def quantise(cost):
     """The cost of the level the tool keeps it as: eight levels a doubling, the middle of each."""
     bits = np.asarray(cost, dtype=np.float32).view(np.uint32)
@@ -75,27 +96,41 @@ def quantise(cost):
     return middle.view(np.float32).astype(np.float64)
 
 
-def flip_probabilities(cost, bits):
-    """p = 1 / (1 + e^(lambda cost)) with the binary entropy of the p summing to bits."""
-    cost = cost.ravel()
-    if bits <= 0:
-        return np.zeros_like(cost)
-
-    def entropy(lam):
-        p = 1.0 / (1.0 + np.exp(np.minimum(lam * cost, 700.0)))
-        q = np.clip(p, 1e-300, 1.0)
-        return float(np.sum(-q * np.log2(q) - (1 - q) * np.log2(np.clip(1 - q, 1e-300, 1.0)))), p
-
+def solve_lambda(entropy, bits, steps=40):
+    """The lambda at which entropy(lambda), falling as lambda grows, comes down to bits."""
     lo, hi = 0.0, 1.0
-    while entropy(hi)[0] > bits:
+    while entropy(hi) > bits:
         hi *= 2.0
-    for _ in range(40):
+    for _ in range(steps):
         mid = (lo + hi) / 2
-        if entropy(mid)[0] > bits:
+        if entropy(mid) > bits:
             lo = mid
         else:
             hi = mid
-    return entropy(hi)[1]
+    return hi
+
+
+def binary_probabilities(cost, lam):
+    return 1.0 / (1.0 + np.exp(np.minimum(lam * cost, 700.0)))
+
+
+def ternary_probabilities(first, second, lam):
+    """p of the first and of the second alternative to the default, e^(-lambda rho) over the
+    three ways' sum (the default's rho 0)."""
+    a = np.exp(-np.minimum(lam * first, 700.0))
+    b = np.exp(-np.minimum(lam * second, 700.0))
+    z = 1.0 + a + b
+    return a / z, b / z
+
+
+def entropy_bits(*ps):
+    """Entropy in bits of outcomes with probabilities ps and the rest."""
+    rest = 1.0 - sum(ps)
+    total = 0.0
+    for q in ps + (rest,):
+        q = np.clip(q, 1e-300, 1.0)
+        total += float(np.sum(-q * np.log2(q)))
+    return total
 
 
 class Plane:
@@ -110,9 +145,12 @@ class Plane:
         self.change = np.zeros_like(self.x)
 
 
-def embed(plane, bits, rng, mask=None, follow=None, stay=1.0):
+def embed(plane, bits, rng, mask=None, follow=None, stay=1.0, ternary=False, lam=None):
     """Embed bits into the samples of mask (all if None). follow: the way each sample goes by default
-    (0 none); staying put then costs stay times the cost of that way."""
+    (0 none); staying put then costs stay times the cost of that way. Binary: a sample's bit flips,
+    the cheaper way. Ternary: a sample goes +1, -1 or stays, each with its own probability (a
+    follower only stays or follows). lam given: that lambda instead of the one for bits.
+    Returns the changes and their entropy in bits."""
     shape = plane.x.shape
     mask = np.ones(shape, bool) if mask is None else mask
     cheaper = np.where(plane.up < plane.down, 1, np.where(plane.down < plane.up, -1, 0))
@@ -126,13 +164,41 @@ def embed(plane, bits, rng, mask=None, follow=None, stay=1.0):
     else:
         possible = np.zeros(shape, bool)
         follow = np.zeros(shape, np.int32)
-    p = np.zeros(shape)
-    p[mask] = flip_probabilities(cost[mask], bits)
-    flip = rng.random(shape) < p
-    moved = np.where(possible, np.where(flip, 0, follow), np.where(flip, way, 0))
-    moved[~mask] = 0
+    u = rng.random(shape)
+    if ternary:
+        # A follower's alternatives: stay, or (never) the other way.
+        first = np.where(possible, cost, plane.up)[mask]
+        second = np.where(possible, WET, plane.down)[mask]
+
+        def probabilities(lam):
+            return ternary_probabilities(first, second, lam)
+
+    else:
+        flip_cost = cost[mask]
+
+        def probabilities(lam):
+            return (binary_probabilities(flip_cost, lam),)
+
+    if lam is None:
+        lam = solve_lambda(lambda v: entropy_bits(*probabilities(v)), bits) if bits > 0 else np.inf
+    ps = probabilities(lam) if np.isfinite(lam) else tuple(np.zeros(int(mask.sum())) for _ in range(1 + ternary))
+    entropy = entropy_bits(*ps)
+    um = u[mask]
+    if ternary:
+        first_way = np.where(possible[mask], 0, 1)
+        second_way = np.where(possible[mask], follow[mask], -1)
+        default = np.where(possible[mask], follow[mask], 0)
+        chosen = np.where(um < ps[0], first_way, np.where(um < ps[0] + ps[1], second_way, default))
+        moved = np.zeros(shape, np.int32)
+        moved[mask] = chosen
+    else:
+        p = np.zeros(shape)
+        p[mask] = ps[0]
+        flip = u < p
+        moved = np.where(possible, np.where(flip, 0, follow), np.where(flip, way, 0))
+        moved[~mask] = 0
     plane.change += moved
-    return moved
+    return moved, entropy
 
 
 def cmd_update(plane, alpha, cross=None, beta=1.0, nb=4):
@@ -169,7 +235,7 @@ RULES = {
 
 def parse_rule(name):
     """follow8, cmd8a9 (clustering, alpha 9), ..., with _s<stay> and _L<large window> suffixes."""
-    opts = {"shares": (8, 1, 1), "follow": True, "alpha": None, "stay": 1.0, "large": 15, "small": 3, "beta": 1.0, "chroma": 0.0, "cost": "hill", "waves": 0, "nb": 4, "greenonly": False, "pixel": False}
+    opts = {"shares": (8, 1, 1), "follow": True, "alpha": None, "stay": 1.0, "large": 15, "small": 3, "beta": 1.0, "chroma": 0.0, "cost": "hill", "waves": 0, "nb": 4, "greenonly": False, "pixel": False, "ternary": False, "lambda": False}
     parts = name.split("_")
     head = parts[0]
     if head in RULES:
@@ -188,7 +254,9 @@ def parse_rule(name):
     else:
         raise SystemExit("unknown rule " + name)
     for p in parts[1:]:
-        if p[0] == "s":
+        if p == "lam":
+            opts["lambda"] = True
+        elif p[0] == "s":
             opts["stay"] = float(p[1:])
         elif p[0] == "L":
             opts["large"] = int(p[1:])
@@ -202,8 +270,12 @@ def parse_rule(name):
             opts["pixel"] = True
         elif p == "G":
             opts["greenonly"] = True
+        elif p == "t":
+            opts["ternary"] = True
         elif p == "uni":
             opts["cost"] = "uni"
+        elif p in ("var", "kv"):
+            opts["cost"] = p
         elif p[0] == "c":
             opts["chroma"] = float(p[1:])
         elif p[0] == "b":
@@ -215,13 +287,15 @@ def parse_rule(name):
 
 
 def simulate(rgb, payload, opts, seed):
-    rng = np.random.default_rng(seed)
     bits = 8 * (int(round(payload * RANDOMX_LARGEST)) + CHECK_BYTES) + HEADER_BITS
     shares = opts["shares"]
     if opts["cost"] == "uni":
         costs = [suniward(rgb[:, :, c]) for c in (1, 0, 2)]
+    elif opts["cost"] == "var":
+        costs = [variance_cost(rgb[:, :, c]) for c in (1, 0, 2)]
     else:
-        costs = [hill(rgb[:, :, c], opts["small"], opts["large"]) for c in (1, 0, 2)]
+        kernel = KV if opts["cost"] == "kv" else KB
+        costs = [hill(rgb[:, :, c], opts["small"], opts["large"], kernel) for c in (1, 0, 2)]
     if opts["pixel"]:
         # Red and blue follow green's changes: a green change moves the whole pixel.
         costs[0] = costs[0] + costs[1] + costs[2]
@@ -230,27 +304,39 @@ def simulate(rgb, payload, opts, seed):
         g = rgb[:, :, 1].astype(np.int32)
         for k, c in ((1, 0), (2, 2)):
             costs[k] = costs[k] + opts["chroma"] * hill(rgb[:, :, c].astype(np.int32) - g, opts["small"], opts["large"])
-    planes = [Plane(rgb[:, :, c], cost) for c, cost in zip((1, 0, 2), costs)]
-    channel_bits = [bits * s / sum(shares) for s in shares]
-    if not opts["alpha"]:
-        groups = [None]
-    elif opts["waves"]:
-        wave = rng.integers(0, opts["waves"], rgb.shape[:2])
-        groups = [wave == k for k in range(opts["waves"])]
+
+    def run_at(lam):
+        """Every stage at its share of the bits, or all at one lambda; the planes and the bits carried."""
+        rng = np.random.default_rng(seed)
+        planes = [Plane(rgb[:, :, c], cost) for c, cost in zip((1, 0, 2), costs)]
+        channel_bits = [bits * s / sum(shares) for s in shares]
+        if not opts["alpha"]:
+            groups = [None]
+        elif opts["waves"]:
+            wave = rng.integers(0, opts["waves"], rgb.shape[:2])
+            groups = [wave == k for k in range(opts["waves"])]
+        else:
+            groups = lattices(rgb.shape[:2])
+        carried = 0.0
+        for c, plane in enumerate(planes):
+            follow = planes[0].change if c > 0 and opts["follow"] else None
+            if c > 0 and opts["greenonly"]:
+                carried += embed(plane, channel_bits[c], rng, None, follow, opts["stay"], opts["ternary"], lam)[1]
+                continue
+            if lam is None and channel_bits[c] <= 0 and follow is None:
+                continue
+            cross = planes[0].change if c > 0 and not opts["follow"] else None
+            for i, mask in enumerate(groups):
+                if i > 0 or (cross is not None and opts["alpha"]):
+                    cmd_update(plane, opts["alpha"], cross, opts["beta"], opts["nb"])
+                share = channel_bits[c] / len(groups)
+                carried += embed(plane, share, rng, mask, follow, opts["stay"], opts["ternary"], lam)[1]
+        return planes, carried
+
+    if opts["lambda"]:
+        planes = run_at(solve_lambda(lambda lam: run_at(lam)[1], bits, 16))[0]
     else:
-        groups = lattices(rgb.shape[:2])
-    for c, plane in enumerate(planes):
-        if c > 0 and opts["greenonly"]:
-            embed(plane, channel_bits[c], rng, None, planes[0].change if opts["follow"] else None, opts["stay"])
-            continue
-        if channel_bits[c] <= 0 and not (c > 0 and opts["follow"]):
-            continue
-        follow = planes[0].change if c > 0 and opts["follow"] else None
-        for i, mask in enumerate(groups):
-            if i > 0:
-                cmd_update(plane, opts["alpha"], planes[0].change if c > 0 and not opts["follow"] else None, opts["beta"], opts["nb"])
-            share = channel_bits[c] / len(groups)
-            embed(plane, share, rng, mask, follow, opts["stay"])
+        planes = run_at(None)[0]
     out = rgb.astype(np.int32).copy()
     for c, plane in zip((1, 0, 2), planes):
         out[:, :, c] += plane.change

@@ -10,6 +10,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import detector  # noqa: E402
+import simulate  # noqa: E402
 import spam  # noqa: E402
 
 DIRECTIONS_STRAIGHT = [(0, 1), (0, -1), (1, 0), (-1, 0)]
@@ -84,6 +85,64 @@ class DetectorTest(unittest.TestCase):
         model = detector.train(a[:40], b[:40])
         self.assertLess(detector.error_probability(model(a[:40]), model(b[:40])), 0.1)
         self.assertGreater(detector.error_probability(model(a[40:]), model(b[40:])), 0.3)
+
+
+class SimulateTest(unittest.TestCase):
+    def samples(self):
+        rng = np.random.default_rng(9)
+        x = rng.integers(0, 256, (60, 70))
+        x[:3] = 0
+        x[-3:] = 255
+        return x, rng.lognormal(0.0, 2.0, x.shape)
+
+    def test_the_changes_carry_the_bits_and_never_leave_the_range(self):
+        x, cost = self.samples()
+        for ternary in (False, True):
+            for bits in (50.0, 400.0, 2000.0):
+                with self.subTest(ternary=ternary, bits=bits):
+                    plane = simulate.Plane(x, cost)
+                    moved, carried = simulate.embed(plane, bits, np.random.default_rng(1), ternary=ternary)
+                    self.assertAlmostEqual(carried / bits, 1.0, places=6)
+                    self.assertTrue(set(np.unique(moved)) <= {-1, 0, 1})
+                    self.assertFalse(np.any((x == 0) & (moved < 0)) or np.any((x == 255) & (moved > 0)))
+
+    def test_ternary_needs_fewer_changes_than_binary(self):
+        _, cost = self.samples()
+        cost = cost.ravel()
+        # At lambda 0 every way is as likely: a bit a sample, or log2(3).
+        self.assertAlmostEqual(simulate.entropy_bits(simulate.binary_probabilities(cost, 0.0)), cost.size)
+        self.assertAlmostEqual(simulate.entropy_bits(*simulate.ternary_probabilities(cost, cost, 0.0)), cost.size * np.log2(3), places=6)
+        for bits in (50.0, 400.0, 2000.0):
+            with self.subTest(bits=bits):
+                lam2 = simulate.solve_lambda(lambda v: simulate.entropy_bits(simulate.binary_probabilities(cost, v)), bits)
+                lam3 = simulate.solve_lambda(lambda v: simulate.entropy_bits(*simulate.ternary_probabilities(cost, cost, v)), bits)
+                binary = simulate.binary_probabilities(cost, lam2).sum()
+                ternary = sum(p.sum() for p in simulate.ternary_probabilities(cost, cost, lam3))
+                self.assertLess(ternary, binary)
+
+    def test_a_follower_stays_or_follows(self):
+        x, cost = self.samples()
+        follow = np.random.default_rng(2).integers(-1, 2, x.shape)
+        for ternary in (False, True):
+            with self.subTest(ternary=ternary):
+                plane = simulate.Plane(x, cost)
+                moved, _ = simulate.embed(plane, 300.0, np.random.default_rng(3), follow=follow, ternary=ternary)
+                followed = (follow != 0) & ~((x == 0) & (follow < 0)) & ~((x == 255) & (follow > 0))
+                self.assertTrue(np.all((moved[followed] == 0) | (moved[followed] == follow[followed])))
+                self.assertGreater(np.mean(moved[followed] == follow[followed]), 0.5)
+                self.assertFalse(np.any((x == 0) & (moved < 0)) or np.any((x == 255) & (moved > 0)))
+
+    def test_rule_names(self):
+        cases = [
+            ("cmd8a9_w8_G", dict(shares=(8, 1, 1), alpha=9.0, waves=8, greenonly=True, ternary=False, small=3)),
+            ("cmd8a9_w8_G_t_lam", dict(ternary=True, **{"lambda": True}, small=3, waves=8)),
+            ("icmd1a9_b9_kv", dict(follow=False, shares=(1, 1, 1), beta=9.0, cost="kv")),
+            ("follow8_l5_var", dict(small=5, cost="var")),
+        ]
+        for name, expected in cases:
+            with self.subTest(name):
+                opts = simulate.parse_rule(name)
+                self.assertEqual({k: opts[k] for k in expected}, expected)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 #include "imageio/imageio_internal.h"
 #include "imageio/pngreader.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
@@ -29,20 +30,38 @@ bool PngWithinBudget(const PngHeader& header, std::size_t idatChunks, uint64_t i
     return pictureBytes <= limit && PngReaderBytes(header, idatChunks, idatBytes, ownCopy) <= limit - pictureBytes;
 }
 
+namespace {
+
+// A file read into its own picture's room, or else whole into bytes of its own (a buffer's are read where they are).
+PngReadResult ReadPngFrom(QIODevice* device)
+{
+    if (qobject_cast<QBuffer*>(device) == nullptr && !device->isSequential() && device->seek(0)) {
+        const PngFileRead read = [&](uint8_t* to, std::size_t size) {
+            const qint64 n = device->read(reinterpret_cast<char*>(to), qint64(size));
+            return n > 0 ? std::size_t(n) : 0;
+        };
+        if (std::optional<PngReadResult> whole = ReadPngFile(read, uint64_t(device->size()), ReaderLimit()))
+            return std::move(*whole);
+    }
+    FileBytes file(device);
+    // Our own copy of the file is overwritten, so that it holds the joined image data instead of a second buffer.
+    return file.writable() != nullptr ? ReadPngInPlace(file.writable(), file.size(), ReaderLimit())
+                                      : ReadPng(file.data(), file.size(), ReaderLimit());
+}
+
+} // namespace
+
 std::optional<Decoded> DecodePng(QIODevice* device, int copies)
 {
-    FileBytes file(device);
-    const uint8_t* bytes = file.data();
-    const std::size_t size = file.size();
     // The command's copies are counted before the reader's own buffers are.
-    if (PngHeader header; ReadPngHeader(bytes, size, &header)) {
+    const QByteArray head = device->peek(8 + 25);
+    if (PngHeader header;
+        ReadPngHeader(reinterpret_cast<const uint8_t*>(head.constData()), std::size_t(head.size()), &header)) {
         PictureProblem refusal = PictureBudgetRefusal(QSize(header.width, header.height), 0, copies);
         if (!refusal.isNone())
             return Refused(std::move(refusal), true);
     }
-    // Our own copy of the file is overwritten, so that it holds the joined image data instead of a second buffer.
-    PngReadResult read = file.writable() != nullptr ? ReadPngInPlace(file.writable(), size, ReaderLimit())
-                                                    : ReadPng(bytes, size, ReaderLimit());
+    PngReadResult read = ReadPngFrom(device);
     const QSize pixels(read.header.width, read.header.height);
     switch (read.status) {
     case PngReadStatus::Decoded: {

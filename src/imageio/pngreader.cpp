@@ -518,8 +518,10 @@ PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* h
 
 namespace {
 
-// file: the same bytes as data when they may be overwritten, else nullptr.
-PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, uint8_t* file)
+// file: the same bytes as data when they may be overwritten, else nullptr. room: the picture whose room holds them,
+// its rows to be inflated from rawAt on.
+PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, uint8_t* file, Picture* room = nullptr,
+                   uint64_t rawAt = 0)
 {
     PngReadResult result;
     PngHeader& h = result.header;
@@ -545,10 +547,14 @@ PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, 
             joined.resize((chunks.compressedBytes + 3) / 4);
 
         // Unset at first: the rows of every pass together fill every word, and a failure discards the picture.
-        result.picture = Picture::ForDecoding(h.width, h.height);
+        result.picture = room != nullptr ? std::move(*room) : Picture::ForDecoding(h.width, h.height);
         PixelWords separate;
         uint8_t* raw = nullptr;
-        if (plan.rawInPicture) {
+        // The file's own bytes are faulted in by now; the rest of the room is not.
+        const std::size_t fileEnd = room != nullptr ? std::size_t(std::min<uint64_t>(size, pictureBytes)) : 0;
+        if (room != nullptr) {
+            raw = result.picture.Room() + rawAt;
+        } else if (plan.rawInPicture) {
             raw = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + (pictureBytes - plan.rawBytes - kSlack);
         } else {
             separate.resize(std::size_t((plan.rawBytes + kSlack + 3) / 4));
@@ -558,9 +564,11 @@ PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, 
         // meet the copy halfway, then the inflated rows' pages in the order they fill, then the rest.
         PageWarmer warmer;
         if (pictureBytes >= kWarmFrom) {
-            auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data());
-            const std::size_t rest =
-                plan.rawInPicture ? std::size_t(pictureBytes - plan.rawBytes - kSlack) : std::size_t(pictureBytes);
+            auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + fileEnd;
+            const std::size_t rest = (room != nullptr ? std::size_t(std::clamp<uint64_t>(rawAt, fileEnd, pictureBytes))
+                                      : plan.rawInPicture ? std::size_t(pictureBytes - plan.rawBytes - kSlack)
+                                                          : std::size_t(pictureBytes)) -
+                                     fileEnd;
             warmer.Start({{joined.data(), joined.size() * 4, true},
                           {raw, std::size_t(plan.rawBytes + kSlack), false},
                           {words, rest, false}});
@@ -583,6 +591,8 @@ PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, 
         RowDecoder rows(h, chunks, plan, result.picture);
         if (!rows.Run(raw))
             return refuse(PngReadStatus::Damaged);
+        warmer.Stop();
+        result.picture.EndDecoding();
     } catch (const std::bad_alloc&) {
         return WithStatus(result, PngReadStatus::OutOfMemory);
     }
@@ -605,4 +615,45 @@ PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetByte
 PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes)
 {
     return Read(data, size, budgetBytes, data);
+}
+
+namespace {
+
+std::size_t ReadUpTo(const PngFileRead& read, uint8_t* to, std::size_t size)
+{
+    std::size_t done = 0;
+    for (std::size_t n = 1; done < size && n > 0; done += n)
+        n = read(to + done, size - done);
+    return done;
+}
+
+} // namespace
+
+std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileSize, uint64_t budgetBytes)
+{
+    constexpr std::size_t headBytes = 8 + 25;
+    uint8_t head[headBytes];
+    PngHeader h;
+    if (fileSize < headBytes || fileSize > SIZE_MAX / 4 || ReadUpTo(read, head, headBytes) != headBytes ||
+        ReadHead(head, headBytes, h) != PngReadStatus::Decoded)
+        return std::nullopt;
+    const uint64_t pictureBytes = uint64_t(h.width) * uint64_t(h.height) * 4;
+    if (pictureBytes > budgetBytes)
+        return std::nullopt;
+    // Behind the file's bytes, and where the rows go in the picture's own words when that is further on: each row's
+    // words then still end before the next row's bytes begin. Rows that do not fit there go behind the words.
+    const Buffers plan = PlanBuffers(h, 1, 0, true);
+    const uint64_t fileEnd = (fileSize + 63) & ~uint64_t{63};
+    const uint64_t rawAt = std::max(plan.rawInPicture ? pictureBytes - plan.rawBytes - kSlack : pictureBytes, fileEnd);
+    try {
+        Picture picture = Picture::ForDecodingWithRoom(h.width, h.height, std::size_t(rawAt + plan.rawBytes + kSlack));
+        uint8_t* data = picture.Room();
+        std::memcpy(data, head, headBytes);
+        const std::size_t size = headBytes + ReadUpTo(read, data + headBytes, std::size_t(fileSize) - headBytes);
+        return Read(data, size, budgetBytes, data, &picture, rawAt);
+    } catch (const std::bad_alloc&) {
+        PngReadResult result;
+        result.header = h;
+        return WithStatus(result, PngReadStatus::OutOfMemory);
+    }
 }

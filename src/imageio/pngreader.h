@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 // Every PNG file the format allows: grey at 1, 2, 4, 8 and 16 bits, RGB, grey and alpha and RGBA at 8 and 16,
 // palettes at 1, 2, 4 and 8, each plain or Adam7-interlaced, with or without transparency.
@@ -52,6 +54,18 @@ struct PngReadResult
 // instead of in a copy; where the chunks end on block boundaries, as our writer's bands do, they are inflated apart
 // on several threads instead.
 [[nodiscard]] PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes);
+
+// Reads at most size bytes of a file, in order; none only at its end.
+using PngFileRead = std::function<std::size_t(uint8_t* to, std::size_t size)>;
+
+// As ReadPngInPlace for a file of fileSize bytes, read through read straight into the room of its own picture, so that
+// the file's bytes are never held beside the picture: the rows are inflated behind them, or into the tail of the
+// picture's words where that is further on, and the room beyond the words is given back once they are decoded.
+// Rows that do not fit in the words' tail (interlaced, or wider than their words) go behind the words. nullopt, with
+// only the signature and IHDR read, when the whole read would refuse the file by its head alone (not a PNG, damaged,
+// or too big): the caller then reads it whole.
+[[nodiscard]] std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileSize,
+                                                       uint64_t budgetBytes);
 
 // What ReadPng (or with inPlace ReadPngInPlace) takes beside the picture for a file of that header whose image data
 // is idatBytes in idatChunks chunks.

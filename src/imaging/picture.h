@@ -66,6 +66,15 @@ public:
     static Picture ForDecoding(int32_t width, int32_t height) { return Unfilled(width, height); }
 
     /**
+     * As ForDecoding, with the words followed by room up to roomBytes in all (RoomBytes()), for a decoder that reads
+     * its input there and overwrites it with the words; EndDecoding then gives the room beyond the words back.
+     */
+    static Picture ForDecodingWithRoom(int32_t width, int32_t height, std::size_t roomBytes);
+    uint8_t* Room() { return reinterpret_cast<uint8_t*>(m_words.data()); }
+    std::size_t RoomBytes() const { return m_words.size() * sizeof(uint32_t); }
+    void EndDecoding();
+
+    /**
      * Has warmer fault in a large picture's fresh pages on another core, from its end (fromEnd) or its start, to meet
      * a decoder that writes it from the other side; a small picture is left to fault in as it is written.
      */

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -160,8 +162,22 @@ Picture QtWords(const Bytes& file)
     return FromQImage(reader.read());
 }
 
-// With the whole budget, joining the image data in the file's own bytes gives the same answer and words as in a
-// copy.
+// file read in pieces of at most step bytes, as a device may give them; gives only the first cut bytes.
+std::optional<PngReadResult> ReadFile(const Bytes& file, uint64_t fileSize, std::size_t cut, uint64_t budget = kBudget,
+                                      std::size_t step = 4093)
+{
+    std::size_t at = 0;
+    const PngFileRead read = [&](uint8_t* to, std::size_t size) {
+        const std::size_t n = std::min({size, step, std::min(cut, file.size()) - at});
+        std::memcpy(to, file.data() + at, n);
+        at += n;
+        return n;
+    };
+    return ReadPngFile(read, fileSize, budget);
+}
+
+// With the whole budget, joining the image data in the file's own bytes, or reading the file into the picture's own
+// room, gives the same answer and words as in a copy.
 PngReadResult Read(const Bytes& file, uint64_t budget = kBudget)
 {
     PngReadResult read = ReadPng(file.data(), file.size(), budget);
@@ -170,6 +186,13 @@ PngReadResult Read(const Bytes& file, uint64_t budget = kBudget)
         const PngReadResult inPlace = ReadPngInPlace(own.data(), own.size(), budget);
         EXPECT_EQ(inPlace.status, read.status);
         EXPECT_EQ(inPlace.picture, read.picture);
+        if (const std::optional<PngReadResult> inRoom = ReadFile(file, file.size(), file.size())) {
+            EXPECT_EQ(inRoom->status, read.status);
+            EXPECT_EQ(inRoom->picture, read.picture);
+            EXPECT_EQ(inRoom->picture.PixelCount(), read.picture.PixelCount()) << "the room given back";
+        } else {
+            EXPECT_NE(read.status, PngReadStatus::Decoded) << "only a head the whole read refuses is left to it";
+        }
     }
     return read;
 }
@@ -431,6 +454,67 @@ TEST(PngReader, DamagedFilesAreRefusedWhole)
         EXPECT_EQ(loaded.name, QStringLiteral("damaged.png"));
         EXPECT_EQ(Described(loaded.problem), "Truncated");
     }
+}
+
+// A file read into its picture's room: the rows behind a file larger than the room the words leave, or in the words'
+// own tail; a file cut or grown while it is read is refused, never read past the size it had.
+TEST(PngReader, AFileReadIntoItsPicturesRoomGivesTheSameWords)
+{
+    PngShape shape;
+    shape.width = 40;
+    shape.height = 30;
+    shape.filter = 6;
+    const Built built = Prepare(shape);
+    const Bytes compressed = Zlib(built.raw);
+    const Bytes plain = Assemble(built.header, compressed, 700);
+    Bytes padded = built.header; // ancillary chunks larger than the whole picture, before and after the rows
+    PutChunk(padded, "tEXt", Bytes(9000, 'a'));
+    const Bytes rows = Assemble({}, compressed, 700);
+    padded.insert(padded.end(), rows.begin(), rows.end() - 12);
+    PutChunk(padded, "zzZz", Bytes(5000, 'b'));
+    PutChunk(padded, "IEND", {});
+    const PngReadResult expected = ReadPng(plain.data(), plain.size(), kBudget);
+    ASSERT_EQ(expected.status, PngReadStatus::Decoded);
+    ASSERT_EQ(ReadPng(padded.data(), padded.size(), kBudget).picture, expected.picture);
+
+    struct Case
+    {
+        const char* what;
+        const Bytes& file;
+        int64_t sizeChange; // the size told beside the file's own
+        int64_t cut;        // bytes the read gives short of the file's
+        std::size_t step;
+        PngReadStatus status;
+    };
+    const Case cases[] = {
+        {"rows in the words' tail", plain, 0, 0, 4093, PngReadStatus::Decoded},
+        {"a byte at a time", plain, 0, 0, 1, PngReadStatus::Decoded},
+        {"rows behind a file larger than the room", padded, 0, 0, 4093, PngReadStatus::Decoded},
+        {"cut in the rows", plain, 0, 300, 4093, PngReadStatus::Damaged},
+        {"cut in IEND", padded, 0, 1, 4093, PngReadStatus::Damaged},
+        {"grown while read", plain, -12, 0, 4093, PngReadStatus::Damaged},
+        {"told larger than it is", padded, 5000, 0, 4093, PngReadStatus::Decoded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<PngReadResult> read =
+            ReadFile(c.file, uint64_t(int64_t(c.file.size()) + c.sizeChange),
+                     std::size_t(int64_t(c.file.size()) - c.cut), kBudget, c.step);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->status, c.status);
+        if (c.status == PngReadStatus::Decoded) {
+            EXPECT_EQ(read->picture, expected.picture);
+            EXPECT_EQ(read->picture.Words().size(), std::size_t(40 * 30));
+        } else {
+            EXPECT_TRUE(read->picture.IsEmpty());
+        }
+    }
+    // What only the whole read refuses or reads is left to it, with nothing but the head read.
+    EXPECT_FALSE(ReadFile(plain, plain.size(), 20).has_value()) << "no whole head";
+    EXPECT_FALSE(ReadFile(plain, plain.size(), plain.size(), 40 * 30 * 4 - 1).has_value()) << "over the budget";
+    Bytes notPng = plain;
+    notPng[1] = 'Q';
+    EXPECT_FALSE(ReadFile(notPng, notPng.size(), notPng.size()).has_value()) << "no signature";
 }
 
 TEST(PngReader, PalettesThatDoNotCoverTheirIndicesAreRefused)

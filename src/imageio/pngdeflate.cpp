@@ -1,17 +1,24 @@
 #include "imageio/pngdeflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
-// Level 6 is libdeflate's lazy matcher: below it, decoded-JPEG pictures come out several per cent larger than
-// Qt's files; above it, time grows much faster than the gain.
-constexpr int CompressionLevel = 6;
+// zlib's level 7 with the strategy for filtered rows, as libpng-based writers such as ImageMagick's default: it
+// drops short matches, which on photos cost more bits than literals and slow every inflate. libdeflate at any
+// level, and zlib at lower levels or with shorter chains, left photos 2-4 % larger and 4-15 % slower to inflate.
+constexpr int CompressionLevel = 7;
+constexpr int CompressionStrategy = Z_FILTERED;
+constexpr int WindowBits = -15; // a raw stream: the encoder writes the zlib wrapper
+constexpr int MemoryLevel = 8;  // zlib's and libpng's default
 
 // At most: the rest of a stored header's byte, LEN and NLEN.
 constexpr std::size_t SyncBytes = 5;
@@ -269,56 +276,74 @@ bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout)
         }
         if (reader.Overrun())
             return false;
-        if (final) {
+        if (final || reader.Position() == uint64_t(size) * 8) {
             layout->endBit = reader.Position();
+            layout->final = final;
             return true;
         }
     }
 }
 
-BandDeflater::BandDeflater(int level) : m_compressor(libdeflate_alloc_compressor(level > 0 ? level : CompressionLevel))
+struct BandDeflater::Stream
 {
-    if (m_compressor == nullptr)
+    z_stream z{};
+};
+
+BandDeflater::BandDeflater(int level) : m_stream(std::make_unique<Stream>())
+{
+    if (deflateInit2(&m_stream->z, level > 0 ? level : CompressionLevel, Z_DEFLATED, WindowBits, MemoryLevel,
+                     CompressionStrategy) != Z_OK)
         throw std::bad_alloc();
 }
 
 BandDeflater::~BandDeflater()
 {
-    libdeflate_free_compressor(m_compressor);
+    deflateEnd(&m_stream->z);
 }
 
 std::size_t BandDeflater::Bound(std::size_t size) const
 {
-    return libdeflate_deflate_compress_bound(m_compressor, size) + SyncBytes;
+    // zlib's bound is for one call that finishes the stream; a sync flush adds its empty stored block.
+    return std::size_t(deflateBound(&m_stream->z, uLong(size))) + SyncBytes + 1;
 }
 
 std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                                   uint64_t* syncBit)
 {
-    std::size_t written = libdeflate_deflate_compress(m_compressor, data, size, out,
-                                                      libdeflate_deflate_compress_bound(m_compressor, size));
-    if (written == 0) {
+    z_stream& z = m_stream->z;
+    const std::size_t room = Bound(size);
+    if (deflateReset(&z) != Z_OK || size > std::size_t(UINT_MAX) || room > std::size_t(UINT_MAX)) {
         *failure = PngFailure::CompressorRoom;
         return 0;
     }
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = out;
+    z.avail_out = uInt(room);
+    // A sync flush ends the band on a byte with an empty stored block that does not close the stream.
+    const int result = deflate(&z, isLast ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = isLast ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
+    if (!done || z.avail_in != 0) {
+        *failure = PngFailure::CompressorRoom;
+        return 0;
+    }
+    const std::size_t written = room - z.avail_out;
     if (isLast)
         return written;
+    // The band check and a parallel inflate set the stored block's final bit: find it, and hold zlib to the layout.
+    static constexpr uint8_t emptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};
     DeflateLayout layout;
-    if (!ScanDeflate(out, written, &layout) || (layout.endBit + 7) / 8 != written) {
+    if (written < SyncBytes || !ScanDeflate(out, written, &layout) || layout.final ||
+        (layout.lastHeaderBit + 3 + 7) / 8 != written - 4 || std::memcmp(out + written - 4, emptyStored, 4) != 0) {
         *failure = PngFailure::BandNotJoined;
         return 0;
     }
-    out[layout.lastHeaderBit >> 3] &= uint8_t(~(1u << (layout.lastHeaderBit & 7)));
-    // RFC 1951 §3.2.4: a non-final stored block of length 0; its 3 header bits and the padding after them are zeros,
-    // whatever the room past the compressor's output held.
-    if ((layout.endBit & 7) != 0)
-        out[layout.endBit >> 3] &= uint8_t((1u << (layout.endBit & 7)) - 1);
+    for (uint64_t bit = layout.lastHeaderBit; bit < 8 * uint64_t(written - 4); ++bit)
+        if (((out[bit >> 3] >> (bit & 7)) & 1u) != 0) {
+            *failure = PngFailure::BandNotJoined;
+            return 0;
+        }
     if (syncBit != nullptr)
-        *syncBit = layout.endBit;
-    written = std::size_t((layout.endBit + 3 + 7) / 8);
-    for (std::size_t i = std::size_t((layout.endBit + 7) / 8); i < written; ++i)
-        out[i] = 0;
-    const uint8_t lengths[4] = {0x00, 0x00, 0xFF, 0xFF};
-    std::memcpy(out + written, lengths, 4);
-    return written + 4;
+        *syncBit = layout.lastHeaderBit;
+    return written;
 }

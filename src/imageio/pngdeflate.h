@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 // Why the PNG encoder stopped; the save words it.
 enum class PngFailure {
@@ -14,10 +15,9 @@ enum class PngFailure {
     BandNotJoined,
 };
 
-struct libdeflate_compressor;
-
-// RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 2 (default), FCHECK making the pair a multiple of 31.
-inline constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
+// RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 3 (the encoder's level 7 is above zlib's default), FCHECK
+// making the pair a multiple of 31.
+inline constexpr uint8_t kZlibHeader[2] = {0x78, 0xDA};
 
 [[nodiscard]] uint32_t Adler32(const uint8_t* data, std::size_t size);
 
@@ -26,19 +26,20 @@ inline constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
 
 struct DeflateLayout
 {
-    uint64_t lastHeaderBit = 0; // where the final block's BFINAL bit is
-    uint64_t endBit = 0;        // just past the final block's end-of-block code
+    uint64_t lastHeaderBit = 0; // where the last block's BFINAL bit is
+    uint64_t endBit = 0;        // just past the last block
+    bool final = false;         // the last block closes the stream
 };
 
-// Walks a raw deflate stream (RFC 1951 §3.2) block by block without producing its output; false for a stream
-// that is not well formed.
+// Walks a raw deflate stream (RFC 1951 §3.2) block by block without producing its output, up to its final block or
+// to a block that ends exactly at the end of the data; false for a stream that is not well formed.
 [[nodiscard]] bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout);
 
 // Deflates bands of one zlib stream separately, so that their parts join end to end (as zlib's sync flush does).
 class BandDeflater
 {
 public:
-    explicit BandDeflater(int level = 0); // 0: the encoder's own level; throws std::bad_alloc
+    explicit BandDeflater(int level = 0); // zlib's 1 to 9; 0: the encoder's own level; throws std::bad_alloc
     ~BandDeflater();
     BandDeflater(const BandDeflater&) = delete;
     BandDeflater& operator=(const BandDeflater&) = delete;
@@ -46,13 +47,14 @@ public:
     // The room Deflate needs for size bytes of input.
     [[nodiscard]] std::size_t Bound(std::size_t size) const;
 
-    // Deflates data into out (Bound(size) bytes of room) and returns the part's size. Every band but the last ends
-    // on a byte boundary with an empty stored block that does not close the stream; syncBit (if given) is then where
-    // that block's header begins, and a reader that sets that bit can inflate the band alone. Returns 0 with failure
-    // set when that fails.
+    // Deflates data from an empty window into out (Bound(size) bytes of room) and returns the part's size. Every
+    // band but the last ends on a byte boundary with an empty stored block that does not close the stream; syncBit
+    // (if given) is then where that block's header begins, and a reader that sets that bit can inflate the band
+    // alone. Returns 0 with failure set when that fails.
     std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                         uint64_t* syncBit = nullptr);
 
 private:
-    libdeflate_compressor* m_compressor;
+    struct Stream;
+    std::unique_ptr<Stream> m_stream;
 };

@@ -417,6 +417,6 @@ BENCHMARK(InflateQt)->Name("inflate_png_24MP_photo/qt")->Unit(benchmark::kMillis
 BENCHMARK(InflateVelbrant)
     ->Name("inflate_png_24MP_photo/velbrant")
     ->ArgNames({"level", "band_kb"})
-    ->ArgsProduct({{6, 9}, {0, 4096}})
+    ->ArgsProduct({{6, 7}, {0, 4096}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -59,18 +59,18 @@ private:
     bool m_exhausted = false;
 };
 
-// The length field a Random X read will find, to choose its walk; -1 when the draws run out first. Among the eight
-// positions of the field a repeat is found by comparing, without a table.
-int64_t RandomXLengthField(const Picture& picture, const KeyMaterial& key)
+// The length and flag fields a Random X read will find, to choose its walk or to give up at once; false when the draws
+// run out first. Among the nine positions of the fields a repeat is found by comparing, without a table.
+bool RandomXHead(const Picture& picture, const KeyMaterial& key, int64_t& length, uint32_t& flag)
 {
     KeyedDraws draws(picture.Width(), picture.Height(), key);
     if (draws.Empty())
-        return -1;
-    uint64_t head[8];
+        return false;
+    uint64_t head[9];
     int found = 0;
-    for (int64_t drawn = 0; found < 8; ++drawn) {
+    for (int64_t drawn = 0; found < 9; ++drawn) {
         if (drawn >= WalkDrawLimit(found + 1))
-            return -1;
+            return false;
         const uint64_t index = draws.Next();
         if (std::find(head, head + found, index) == head + found)
             head[found++] = index;
@@ -78,7 +78,10 @@ int64_t RandomXLengthField(const Picture& picture, const KeyMaterial& key)
     uint32_t field = 0;
     for (int k = 0; k < 8; ++k)
         field |= ReadCarrierBits(picture.Words()[static_cast<std::size_t>(head[k])]) << (3 * k);
-    return (field ^ ValuesFrom(key).Next()) & 0xFFFFFFu;
+    Xorshift128 values = ValuesFrom(key);
+    length = (field ^ values.Next()) & 0xFFFFFFu;
+    flag = (ReadCarrierBits(picture.Words()[static_cast<std::size_t>(head[8])]) ^ values.Next()) & 3u;
+    return true;
 }
 
 } // namespace
@@ -105,7 +108,15 @@ std::string ReadNaiveFrame(const Picture& picture, uint32_t& flag)
 std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uint32_t& flag)
 {
     const int32_t capacity = TRandomXStegano::CapacityFor(picture.Width(), picture.Height());
-    const int64_t length = RandomXLengthField(picture, key);
+    const auto pixelTotal = static_cast<int64_t>(picture.PixelCount());
+    int64_t length = -1;
+    uint32_t headFlag = 0;
+    if (RandomXHead(picture, key, length, headFlag) &&
+        (length == 0 || length > capacity || FramePixelCount(length) > pixelTotal)) {
+        // The codec would give up after these fields too: no walk, no table.
+        flag = headFlag;
+        return {};
+    }
     // The table costs a pass over the words and fresh pages; the walk on the words pays more for every draw as its
     // repeats grow. Measured on 12 and 24 megapixels, the table wins from about a ninth of the pixels on. Either
     // walk gives the same positions, so the choice changes only the time.

@@ -3,6 +3,7 @@
 #include "stegano/framecodec.h"
 #include "stegano/stegano.h"
 #include "support/framereference.h"
+#include "support/noisepicture.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,50 @@ TEST(FrameRead, TheEnginesOfBothMethodsStopAfterTheHeadOfALengthTooLong)
             for (uint32_t word : randomX.Words())
                 marked += (word >> 24) != 0 ? 1 : 0;
             EXPECT_EQ(marked, 9) << w << "x" << h << " length " << length;
+        }
+    }
+}
+
+// A Random X read that gives up after the head reads nothing else, yet must find what the walk would: no text and the
+// flag as read, for every length it cannot hold, every flag pixel, on pictures down to those whose draws cannot reach
+// nine pixels, and with generators that are all zero.
+TEST(FrameRead, ARandomXLengthTooLongGivesTheFlagTheWalkWouldRead)
+{
+    struct Case
+    {
+        int32_t width, height;
+        int zeroedFrom, zeroedTo; // key bytes set to 0
+    };
+    const Case cases[] = {{1, 1, 0, 0},   {3, 3, 0, 0},   {4, 5, 0, 0},   {8, 7, 0, 0},
+                          {30, 20, 0, 0}, {64, 64, 0, 0}, {12, 9, 0, 16}, {20, 20, 16, 32}};
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        KeyMaterial key = fixtures::RandomKey(rng);
+        std::fill(key.begin() + c.zeroedFrom, key.begin() + c.zeroedTo, uint8_t{0});
+        const auto capacity = static_cast<uint32_t>(TRandomXStegano::CapacityFor(c.width, c.height));
+        const std::vector<std::size_t> head =
+            framereference::Positions(c.width, c.height, SteganoMethod::RandomX, key, 9);
+        for (const uint32_t length : {0u, capacity + 1, capacity + 2, 0xFFFFFFu}) {
+            for (uint32_t flagPixel = 0; flagPixel < 8; ++flagPixel) {
+                Picture p = NoisePicture(c.width, c.height, rng);
+                if (head.size() == 9) {
+                    Xorshift128 masks;
+                    masks.Seed(key.data() + 32);
+                    const uint32_t masked = length ^ masks.Next();
+                    for (int k = 0; k < 8; ++k)
+                        p.Words()[head[k]] = WriteCarrierBits(p.Words()[head[k]], masked >> (3 * k));
+                    p.Words()[head[8]] = WriteCarrierBits(p.Words()[head[8]], (flagPixel ^ masks.Next()) & 7u);
+                }
+                const framereference::Found expected = framereference::FindMessage(p, SteganoMethod::RandomX, key);
+                const ExtractAttempt got = ExtractWithMethod(p, SteganoMethod::RandomX, key);
+                const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " length " +
+                                          std::to_string(length) + " flag pixel " + std::to_string(flagPixel);
+                EXPECT_EQ(got.text, expected.text) << where;
+                EXPECT_EQ(got.flag, static_cast<int>(expected.flag)) << where;
+                if (head.size() == 9) {
+                    EXPECT_EQ(got.flag, static_cast<int>(flagPixel & 3u)) << where;
+                }
+            }
         }
     }
 }

@@ -3,12 +3,10 @@
 #include "imageio/byteorder.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngencoder.h"
-#include "imaging/workerthreads.h"
 
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -26,6 +24,7 @@ struct DecompressorDeleter
 {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
+using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorDeleter>;
 
 // RFC 1950 §2.2 as libdeflate checks it: deflate, a window of at most 32 KB, no preset dictionary.
 bool ZlibHeaderOk(const uint8_t* header)
@@ -35,157 +34,170 @@ bool ZlibHeaderOk(const uint8_t* header)
     return ((cmf << 8) | flg) % 31 == 0 && (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && (flg & 0x20) == 0;
 }
 
-// One piece of raw deflate data: from a block boundary, inflated alone into exactly size bytes.
-struct Cut
+} // namespace
+
+PngPieceInflater::PngPieceInflater(uint8_t* raw, uint64_t rawBytes) : m_raw(raw), m_rawBytes(rawBytes) {}
+
+PngPieceInflater::~PngPieceInflater()
 {
-    const uint8_t* in = nullptr;
-    std::size_t inBytes = 0; // with the final empty block after it, unless it ends the stream itself
-    uint64_t outAt = 0;
-    uint32_t adler = 1;
-};
-
-class PieceRun
-{
-public:
-    PieceRun(std::vector<Cut>& cuts, uint8_t* raw, uint64_t rawBytes) : m_cuts(cuts), m_raw(raw), m_rawBytes(rawBytes)
     {
+        const std::lock_guard lock(m_mutex);
+        m_failed = m_failed || !m_finished;
     }
-
-    // The first piece tells how long every other but the last is.
-    bool First(libdeflate_decompressor* inflater)
-    {
-        std::size_t produced = 0;
-        const bool ok = Inflate(inflater, m_cuts.front(), std::size_t(m_rawBytes), &produced) &&
-                        uint64_t(produced) * (m_cuts.size() - 1) <= m_rawBytes;
-        m_pieceBytes.store(ok ? produced : 0);
-        if (!ok)
-            m_failed.store(true);
-        m_lengthKnown.store(true);
-        m_lengthKnown.notify_all();
-        return ok;
-    }
-
-    void Rest(libdeflate_decompressor* inflater)
-    {
-        m_lengthKnown.wait(false);
-        const uint64_t length = m_pieceBytes.load();
-        for (;;) {
-            if (m_failed.load(std::memory_order_relaxed))
-                return;
-            const std::size_t k = m_next.fetch_add(1);
-            if (k >= m_cuts.size())
-                return;
-            Cut& cut = m_cuts[k];
-            cut.outAt = k * length;
-            const uint64_t size = k + 1 == m_cuts.size() ? m_rawBytes - cut.outAt : length;
-            std::size_t produced = 0;
-            if (!Inflate(inflater, cut, std::size_t(size), &produced) || produced != size)
-                m_failed.store(true);
-        }
-    }
-
-    [[nodiscard]] bool Failed() const { return m_failed.load(); }
-    [[nodiscard]] uint64_t PieceBytes() const { return m_pieceBytes.load(); }
-
-private:
-    bool Inflate(libdeflate_decompressor* inflater, Cut& cut, std::size_t room, std::size_t* produced)
-    {
-        uint8_t* out = m_raw + cut.outAt;
-        std::size_t used = 0;
-        // A match reaching before the piece's own output is refused: such a stream needs the whole window.
-        if (libdeflate_deflate_decompress_ex(inflater, cut.in, cut.inBytes, out, room, &used, produced) !=
-                LIBDEFLATE_SUCCESS ||
-            used != cut.inBytes)
-            return false;
-        cut.adler = libdeflate_adler32(1, out, *produced);
-        return true;
-    }
-
-    std::vector<Cut>& m_cuts;
-    uint8_t* const m_raw;
-    const uint64_t m_rawBytes;
-    std::atomic<bool> m_lengthKnown{false};
-    std::atomic<uint64_t> m_pieceBytes{0};
-    std::atomic<std::size_t> m_next{1};
-    std::atomic<bool> m_failed{false};
-};
-
-// Where the pieces are cut, each one's final empty block written after it; none when the data cannot be cut.
-bool PlanCuts(const std::vector<PngPiece>& pieces, std::vector<Cut>& cuts, uint32_t* trailer)
-{
-    // The stream's Adler-32 ends the last piece, or is a piece of its own as our writer makes it.
-    std::size_t last = pieces.size() - 1;
-    std::size_t lastBytes = 0;
-    if (pieces[last].size == kTrailerBytes) {
-        *trailer = BigEndian32(pieces[last].data);
-        if (last == 0)
-            return false;
-        lastBytes = pieces[--last].size;
-    } else if (pieces[last].size > kTrailerBytes) {
-        lastBytes = pieces[last].size - kTrailerBytes;
-        *trailer = BigEndian32(pieces[last].data + lastBytes);
-    } else {
-        return false;
-    }
-    if (last == 0 || pieces.front().size < kHeaderBytes + sizeof kEmptyStoredBlock ||
-        !ZlibHeaderOk(pieces.front().data))
-        return false;
-    for (std::size_t k = 0; k < last; ++k) {
-        const PngPiece& piece = pieces[k];
-        if (piece.size < sizeof kEmptyStoredBlock || std::memcmp(piece.data + piece.size - sizeof kEmptyStoredBlock,
-                                                                 kEmptyStoredBlock, sizeof kEmptyStoredBlock) != 0)
-            return false;
-    }
-    cuts.resize(last + 1);
-    for (std::size_t k = 0; k < last; ++k) {
-        const PngPiece& piece = pieces[k];
-        std::memcpy(piece.data + piece.size, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
-        cuts[k].in = piece.data;
-        cuts[k].inBytes = piece.size + sizeof kFinalEmptyBlock;
-    }
-    cuts[last].in = pieces[last].data;
-    cuts[last].inBytes = lastBytes;
-    cuts.front().in += kHeaderBytes;
-    cuts.front().inBytes -= kHeaderBytes;
-    return true;
+    m_changed.notify_all();
+    m_workers.Join();
 }
 
-} // namespace
+int PngPieceInflater::Start(int count)
+{
+    return m_workers.Start(count, [this](int) { Work(); });
+}
+
+bool PngPieceInflater::Add(PngPiece piece)
+{
+    try {
+        const std::lock_guard lock(m_mutex);
+        if (m_failed || m_finished)
+            return false;
+        m_pieces.push_back(piece);
+        // A piece is not the stream's last once a piece longer than an Adler-32 follows it, or any two do.
+        const std::size_t n = m_pieces.size();
+        while (!m_failed && m_cuts.size() + 1 < n &&
+               (m_pieces[m_cuts.size() + 1].size > kTrailerBytes || m_cuts.size() + 2 < n))
+            Decide(m_cuts.size(), false, 0);
+    } catch (const std::bad_alloc&) {
+        const std::lock_guard lock(m_mutex);
+        m_failed = true;
+    }
+    m_changed.notify_all();
+    return !m_failed;
+}
+
+// Under the lock, for the piece after the last one decided.
+void PngPieceInflater::Decide(std::size_t k, bool last, std::size_t lastBytes)
+{
+    const PngPiece& piece = m_pieces[k];
+    Cut cut;
+    cut.in = piece.data;
+    cut.last = last;
+    if (k == 0 && (last || piece.size < kHeaderBytes + sizeof kEmptyStoredBlock || !ZlibHeaderOk(piece.data))) {
+        m_failed = true;
+        return;
+    }
+    if (last) {
+        cut.inBytes = lastBytes;
+    } else {
+        if (piece.size < sizeof kEmptyStoredBlock || std::memcmp(piece.data + piece.size - sizeof kEmptyStoredBlock,
+                                                                 kEmptyStoredBlock, sizeof kEmptyStoredBlock) != 0) {
+            m_failed = true;
+            return;
+        }
+        std::memcpy(piece.data + piece.size, kFinalEmptyBlock, sizeof kFinalEmptyBlock);
+        cut.inBytes = piece.size + sizeof kFinalEmptyBlock;
+    }
+    if (k == 0) {
+        cut.in += kHeaderBytes;
+        cut.inBytes -= kHeaderBytes;
+    }
+    m_cuts.push_back(cut);
+}
+
+void PngPieceInflater::Work()
+{
+    const Decompressor inflater(libdeflate_alloc_decompressor());
+    if (!inflater)
+        return; // the other threads, the calling one at least, do the work
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // Every piece after the first waits for the first's length, which places it.
+        m_changed.wait(lock, [&] {
+            return m_failed || (m_claimed < m_cuts.size() && (m_claimed == 0 || m_lengthKnown)) ||
+                   (m_finished && m_claimed == m_cuts.size());
+        });
+        if (m_failed || m_claimed == m_cuts.size())
+            return;
+        const std::size_t k = m_claimed++;
+        const Cut cut = m_cuts[k];
+        const uint64_t length = m_pieceBytes;
+        lock.unlock();
+        // The first piece has room for everything; a middle one exactly the first's length; the last the rest.
+        uint64_t outAt = 0;
+        uint64_t room = m_rawBytes;
+        bool placed = true;
+        if (k > 0) {
+            const uint64_t before = length == 0 ? UINT64_MAX : m_rawBytes / length;
+            placed = cut.last ? k <= before : k < before;
+            outAt = placed ? k * length : 0;
+            room = cut.last ? m_rawBytes - outAt : length;
+        }
+        std::size_t used = 0;
+        std::size_t produced = 0;
+        // A match reaching before the piece's own output is refused: such a stream needs the whole window.
+        bool ok = placed &&
+                  libdeflate_deflate_decompress_ex(inflater.get(), cut.in, cut.inBytes, m_raw + outAt,
+                                                   std::size_t(room), &used, &produced) == LIBDEFLATE_SUCCESS &&
+                  used == cut.inBytes && (k == 0 || produced == room);
+        const uint32_t adler = ok ? libdeflate_adler32(1, m_raw + outAt, produced) : 1;
+        lock.lock();
+        if (k == 0) {
+            m_pieceBytes = produced;
+            m_lengthKnown = true;
+        }
+        m_cuts[k].adler = adler;
+        ++m_inflated;
+        m_failed = m_failed || !ok;
+        m_changed.notify_all();
+    }
+}
+
+int PngPieceInflater::Finish()
+{
+    try {
+        const std::lock_guard lock(m_mutex);
+        m_finished = true;
+        // The stream's Adler-32 ends the last piece, or is a piece of its own as our writer makes it.
+        const std::size_t n = m_pieces.size();
+        std::size_t last = n == 0 ? 0 : n - 1;
+        std::size_t lastBytes = 0;
+        if (n < 2 || m_pieces[last].size < kTrailerBytes) {
+            m_failed = true;
+        } else if (m_pieces[last].size == kTrailerBytes) {
+            m_trailer = BigEndian32(m_pieces[last].data);
+            lastBytes = m_pieces[--last].size;
+        } else {
+            lastBytes = m_pieces[last].size - kTrailerBytes;
+            m_trailer = BigEndian32(m_pieces[last].data + lastBytes);
+        }
+        while (!m_failed && m_cuts.size() < last)
+            Decide(m_cuts.size(), false, 0);
+        if (!m_failed)
+            Decide(last, true, lastBytes);
+    } catch (const std::bad_alloc&) {
+        const std::lock_guard lock(m_mutex);
+        m_failed = true;
+    }
+    m_changed.notify_all();
+    Work();
+    m_workers.Join();
+    if (m_failed || m_inflated != m_cuts.size())
+        return 0;
+    uint32_t adler = m_cuts.front().adler;
+    for (std::size_t k = 1; k < m_cuts.size(); ++k) {
+        const uint64_t length = m_cuts[k].last ? m_rawBytes - k * m_pieceBytes : m_pieceBytes;
+        adler = CombineAdler32(adler, m_cuts[k].adler, std::size_t(length));
+    }
+    return adler == m_trailer ? int(m_cuts.size()) : 0;
+}
 
 int InflatePngPieces(const std::vector<PngPiece>& pieces, uint8_t* raw, uint64_t rawBytes)
 {
     if (pieces.size() < 2)
         return 0;
-    try {
-        std::vector<Cut> cuts;
-        uint32_t trailer = 0;
-        if (!PlanCuts(pieces, cuts, &trailer))
+    PngPieceInflater inflater(raw, rawBytes);
+    for (const PngPiece& piece : pieces)
+        if (!inflater.Add(piece))
             return 0;
-        const int threads = std::clamp(AllowedCores(), 1, int(std::min<std::size_t>(cuts.size() - 1, 64)));
-        std::vector<std::unique_ptr<libdeflate_decompressor, DecompressorDeleter>> inflaters;
-        for (int t = 0; t < threads; ++t) {
-            inflaters.emplace_back(libdeflate_alloc_decompressor());
-            if (!inflaters.back())
-                return 0;
-        }
-        PieceRun run(cuts, raw, rawBytes);
-        {
-            ThreadGroup workers;
-            // The workers wait for the first piece's length while this thread inflates it.
-            if (threads > 1)
-                workers.Start(threads - 1, [&](int t) { run.Rest(inflaters[std::size_t(t) + 1].get()); });
-            if (run.First(inflaters.front().get()))
-                run.Rest(inflaters.front().get());
-        }
-        if (run.Failed())
-            return 0;
-        uint32_t adler = cuts.front().adler;
-        for (std::size_t k = 1; k < cuts.size(); ++k) {
-            const uint64_t length = k + 1 == cuts.size() ? rawBytes - cuts[k].outAt : run.PieceBytes();
-            adler = CombineAdler32(adler, cuts[k].adler, std::size_t(length));
-        }
-        return adler == trailer ? int(cuts.size()) : 0;
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    // The pieces are all in: a thread a core, the calling one among them, for no more than there are pieces.
+    (void)inflater.Start(std::clamp(AllowedCores(), 1, int(std::min<std::size_t>(pieces.size() - 1, 64))) - 1);
+    return inflater.Finish();
 }

@@ -1,6 +1,7 @@
 #include "imageio/pngreader.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/pngencoder.h"
 #include "imageio/pnginflate.h"
 #include "imageio/pngunfilter.h"
 #include "imaging/pagewarmer.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,6 +47,21 @@ bool HasSignature(const uint8_t* data, std::size_t size)
 {
     return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
 }
+
+// The file's bytes so far: all of them, or those read in yet while the rest is read as the chunks need it.
+struct In
+{
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    PngFileReader* more = nullptr;
+
+    // At least want bytes unless the file ends first.
+    void Need(std::size_t want)
+    {
+        if (more != nullptr && size < want)
+            size = more->ReadUpTo(want);
+    }
+};
 
 struct Chunk
 {
@@ -165,14 +182,18 @@ bool GivesTransparency(const PngHeader& h, const Chunk& trns, int paletteEntries
     }
 }
 
-bool ReadChunks(const uint8_t* data, std::size_t size, const PngHeader& h, Chunks& out)
+// onIdat: each IDAT chunk as soon as it is checked, before the chunks after it are read.
+template <class OnIdat> bool ReadChunks(In& in, const PngHeader& h, Chunks& out, OnIdat&& onIdat)
 {
     int paletteEntries = -1;
     bool idatEnded = false;
     std::size_t pos = 8 + 25;
     for (;;) {
         Chunk chunk;
-        if (!NextChunk(data, size, pos, chunk))
+        in.Need(pos + 12);
+        if (in.size - pos >= 12)
+            in.Need(pos + 12 + BigEndian32(in.data + pos));
+        if (!NextChunk(in.data, in.size, pos, chunk))
             return false;
         if (chunk.type == kIEND)
             break;
@@ -181,6 +202,7 @@ bool ReadChunks(const uint8_t* data, std::size_t size, const PngHeader& h, Chunk
                 return false; // §5.6: the IDAT chunks follow each other
             out.idat.push_back(chunk);
             out.compressedBytes += chunk.length;
+            onIdat(chunk);
             continue;
         }
         if (!out.idat.empty())
@@ -263,21 +285,10 @@ struct DecompressorDeleter
 enum class Outcome { Done, Damaged, OutOfMemory };
 
 // Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold. joined:
-// room for them all, or the file's own bytes (file) to join them in where the first one begins. In the file's own
-// bytes the chunks are first tried as pieces inflated apart (pieces: how many, else 0).
+// room for them all, or the file's own bytes (file) to join them in where the first one begins.
 Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* file, const uint8_t* data, uint8_t* raw,
-                uint64_t rawBytes, int* pieces)
+                uint64_t rawBytes)
 {
-    *pieces = 0;
-    if (file != nullptr && chunks.idat.size() > 1) {
-        std::vector<PngPiece> inFile;
-        inFile.reserve(chunks.idat.size());
-        for (const Chunk& chunk : chunks.idat)
-            inFile.push_back({file + (chunk.data - data), chunk.length});
-        *pieces = InflatePngPieces(inFile, raw, rawBytes);
-        if (*pieces > 0)
-            return Outcome::Done;
-    }
     const uint8_t* compressed = chunks.idat.front().data;
     if (chunks.idat.size() > 1) {
         // In place, each chunk's data moves down over the chunk headers and CRCs before it, all checked by now.
@@ -513,88 +524,178 @@ PngReadStatus CheckPngChunks(const uint8_t* data, std::size_t size, PngHeader* h
     if (const PngReadStatus head = ReadHead(data, size, *header); head != PngReadStatus::Decoded)
         return head;
     Chunks chunks;
-    return ReadChunks(data, size, *header, chunks) ? PngReadStatus::Decoded : PngReadStatus::Damaged;
+    In in{data, size, nullptr};
+    return ReadChunks(in, *header, chunks, [](const Chunk&) {}) ? PngReadStatus::Decoded : PngReadStatus::Damaged;
 }
 
 namespace {
 
-// file: the same bytes as data when they may be overwritten, else nullptr. room: the picture whose room holds them,
-// its rows to be inflated from rawAt on.
-PngReadResult Read(const uint8_t* data, std::size_t size, uint64_t budgetBytes, uint8_t* file, Picture* room = nullptr,
-                   uint64_t rawAt = 0)
+// The picture whose room holds the file's fileBytes, its rows to be inflated from rawAt on.
+struct Room
+{
+    Picture* picture = nullptr;
+    uint64_t rawAt = 0;
+    std::size_t fileBytes = 0;
+};
+
+// The buffers of one decode beside the picture, and the threads working on them and on the picture.
+struct Work
+{
+    PixelWords joined;
+    PixelWords separate;
+    uint8_t* raw = nullptr;
+    PageWarmer warmer;
+    std::optional<PngPieceInflater> pieces;
+    int piecesAdded = 0;
+    int workers = 0;
+    int moreWorkers = 0;
+    bool ready = false;
+    bool outOfMemory = false;
+
+    // Before the picture goes.
+    void Stop()
+    {
+        pieces.reset();
+        warmer.Stop();
+    }
+
+    // Throws std::bad_alloc.
+    void Prepare(const PngHeader& h, const Chunks& chunks, const Buffers& plan, bool inPlace, const Room& room,
+                 Picture& picture)
+    {
+        const uint64_t pictureBytes = uint64_t(h.width) * uint64_t(h.height) * 4;
+        // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
+        if (chunks.idat.size() > 1 && !inPlace)
+            joined.resize((chunks.compressedBytes + 3) / 4);
+        // Unset at first: the rows of every pass together fill every word, and a failure discards the picture.
+        picture = room.picture != nullptr ? std::move(*room.picture) : Picture::ForDecoding(h.width, h.height);
+        // The file's own bytes are faulted in by the reads; the rest of the room is not.
+        const std::size_t fileEnd =
+            room.picture != nullptr ? std::size_t(std::min<uint64_t>(room.fileBytes, pictureBytes)) : 0;
+        if (room.picture != nullptr) {
+            raw = picture.Room() + room.rawAt;
+        } else if (plan.rawInPicture) {
+            raw = reinterpret_cast<uint8_t*>(picture.Words().data()) + (pictureBytes - plan.rawBytes - kSlack);
+        } else {
+            separate.resize(std::size_t((plan.rawBytes + kSlack + 3) / 4));
+            raw = reinterpret_cast<uint8_t*>(separate.data());
+        }
+        ready = true;
+        std::memset(raw + plan.rawBytes, 0, kSlack);
+        // The kernel zeroes the fresh pages on another core while this one works: the joined data's from the end, to
+        // meet the copy halfway, then the inflated rows' pages in the order they fill, then the rest.
+        if (pictureBytes >= kWarmFrom) {
+            auto* words = reinterpret_cast<uint8_t*>(picture.Words().data()) + fileEnd;
+            const std::size_t rest =
+                (room.picture != nullptr ? std::size_t(std::clamp<uint64_t>(room.rawAt, fileEnd, pictureBytes))
+                 : plan.rawInPicture     ? std::size_t(pictureBytes - plan.rawBytes - kSlack)
+                                         : std::size_t(pictureBytes)) -
+                fileEnd;
+            (void)warmer.Start({{joined.data(), joined.size() * 4, true},
+                                {raw, std::size_t(plan.rawBytes + kSlack), false},
+                                {words, rest, false}});
+        }
+    }
+
+    // An IDAT chunk of the file's own bytes, checked: inflated on a worker while the chunks after it are read.
+    void Take(const PngHeader& h, const Chunks& chunks, const Buffers& plan, const Room& room, Picture& picture,
+              uint8_t* data)
+    {
+        if (outOfMemory)
+            return;
+        try {
+            if (!ready) {
+                Prepare(h, chunks, plan, true, room, picture);
+                pieces.emplace(raw, plan.rawBytes);
+                moreWorkers = std::clamp(AllowedCores() - 1, 0, 63);
+            }
+        } catch (const std::bad_alloc&) {
+            Stop();
+            // A room holds the file's bytes, still being read; the failure discards it after the last chunk.
+            if (room.picture == nullptr)
+                picture = Picture();
+            separate = PixelWords();
+            ready = false;
+            outOfMemory = true;
+            return;
+        }
+        if (!pieces)
+            return;
+        if (!pieces->Add({data, chunks.idat.back().length})) {
+            pieces.reset(); // inflated whole once every chunk is in
+            return;
+        }
+        // One worker fewer than pieces: a piece waits for the one after it to tell it is not the last.
+        if (++piecesAdded > workers + 1 && moreWorkers > 0) {
+            const int started = pieces->Start(1);
+            workers += started;
+            moreWorkers = started == 1 ? moreWorkers - 1 : 0;
+        }
+    }
+};
+
+// file: the same bytes as in's when they may be overwritten, else nullptr.
+PngReadResult Read(In in, uint64_t budgetBytes, uint8_t* file, const Room& room = {})
 {
     PngReadResult result;
     PngHeader& h = result.header;
-    if (const PngReadStatus head = ReadHead(data, size, h); head != PngReadStatus::Decoded)
+    in.Need(8 + 25);
+    if (const PngReadStatus head = ReadHead(in.data, in.size, h); head != PngReadStatus::Decoded)
         return WithStatus(result, head);
     const uint64_t pictureBytes = uint64_t(h.width) * uint64_t(h.height) * 4;
     if (pictureBytes > budgetBytes)
         return WithStatus(result, PngReadStatus::TooBig);
 
+    // In the file's own bytes the reader's buffers depend on the header alone: they are taken at the first IDAT
+    // chunk, and each chunk is inflated while the rest of the file is read and checked.
+    const bool inPlace = file != nullptr;
+    const Buffers early = PlanBuffers(h, 0, 0, true);
+    const bool apart = inPlace && early.readerBytes <= budgetBytes - pictureBytes;
+    Work work;
+    const auto refuse = [&](PngReadStatus status) {
+        work.Stop(); // done with the picture before a failure frees it
+        return WithStatus(result, status);
+    };
     Chunks chunks;
-    if (!ReadChunks(data, size, h, chunks))
-        return WithStatus(result, PngReadStatus::Damaged);
+    const bool whole = ReadChunks(in, h, chunks, [&](const Chunk& chunk) {
+        if (apart)
+            work.Take(h, chunks, early, room, result.picture, file + (chunk.data - in.data));
+    });
+    if (!whole)
+        return refuse(PngReadStatus::Damaged);
     result.transparency = chunks.transparency;
-    const Buffers plan = PlanBuffers(h, chunks.idat.size(), chunks.compressedBytes, file != nullptr);
+    const Buffers plan = PlanBuffers(h, chunks.idat.size(), chunks.compressedBytes, inPlace);
     result.readerBytes = plan.readerBytes;
     if (plan.readerBytes > budgetBytes - pictureBytes)
-        return WithStatus(result, PngReadStatus::TooBig);
+        return refuse(PngReadStatus::TooBig);
+    if (work.outOfMemory)
+        return refuse(PngReadStatus::OutOfMemory);
 
     try {
-        // Picture-sized scratch comes from the picture allocator too: its huge pages fault in several times faster.
-        PixelWords joined;
-        if (chunks.idat.size() > 1 && file == nullptr)
-            joined.resize((chunks.compressedBytes + 3) / 4);
-
-        // Unset at first: the rows of every pass together fill every word, and a failure discards the picture.
-        result.picture = room != nullptr ? std::move(*room) : Picture::ForDecoding(h.width, h.height);
-        PixelWords separate;
-        uint8_t* raw = nullptr;
-        // The file's own bytes are faulted in by now; the rest of the room is not.
-        const std::size_t fileEnd = room != nullptr ? std::size_t(std::min<uint64_t>(size, pictureBytes)) : 0;
-        if (room != nullptr) {
-            raw = result.picture.Room() + rawAt;
-        } else if (plan.rawInPicture) {
-            raw = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + (pictureBytes - plan.rawBytes - kSlack);
-        } else {
-            separate.resize(std::size_t((plan.rawBytes + kSlack + 3) / 4));
-            raw = reinterpret_cast<uint8_t*>(separate.data());
+        if (!work.ready)
+            work.Prepare(h, chunks, plan, inPlace, room, result.picture);
+        if (work.pieces) {
+            result.inflatedPieces = work.pieces->Finish();
+            work.pieces.reset();
         }
-        // The kernel zeroes the fresh pages on another core while this one works: the joined data's from the end, to
-        // meet the copy halfway, then the inflated rows' pages in the order they fill, then the rest.
-        PageWarmer warmer;
-        if (pictureBytes >= kWarmFrom) {
-            auto* words = reinterpret_cast<uint8_t*>(result.picture.Words().data()) + fileEnd;
-            const std::size_t rest = (room != nullptr ? std::size_t(std::clamp<uint64_t>(rawAt, fileEnd, pictureBytes))
-                                      : plan.rawInPicture ? std::size_t(pictureBytes - plan.rawBytes - kSlack)
-                                                          : std::size_t(pictureBytes)) -
-                                     fileEnd;
-            warmer.Start({{joined.data(), joined.size() * 4, true},
-                          {raw, std::size_t(plan.rawBytes + kSlack), false},
-                          {words, rest, false}});
-        }
-        // The warmer is done with the picture before a failure frees it.
-        const auto refuse = [&](PngReadStatus status) {
-            warmer.Stop();
-            return WithStatus(result, status);
-        };
-        std::memset(raw + plan.rawBytes, 0, kSlack);
-        switch (Inflate(chunks, reinterpret_cast<uint8_t*>(joined.data()), file, data, raw, plan.rawBytes,
-                        &result.inflatedPieces)) {
-        case Outcome::Done:
-            break;
-        case Outcome::Damaged:
-            return refuse(PngReadStatus::Damaged);
-        case Outcome::OutOfMemory:
-            return refuse(PngReadStatus::OutOfMemory);
+        if (result.inflatedPieces == 0) {
+            switch (Inflate(chunks, reinterpret_cast<uint8_t*>(work.joined.data()), file, in.data, work.raw,
+                            plan.rawBytes)) {
+            case Outcome::Done:
+                break;
+            case Outcome::Damaged:
+                return refuse(PngReadStatus::Damaged);
+            case Outcome::OutOfMemory:
+                return refuse(PngReadStatus::OutOfMemory);
+            }
         }
         RowDecoder rows(h, chunks, plan, result.picture);
-        if (!rows.Run(raw))
+        if (!rows.Run(work.raw))
             return refuse(PngReadStatus::Damaged);
-        warmer.Stop();
+        work.Stop();
         result.picture.EndDecoding();
     } catch (const std::bad_alloc&) {
-        return WithStatus(result, PngReadStatus::OutOfMemory);
+        return refuse(PngReadStatus::OutOfMemory);
     }
     result.status = PngReadStatus::Decoded;
     return result;
@@ -609,12 +710,17 @@ uint64_t PngReaderBytes(const PngHeader& header, std::size_t idatChunks, uint64_
 
 PngReadResult ReadPng(const uint8_t* data, std::size_t size, uint64_t budgetBytes)
 {
-    return Read(data, size, budgetBytes, nullptr);
+    return Read({data, size, nullptr}, budgetBytes, nullptr);
 }
 
 PngReadResult ReadPngInPlace(uint8_t* data, std::size_t size, uint64_t budgetBytes)
 {
-    return Read(data, size, budgetBytes, data);
+    return Read({data, size, nullptr}, budgetBytes, data);
+}
+
+PngReadResult ReadPngWhileReading(uint8_t* data, std::size_t have, PngFileReader& more, uint64_t budgetBytes)
+{
+    return Read({data, have, &more}, budgetBytes, data);
 }
 
 namespace {
@@ -626,6 +732,37 @@ std::size_t ReadUpTo(const PngFileRead& read, uint8_t* to, std::size_t size)
         n = read(to + done, size - done);
     return done;
 }
+
+// Large pieces: few system calls, and each band's inflate starts soon after its bytes are in.
+constexpr std::size_t kReadPiece = std::size_t{4} << 20;
+
+// The rest of a file read into its room as the chunks need its bytes.
+class FileInPieces final : public PngFileReader
+{
+public:
+    FileInPieces(const PngFileRead& read, uint8_t* to, std::size_t size, std::size_t have)
+        : m_read(read), m_to(to), m_size(size), m_have(have)
+    {
+    }
+
+    std::size_t ReadUpTo(std::size_t want) override
+    {
+        while (m_have < want && m_have < m_size && !m_ended) {
+            const std::size_t n = m_read(m_to + m_have, std::min(m_size - m_have, std::max(kReadPiece, want - m_have)));
+            if (n == 0)
+                m_ended = true; // the file shrank: the reader refuses it as cut
+            m_have += n;
+        }
+        return m_have;
+    }
+
+private:
+    const PngFileRead& m_read;
+    uint8_t* const m_to;
+    const std::size_t m_size;
+    std::size_t m_have;
+    bool m_ended = false;
+};
 
 } // namespace
 
@@ -649,8 +786,8 @@ std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileS
         Picture picture = Picture::ForDecodingWithRoom(h.width, h.height, std::size_t(rawAt + plan.rawBytes + kSlack));
         uint8_t* data = picture.Room();
         std::memcpy(data, head, headBytes);
-        const std::size_t size = headBytes + ReadUpTo(read, data + headBytes, std::size_t(fileSize) - headBytes);
-        return Read(data, size, budgetBytes, data, &picture, rawAt);
+        FileInPieces rest(read, data, std::size_t(fileSize), headBytes);
+        return Read({data, headBytes, &rest}, budgetBytes, data, {&picture, rawAt, std::size_t(fileSize)});
     } catch (const std::bad_alloc&) {
         PngReadResult result;
         result.header = h;

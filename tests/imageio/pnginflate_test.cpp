@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +78,42 @@ struct Loads
     PngReadResult inPlace;
 };
 
-// The copy's reader inflates whole; the in-place one tries the pieces. Both must give the same answer.
+// A file read into its buffer a few bytes at a time, or until it ends early as a file cut short while it is read.
+// The bytes not read yet hold garbage, so that a reader looking ahead of what it asked for is caught.
+class Trickle final : public PngFileReader
+{
+public:
+    Trickle(const Bytes& file, std::size_t step, std::size_t endsAt = SIZE_MAX)
+        : m_file(file), m_own(file.size(), 0xA5), m_step(step), m_end(std::min(endsAt, file.size()))
+    {
+    }
+
+    std::size_t ReadUpTo(std::size_t want) override
+    {
+        while (m_have < want && m_have < m_end) {
+            const std::size_t n = std::min(m_step, m_end - m_have);
+            std::memcpy(m_own.data() + m_have, m_file.data() + m_have, n);
+            m_have += n;
+        }
+        return m_have;
+    }
+
+    PngReadResult Read()
+    {
+        const std::size_t first = ReadUpTo(m_step);
+        return ReadPngWhileReading(m_own.data(), first, *this, UINT64_MAX);
+    }
+
+private:
+    const Bytes& m_file;
+    Bytes m_own;
+    const std::size_t m_step;
+    const std::size_t m_end;
+    std::size_t m_have = 0;
+};
+
+// The copy's reader inflates whole; the in-place one tries the pieces, as does the one reading the file in pieces of
+// a few bytes. All must give the same answer.
 Loads LoadBoth(const Bytes& file, const std::string& what)
 {
     Loads loads{ReadPng(file.data(), file.size(), UINT64_MAX), {}};
@@ -84,6 +122,28 @@ Loads LoadBoth(const Bytes& file, const std::string& what)
     EXPECT_EQ(loads.whole.inflatedPieces, 0) << what;
     EXPECT_EQ(loads.inPlace.status, loads.whole.status) << what;
     EXPECT_EQ(loads.inPlace.picture, loads.whole.picture) << what;
+    for (const std::size_t step : {std::size_t{1}, std::size_t{97}}) {
+        const PngReadResult trickled = Trickle(file, step).Read();
+        EXPECT_EQ(trickled.status, loads.whole.status) << what << ", read " << step << " bytes at a time";
+        EXPECT_EQ(trickled.picture, loads.whole.picture) << what << ", read " << step << " bytes at a time";
+        EXPECT_EQ(trickled.inflatedPieces, loads.inPlace.inflatedPieces) << what << ", read " << step;
+        // Into the picture's own room, the file read at most step bytes at a time.
+        std::size_t at = 0;
+        const PngFileRead read = [&](uint8_t* to, std::size_t size) {
+            const std::size_t n = std::min({size, step, file.size() - at});
+            std::memcpy(to, file.data() + at, n);
+            at += n;
+            return n;
+        };
+        const std::optional<PngReadResult> inRoom = ReadPngFile(read, file.size(), UINT64_MAX);
+        if (!inRoom) {
+            ADD_FAILURE() << what << ": a head the whole read takes";
+            continue;
+        }
+        EXPECT_EQ(inRoom->status, loads.whole.status) << what << ", into the room " << step << " bytes at a time";
+        EXPECT_EQ(inRoom->picture, loads.whole.picture) << what << ", into the room " << step << " bytes at a time";
+        EXPECT_EQ(inRoom->inflatedPieces, loads.inPlace.inflatedPieces) << what << ", into the room " << step;
+    }
     return loads;
 }
 
@@ -396,6 +456,82 @@ TEST(PngInflate, WhereThreadsCannotStartOurBandsLoadTheSame)
             [&] {
                 Bytes own = file;
                 const PngReadResult read = ReadPngInPlace(own.data(), own.size(), UINT64_MAX);
+                return read.picture == picture ? "same in " + std::to_string(read.inflatedPieces)
+                                               : std::string("another picture");
+            },
+            true, c.limits);
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.output, "same in 8");
+    }
+}
+
+TEST(PngInflate, OurBandsReadWhileTheFileIsReadAreRefusedForDamageAfterThem)
+{
+    const Picture picture = SmoothPicture(37, 50);
+    const Bytes file = Encode(picture, 7);
+    const Split split = SplitPng(file);
+    ASSERT_GE(split.idats.size(), 4u);
+    const auto withTail = [&](const std::function<void(Bytes&)>& tail) {
+        Bytes damaged = split.head;
+        for (const Bytes& data : split.idats)
+            PutChunk(damaged, "IDAT", data);
+        tail(damaged);
+        return damaged;
+    };
+    Bytes badEndCrc = file;
+    badEndCrc.back() ^= 1;
+    const struct
+    {
+        const char* what;
+        Bytes file;
+        std::size_t endsAt; // where the file ends while it is read
+    } cases[] = {
+        {"the file cut in the last band", file, file.size() - 40},
+        {"the file cut before IEND", file, file.size() - 12},
+        {"the file cut in IEND's CRC", file, file.size() - 2},
+        {"IEND's CRC wrong", badEndCrc, SIZE_MAX},
+        {"a palette after the image data", withTail([](Bytes& f) {
+             PutChunk(f, "PLTE", {1, 2, 3});
+             PutChunk(f, "IEND", {});
+         }),
+         SIZE_MAX},
+        {"an unknown critical chunk after the image data", withTail([](Bytes& f) {
+             PutChunk(f, "ZZZZ", {7});
+             PutChunk(f, "IEND", {});
+         }),
+         SIZE_MAX},
+        {"no IEND", withTail([](Bytes&) {}), SIZE_MAX},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t step : {std::size_t{1}, std::size_t{300}, c.file.size()}) {
+            const PngReadResult read = Trickle(c.file, step, c.endsAt).Read();
+            EXPECT_EQ(read.status, PngReadStatus::Damaged) << c.what << ", read " << step << " bytes at a time";
+            EXPECT_TRUE(read.picture.IsEmpty()) << c.what;
+        }
+    }
+    // The same file whole, and with bytes after IEND that are never read.
+    const Bytes trailing = [&] {
+        Bytes more = file;
+        more.insert(more.end(), 50, 0xEE);
+        return more;
+    }();
+    for (const Bytes* whole : {&file, &trailing}) {
+        const PngReadResult read = Trickle(*whole, 300, file.size()).Read();
+        EXPECT_EQ(read.status, PngReadStatus::Decoded);
+        EXPECT_EQ(read.picture, picture);
+        EXPECT_EQ(read.inflatedPieces, int(split.idats.size()) - 1);
+    }
+}
+
+TEST(PngInflate, WhereThreadsCannotStartOurBandsReadWhileTheFileIsReadLoadTheSame)
+{
+    const Picture picture = SmoothPicture(37, 50);
+    const Bytes file = Encode(picture, 7);
+    for (const NamedLimits& c : ThreadStartLimits(rlim_t{2} << 20)) {
+        SCOPED_TRACE(c.what);
+        const ChildRun run = RunInChild(
+            [&] {
+                const PngReadResult read = Trickle(file, 97).Read();
                 return read.picture == picture ? "same in " + std::to_string(read.inflatedPieces)
                                                : std::string("another picture");
             },

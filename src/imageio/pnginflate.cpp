@@ -48,9 +48,25 @@ PngPieceInflater::~PngPieceInflater()
     m_workers.Join();
 }
 
-int PngPieceInflater::Start(int count)
+bool PngPieceInflater::Start(int count)
 {
-    return m_workers.Start(count, [this](int) { Work(); });
+    if (count <= 0)
+        return false;
+    // The first worker starts the others, so that the caller reads on meanwhile; it stops starting them once the
+    // pieces are all in, when more would only wait to end.
+    return m_workers.Start(1, [this, count](int) {
+        ThreadGroup more;
+        for (int started = 1; started < count; ++started) {
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_failed || (m_finished && m_claimed == m_cuts.size()))
+                    break;
+            }
+            if (more.Start(1, [this](int) { Work(); }) == 0)
+                break;
+        }
+        Work();
+    }) == 1;
 }
 
 bool PngPieceInflater::Add(PngPiece piece)

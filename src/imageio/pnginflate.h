@@ -35,8 +35,11 @@ public:
     PngPieceInflater(const PngPieceInflater&) = delete;
     PngPieceInflater& operator=(const PngPieceInflater&) = delete;
 
-    /** Starts up to count more workers and returns how many started; without any the pieces are inflated in Finish. */
-    int Start(int count);
+    /**
+     * Starts up to count workers, one by the caller and the rest by that one; false when not even one could start.
+     * Without workers the pieces are inflated in Finish on the calling thread.
+     */
+    bool Start(int count);
 
     /** The next piece; false once the stream can no longer be taken apart (then further pieces are ignored). */
     bool Add(PngPiece piece);

@@ -546,9 +546,7 @@ struct Work
     uint8_t* raw = nullptr;
     PageWarmer warmer;
     std::optional<PngPieceInflater> pieces;
-    int piecesAdded = 0;
-    int workers = 0;
-    int moreWorkers = 0;
+    std::size_t piecesAdded = 0;
     bool ready = false;
     bool outOfMemory = false;
 
@@ -599,7 +597,7 @@ struct Work
 
     // An IDAT chunk of the file's own bytes, checked: inflated on a worker while the chunks after it are read.
     void Take(const PngHeader& h, const Chunks& chunks, const Buffers& plan, const Room& room, Picture& picture,
-              uint8_t* data)
+              uint8_t* data, std::size_t fileBytes)
     {
         if (outOfMemory)
             return;
@@ -607,7 +605,6 @@ struct Work
             if (!ready) {
                 Prepare(h, chunks, plan, true, room, picture);
                 pieces.emplace(raw, plan.rawBytes);
-                moreWorkers = std::clamp(AllowedCores() - 1, 0, 63);
             }
         } catch (const std::bad_alloc&) {
             Stop();
@@ -625,11 +622,12 @@ struct Work
             pieces.reset(); // inflated whole once every chunk is in
             return;
         }
-        // One worker fewer than pieces: a piece waits for the one after it to tell it is not the last.
-        if (++piecesAdded > workers + 1 && moreWorkers > 0) {
-            const int started = pieces->Start(1);
-            workers += started;
-            moreWorkers = started == 1 ? moreWorkers - 1 : 0;
+        // Once the first piece is known to end where a band of ours ends: as many workers as there will be pieces,
+        // if the rest are as long as it, up to a core each beside the calling thread.
+        if (++piecesAdded == 2) {
+            const uint64_t pieceCount = fileBytes / std::max<uint64_t>(chunks.idat.front().length, 1);
+            const int cores = std::clamp(AllowedCores() - 1, 1, 63);
+            (void)pieces->Start(int(std::clamp<uint64_t>(pieceCount, 1, uint64_t(cores))));
         }
     }
 };
@@ -651,6 +649,8 @@ PngReadResult Read(In in, uint64_t budgetBytes, uint8_t* file, const Room& room 
     const bool inPlace = file != nullptr;
     const Buffers early = PlanBuffers(h, 0, 0, true);
     const bool apart = inPlace && early.readerBytes <= budgetBytes - pictureBytes;
+    // Unknown while a file of no known size is read: as large as any.
+    const std::size_t fileBytes = room.picture != nullptr ? room.fileBytes : in.more != nullptr ? SIZE_MAX : in.size;
     Work work;
     const auto refuse = [&](PngReadStatus status) {
         work.Stop(); // done with the picture before a failure frees it
@@ -659,7 +659,7 @@ PngReadResult Read(In in, uint64_t budgetBytes, uint8_t* file, const Room& room 
     Chunks chunks;
     const bool whole = ReadChunks(in, h, chunks, [&](const Chunk& chunk) {
         if (apart)
-            work.Take(h, chunks, early, room, result.picture, file + (chunk.data - in.data));
+            work.Take(h, chunks, early, room, result.picture, file + (chunk.data - in.data), fileBytes);
     });
     if (!whole)
         return refuse(PngReadStatus::Damaged);

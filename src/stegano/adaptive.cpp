@@ -136,12 +136,26 @@ std::vector<Segment> SharedSegments(uint64_t pixels, uint64_t bits, const uint64
     return segments;
 }
 
-// The segments of the colours' shares, and the ones where every sample counts the same (at most one bit in
-// four), which take the body when green's share asks more bits of a segment than it has samples (pictures of a
-// few more than the header's pixels): such a code finds a way only now and then.
-std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits, bool even)
+enum class Split {
+    Shares,
+    SharesBefore,
+    // Every sample counts the same (at most one bit in four): the body's split when green's share asks more bits
+    // of a segment than it has samples (pictures of a few more than the header's pixels), where such a code finds
+    // a way only now and then.
+    Even,
+};
+
+std::vector<Segment> BodySegments(uint64_t pixels, uint64_t bits, Split split)
 {
-    return even ? SharedSegments(pixels, bits, {1, 1, 1}) : SharedSegments(pixels, bits, kAdaptiveShares);
+    switch (split) {
+    case Split::Shares:
+        return SharedSegments(pixels, bits, kAdaptiveShares);
+    case Split::SharesBefore:
+        return SharedSegments(pixels, bits, kAdaptiveSharesBefore);
+    case Split::Even:
+        break;
+    }
+    return SharedSegments(pixels, bits, {1, 1, 1});
 }
 
 // The cost levels, the codes and the steps of the frame into picture.
@@ -465,7 +479,7 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
         uint32_t read = 0;
         return ReadAdaptiveFrame(picture, key, read) == text && read == (flag & 0xFFu);
     };
-    const std::vector<Segment> shared = BodySegments(pixels, body.size(), false);
+    const std::vector<Segment> shared = BodySegments(pixels, body.size(), Split::Shares);
     if (!Overloaded(shared)) {
         EmbedFrame(picture, keys, header, body, shared);
         // A picture that does not give the message back is never handed out as one that does.
@@ -477,7 +491,7 @@ bool WriteAdaptiveFrame(Picture& picture, const KeyMaterial& key, const uint8_t*
     if (given())
         return true;
     picture = cover;
-    EmbedFrame(picture, keys, header, body, BodySegments(pixels, body.size(), true));
+    EmbedFrame(picture, keys, header, body, BodySegments(pixels, body.size(), Split::Even));
     return given();
 }
 
@@ -606,9 +620,13 @@ std::string ReadAdaptiveFrame(const Picture& picture, const KeyMaterial& key, ui
             return {};
         return text;
     };
-    const std::vector<Segment> shared = BodySegments(pixels, body.size(), false);
+    const std::vector<Segment> shared = BodySegments(pixels, body.size(), Split::Shares);
     std::string text = bodyText(shared);
-    if (text.empty() && Overloaded(shared))
-        text = bodyText(BodySegments(pixels, body.size(), true));
+    if (!text.empty())
+        return text;
+    const std::vector<Segment> before = BodySegments(pixels, body.size(), Split::SharesBefore);
+    text = bodyText(before);
+    if (text.empty() && (Overloaded(shared) || Overloaded(before)))
+        text = bodyText(BodySegments(pixels, body.size(), Split::Even));
     return text;
 }

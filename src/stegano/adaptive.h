@@ -15,9 +15,10 @@
 //   8-bit flag, and the first 4 bytes of SHA-512 of a domain text, the key, the length and the flag.
 // - Body: the rest of the cover carries the n bytes and an 8-byte check (SHA-512 of another domain text, the key,
 //   the length, the flag and the bytes), bit 0 of each byte first, shared out over segments of about
-//   kAdaptiveSegment samples in proportion to their size times their colour's share, each a code of its own.
-//   Where that asks a segment for more bits than it has samples and the code finds no way (pictures of a few
-//   more pixels than the header's), in proportion to their size alone.
+//   kAdaptiveSegment samples in proportion to their size times their colour's share, each a code of its own
+//   (kAdaptiveShares; pictures written before it with kAdaptiveSharesBefore). Where that asks a segment for more
+//   bits than it has samples and the code finds no way (pictures of a few more pixels than the header's), in
+//   proportion to their size alone.
 // A green sample whose bit must change is stepped by +1 or -1, whichever its HILL cost makes cheaper (a random
 // way when both cost the same). Where green moved, red and blue move the same way, so that the colour differences
 // stay as they were, unless their code wants the bit as it was; elsewhere they step as green does. The cover takes
@@ -33,7 +34,9 @@ constexpr int64_t kAdaptiveCheckBytes = 8;
  * changes, which leaves the colour differences as they were, and a change of their own moves those. Chosen on the
  * detector bench (bench/README.md): more for green costs per-channel detection, less costs colour detection.
  */
-constexpr uint64_t kAdaptiveShares[3] = {8, 1, 1}; // green, red, blue
+constexpr uint64_t kAdaptiveShares[3] = {16, 1, 1}; // green, red, blue
+/** The shares of pictures written before, which the reader tries when the current ones give no message. */
+constexpr uint64_t kAdaptiveSharesBefore[3] = {8, 1, 1};
 /**
  * Green's body segments are coded in this many waves, one after the other. A green sample whose four neighbours
  * moved more one way than the other in the waves before costs kAdaptiveClusterDivisor times less to step that way

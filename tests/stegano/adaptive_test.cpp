@@ -1,3 +1,4 @@
+#include "crypto/VCsha512.h"
 #include "fixtures.h"
 #include "stegano/adaptive.h"
 #include "stegano/commands.h"
@@ -12,7 +13,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -496,6 +500,8 @@ TEST(Adaptive, SmallPicturesGiveBackTheLargestMessage)
         {"clipped both ways", clipped, randomKey, {}},
         {"grey", grey, randomKey, {}},
         {"green's share just fits", NoisePicture(32, 24, rng), randomKey, {}},
+        {"green's share of 16 in 18 just fits", NoisePicture(32, 32, rng), randomKey, {}},
+        {"green's share of 16 in 18 just overloads", NoisePicture(35, 29, rng), randomKey, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -651,6 +657,40 @@ TEST(Adaptive, ALoadFindsItAfterNaiveAndRandomX)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(outcome.share.bytes, 10);
     EXPECT_EQ(fixtures::Percent(outcome.share), "1.4");
+}
+
+// A file of tests/data as bytes.
+std::string DataFile(const char* name)
+{
+    std::ifstream in(std::string(VELBRANT_TEST_DATA) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Adaptive, PicturesWrittenWithTheSharesBeforeAreStillRead)
+{
+    // Written by the tool while green carried 8 of every 10 bits (--no-password, the pixels as red, green, blue).
+    const KeyMaterial key = CalculateDigest("meadows");
+    const struct
+    {
+        const char* pixels;
+        std::string message;
+    } cases[] = {
+        {"adaptive-8-1-1-short-40x32.rgb", "written while green carried 8 of 10"},
+        {"adaptive-8-1-1-largest-40x32.rgb", DataFile("adaptive-8-1-1-largest-40x32.msg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        const std::string rgb = DataFile(c.pixels);
+        ASSERT_EQ(rgb.size(), 40u * 32u * 3u);
+        ASSERT_FALSE(c.message.empty());
+        Picture picture(40, 32);
+        for (std::size_t i = 0; i < picture.PixelCount(); ++i) {
+            const auto at = [&](std::size_t k) { return uint32_t{static_cast<uint8_t>(rgb[3 * i + k])}; };
+            picture.Words()[i] = at(0) << 16 | at(1) << 8 | at(2);
+        }
+        EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, key).text, c.message);
+        EXPECT_EQ(ExtractWithMethod(picture, SteganoMethod::Adaptive, CalculateDigest("fields")).text, "");
+    }
 }
 
 TEST(Adaptive, SaysWhenTheMessageIsAboveTheRecommendedLength)

@@ -18,10 +18,10 @@ constexpr MeasuredError kHarderToDetect[] = {
     {0.0, 0.5}, {0.01, 0.269}, {0.02, 0.208}, {0.05, 0.106}, {0.10, 0.057}, {0.30, 0.037},
 };
 
-// The same bench and tiles: Adaptive, the better of the two detectors at every payload (colour SPAM up to 5 per
-// cent, SPAM per channel beyond).
+// The same bench and tiles: Adaptive, the better of the two detectors at every payload (colour SPAM up to 3 per
+// cent, SPAM per channel from 5).
 constexpr MeasuredError kAdaptive[] = {
-    {0.0, 0.5}, {0.01, 0.434}, {0.02, 0.397}, {0.03, 0.372}, {0.05, 0.359}, {0.10, 0.318}, {0.30, 0.191},
+    {0.0, 0.5}, {0.01, 0.455}, {0.02, 0.431}, {0.03, 0.411}, {0.05, 0.376}, {0.10, 0.318}, {0.30, 0.177},
 };
 
 template <std::size_t N> double MeasuredErrorAt(const MeasuredError (&table)[N], double share)

@@ -113,6 +113,11 @@ struct Fixture12MP
     PixelWords target = PixelWords(photo.PixelCount(), 0);
     Picture picture =
         WithRandomXLength(photo, BenchKey(), static_cast<uint32_t>(TRandomXStegano::CapacityFor(4000, 3000)));
+    // A frame of a twentieth of the pixels, where the choice between the walks lies; a length one beyond the
+    // capacity, refused after the length and flag fields.
+    Picture twentieth = WithRandomXLength(photo, BenchKey(), 200000);
+    Picture refused =
+        WithRandomXLength(photo, BenchKey(), static_cast<uint32_t>(TRandomXStegano::CapacityFor(4000, 3000)) + 1);
 };
 
 Fixture12MP& Shared12MP()
@@ -139,6 +144,19 @@ void ExtractGarbageLength12MP(benchmark::State& state)
     }
 }
 
+// The Random X read alone, without the Naive and Adaptive looks of an Extract.
+void ReadRandomX12MP(benchmark::State& state, const Picture Fixture12MP::*which)
+{
+    Fixture12MP& f = Shared12MP();
+    const KeyMaterial key = BenchKey();
+    for (auto _ : state) {
+        const ExtractAttempt attempt = ExtractWithMethod(f.*which, SteganoMethod::RandomX, key);
+        if (!attempt.text.empty())
+            state.SkipWithError("found a message in a picture without one");
+        benchmark::DoNotOptimize(attempt.flag);
+    }
+}
+
 void CovertImage(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -158,5 +176,13 @@ BENCHMARK(ExtractLongGarbage)->Name("extract_length_2800000_no_message/velbrant"
 BENCHMARK(Memcpy)->Name("extract_length_2800000_no_message/memcpy")->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtractGarbageLength12MP)->Name("extract_garbage_length_12MP/velbrant")->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy12MP)->Name("extract_garbage_length_12MP/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadRandomX12MP, twentieth, &Fixture12MP::twentieth)
+    ->Name("randomx_read_length_200000_12MP/velbrant")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Memcpy12MP)->Name("randomx_read_length_200000_12MP/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadRandomX12MP, refused, &Fixture12MP::refused)
+    ->Name("randomx_read_refused_length_12MP/velbrant")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Memcpy12MP)->Name("randomx_read_refused_length_12MP/memcpy")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CovertImage)->Name("covert_image/velbrant")->Unit(benchmark::kMillisecond);
 BENCHMARK(Memcpy)->Name("covert_image/memcpy")->Unit(benchmark::kMillisecond);

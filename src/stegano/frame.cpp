@@ -84,6 +84,16 @@ bool RandomXHead(const Picture& picture, const KeyMaterial& key, int64_t& length
     return true;
 }
 
+// A long read's walk copies the carrier bits into a table first, which costs a pass over the words and fresh pages;
+// the walk on the words pays more for every draw as its repeats grow, and more once the words no longer fit the cache.
+// The table is taken from one pixel in this many on. Measured on 1 to 24 megapixels: up to 4.2 megapixels the two
+// walks break even at one pixel in 11 to 15; on 12 megapixels the table lost at one in 20 and won at one in 10 end to
+// end. Either walk gives the same positions, so the choice changes only the time.
+int64_t TableFromOneIn(int64_t pixels)
+{
+    return pixels < 5 * (int64_t{1} << 20) ? 9 : 16;
+}
+
 } // namespace
 
 uint32_t WeightedChecksum(const uint8_t* bytes, std::size_t n)
@@ -117,11 +127,7 @@ std::string ReadRandomXFrame(const Picture& picture, const KeyMaterial& key, uin
         flag = headFlag;
         return {};
     }
-    // The table costs a pass over the words and fresh pages; the walk on the words pays more for every draw as its
-    // repeats grow. Measured on 12 and 24 megapixels, the table wins from about a ninth of the pixels on. Either
-    // walk gives the same positions, so the choice changes only the time.
-    if (length > 0 && length <= capacity &&
-        (FramePixelCount(length) - 9) * 9 >= static_cast<int64_t>(picture.PixelCount())) {
+    if (length > 0 && length <= capacity && (FramePixelCount(length) - 9) * TableFromOneIn(pixelTotal) >= pixelTotal) {
         CarrierBitsWalk walk(picture.Words().data(), picture.Width(), picture.Height(), key);
         CarrierBitsPixels pixels(walk);
         Xorshift128 values = ValuesFrom(key);

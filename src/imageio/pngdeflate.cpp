@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 // zlib's level 7 with the strategy for filtered rows, as libpng-based writers such as ImageMagick's default: it
@@ -312,20 +313,48 @@ std::size_t BandDeflater::Bound(std::size_t size) const
 std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                                   uint64_t* syncBit)
 {
+    bool given = false;
+    const Pieces whole = [&](const uint8_t** piece) {
+        *piece = data;
+        return std::exchange(given, true) ? 0 : size;
+    };
+    return Deflate(whole, size, isLast, out, failure, syncBit);
+}
+
+std::size_t BandDeflater::Deflate(const Pieces& pieces, std::size_t size, bool isLast, uint8_t* out,
+                                  PngFailure* failure, uint64_t* syncBit)
+{
     z_stream& z = m_stream->z;
     const std::size_t room = Bound(size);
     if (deflateReset(&z) != Z_OK || size > std::size_t(UINT_MAX) || room > std::size_t(UINT_MAX)) {
         *failure = PngFailure::CompressorRoom;
         return 0;
     }
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(size);
     z.next_out = out;
     z.avail_out = uInt(room);
-    // A sync flush ends the band on a byte with an empty stored block that does not close the stream.
-    const int result = deflate(&z, isLast ? Z_FINISH : Z_SYNC_FLUSH);
+    // Without a flush before the last piece, zlib's choices wait for the bytes they look ahead to: the output does not
+    // depend on where the pieces end. A sync flush ends the band on a byte with an empty stored block that does not
+    // close the stream.
+    std::size_t taken = 0;
+    int result = Z_OK;
+    do {
+        const uint8_t* piece = nullptr;
+        const std::size_t n = pieces(&piece);
+        if (n > size - taken || (n == 0 && size > 0)) {
+            *failure = PngFailure::CompressorRoom;
+            return 0;
+        }
+        taken += n;
+        z.next_in = const_cast<Bytef*>(piece);
+        z.avail_in = uInt(n);
+        result = deflate(&z, taken < size ? Z_NO_FLUSH : isLast ? Z_FINISH : Z_SYNC_FLUSH);
+        if (z.avail_in != 0 || (taken < size && result != Z_OK)) {
+            *failure = PngFailure::CompressorRoom;
+            return 0;
+        }
+    } while (taken < size);
     const bool done = isLast ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
-    if (!done || z.avail_in != 0) {
+    if (!done) {
         *failure = PngFailure::CompressorRoom;
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Why the PNG encoder stopped; the save words it.
@@ -52,6 +53,13 @@ public:
     // (if given) is then where that block's header begins, and a reader that sets that bit can inflate the band
     // alone. Returns 0 with failure set when that fails.
     std::size_t Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
+                        uint64_t* syncBit = nullptr);
+
+    // Hands over the next piece of a band's input: points *piece at it and returns its size, 0 only past the end.
+    using Pieces = std::function<std::size_t(const uint8_t** piece)>;
+
+    // As Deflate for size bytes of input taken piece by piece, with the same output however they are cut.
+    std::size_t Deflate(const Pieces& pieces, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                         uint64_t* syncBit = nullptr);
 
 private:

@@ -40,6 +40,10 @@ constexpr std::size_t BandBytes = std::size_t(1) << 20;
 // than deflate, and lets a quick band's thread go on while a slow one ahead of it is still deflated.
 constexpr int BandsAhead = 2;
 
+// A band is filtered and handed to deflate this much at a time: each thread then holds a piece that stays in its
+// caches, not a whole band.
+constexpr std::size_t PieceBytes = std::size_t(64) << 10;
+
 struct Band
 {
     PageBuffer chunk; // a whole IDAT chunk in its first chunkSize bytes
@@ -58,7 +62,8 @@ class BandEncoder
 {
 public:
     BandEncoder(int32_t width, int level)
-        : m_filter(width), m_rowBytes(std::size_t(width) * kPngPixelBytes + 1), m_deflater(level)
+        : m_filter(width), m_rowBytes(std::size_t(width) * kPngPixelBytes + 1),
+          m_pieceRows(int32_t(std::clamp<std::size_t>(PieceBytes / m_rowBytes, 1, 1 << 30))), m_deflater(level)
     {
     }
 
@@ -66,10 +71,23 @@ public:
     void Encode(const Picture& picture, int32_t first, int32_t count, bool isFirst, bool isLast, Band& band)
     {
         const std::size_t filteredSize = std::size_t(count) * m_rowBytes;
-        if (m_filtered.size() < filteredSize)
-            m_filtered = PageBuffer(filteredSize);
-        m_filter.Filter(picture, first, count, m_filtered.data());
-        band.adler = Adler32(m_filtered.data(), filteredSize);
+        const int32_t pieceRows = std::min(m_pieceRows, count);
+        if (m_piece.size() < std::size_t(pieceRows) * m_rowBytes)
+            m_piece = PageBuffer(std::size_t(pieceRows) * m_rowBytes);
+        int32_t next = first;
+        uint32_t adler = 1;
+        const BandDeflater::Pieces pieces = [&](const uint8_t** piece) {
+            const int32_t rows = std::min(pieceRows, first + count - next);
+            if (rows <= 0)
+                return std::size_t(0);
+            const std::size_t bytes = std::size_t(rows) * m_rowBytes;
+            m_filter.Filter(picture, next, rows, m_piece.data());
+            const uint32_t sum = Adler32(m_piece.data(), bytes);
+            adler = next == first ? sum : CombineAdler32(adler, sum, bytes);
+            next += rows;
+            *piece = m_piece.data();
+            return bytes;
+        };
         band.filteredSize = filteredSize;
 
         const std::size_t head = 8 + (isFirst ? sizeof kZlibHeader : 0);
@@ -80,9 +98,10 @@ public:
             std::memcpy(out.data() + 8, kZlibHeader, sizeof kZlibHeader);
         uint64_t syncBit = 0;
         const std::size_t size =
-            m_deflater.Deflate(m_filtered.data(), filteredSize, isLast, out.data() + head, &band.error, &syncBit);
+            m_deflater.Deflate(pieces, filteredSize, isLast, out.data() + head, &band.error, &syncBit);
         if (size == 0)
             return;
+        band.adler = adler;
         band.syncBit = 8 * (head - 8) + syncBit;
         const std::size_t dataSize = head - 8 + size;
         SealPngChunk(out.data(), "IDAT", dataSize);
@@ -93,8 +112,9 @@ public:
 private:
     PngRowFilter m_filter;
     std::size_t m_rowBytes;
+    const int32_t m_pieceRows;
     BandDeflater m_deflater;
-    PageBuffer m_filtered;
+    PageBuffer m_piece;
 };
 
 bool Emit(const PngSink& sink, const std::vector<uint8_t>& bytes)

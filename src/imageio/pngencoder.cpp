@@ -9,6 +9,10 @@
 
 #include <sched.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -294,6 +298,11 @@ bool EncodePng(const Picture& picture, const PngSink& sink, PngFailure* error, c
     } catch (const std::bad_alloc&) {
         failure = PngFailure::NoMemory;
     }
+#if defined(__GLIBC__)
+    // The compressors' state, freed in the middle of the heap, would stay resident through the read-back that follows
+    // a save.
+    (void)malloc_trim(0);
+#endif
     if (failure == PngFailure::None)
         return true;
     if (error != nullptr)

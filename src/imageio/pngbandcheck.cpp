@@ -9,6 +9,7 @@
 #include "imaging/workerthreads.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -25,11 +26,8 @@ namespace {
 constexpr uint32_t kColourMask = 0x00FFFFFFu;
 // Bands read and waiting for a thread, beyond one a thread: the reading keeps ahead without holding the file.
 constexpr int kBandsAhead = 2;
-
-struct DecompressorDeleter
-{
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
+// A band's rows are inflated and compared this much at a time: each thread holds a piece, not a whole band.
+constexpr std::size_t kPieceBytes = std::size_t(64) << 10;
 
 // One band at a time: its chunk, its part of the stream inflated on its own, its rows against the picture's.
 class BandChecker
@@ -37,12 +35,15 @@ class BandChecker
 public:
     BandChecker(const Picture& picture, int32_t maxRows)
         : m_picture(picture), m_width(std::size_t(picture.Width())), m_rowBytes(m_width * kPngPixelBytes + 1),
-          m_inflater(libdeflate_alloc_decompressor()), m_filtered(std::size_t(maxRows) * m_rowBytes + kUnfilterSlack),
-          m_words(m_width + 4), m_zeros(m_width + 4, 0)
+          m_pieceRows(int32_t(std::clamp<std::size_t>(kPieceBytes / m_rowBytes, 1, std::size_t(std::max(maxRows, 1))))),
+          m_piece(std::size_t(m_pieceRows) * m_rowBytes + kUnfilterSlack), m_words(m_width + 4), m_zeros(m_width + 4, 0)
     {
-        if (!m_inflater)
+        if (inflateInit2(&m_inflater, -15) != Z_OK) // a raw stream: the band's part alone
             throw std::bad_alloc();
     }
+    ~BandChecker() { inflateEnd(&m_inflater); }
+    BandChecker(const BandChecker&) = delete;
+    BandChecker& operator=(const BandChecker&) = delete;
 
     // chunk holds the band's whole IDAT chunk, and its stored block's header bit is set here when the band is not
     // the last. adler: the Adler-32 of the band's filtered rows.
@@ -64,15 +65,41 @@ public:
         }
         if (!last && !CloseBand(data, size, sync))
             return false;
-        const std::size_t filteredSize = std::size_t(band.rows) * m_rowBytes;
-        std::size_t in = 0;
-        std::size_t out = 0;
-        if (libdeflate_deflate_decompress_ex(m_inflater.get(), data, size, m_filtered.data(), filteredSize, &in,
-                                             &out) != LIBDEFLATE_SUCCESS ||
-            in != size || out != filteredSize)
+        if (inflateReset(&m_inflater) != Z_OK)
             return false;
-        *adler = Adler32(m_filtered.data(), filteredSize);
-        return RowsMatch(band);
+        m_inflater.next_in = data;
+        m_inflater.avail_in = uInt(size);
+        // A fresh window: a match into the band before is an error, so the band inflates on its own.
+        int result = Z_OK;
+        uint32_t sum = 1;
+        for (int32_t row = 0; row < band.rows;) {
+            if (result == Z_STREAM_END)
+                return false; // fewer rows than the band's
+            const int32_t rows = std::min(m_pieceRows, band.rows - row);
+            const std::size_t bytes = std::size_t(rows) * m_rowBytes;
+            m_inflater.next_out = m_piece.data();
+            m_inflater.avail_out = uInt(bytes);
+            result = inflate(&m_inflater, Z_NO_FLUSH);
+            if ((result != Z_OK && result != Z_STREAM_END) || m_inflater.avail_out != 0)
+                return false;
+            const uint32_t pieceSum = Adler32(m_piece.data(), bytes);
+            sum = row == 0 ? pieceSum : CombineAdler32(sum, pieceSum, bytes);
+            if (!RowsMatch(band.firstRow + row, rows))
+                return false;
+            row += rows;
+        }
+        // Not a byte more: the stream's part ends right after the band's rows, with every byte of the chunk.
+        if (result != Z_STREAM_END) {
+            uint8_t past = 0;
+            m_inflater.next_out = &past;
+            m_inflater.avail_out = 1;
+            if (inflate(&m_inflater, Z_NO_FLUSH) != Z_STREAM_END || m_inflater.avail_out != 1)
+                return false;
+        }
+        if (m_inflater.avail_in != 0)
+            return false;
+        *adler = sum;
+        return true;
     }
 
 private:
@@ -90,13 +117,14 @@ private:
         return true;
     }
 
-    bool RowsMatch(const PngBand& band)
+    // The piece's rows, from row first of the picture on.
+    bool RowsMatch(int32_t first, int32_t rows)
     {
-        for (int32_t r = 0; r < band.rows; ++r) {
-            const uint8_t* line = m_filtered.data() + std::size_t(r) * m_rowBytes;
+        for (int32_t r = 0; r < rows; ++r) {
+            const uint8_t* line = m_piece.data() + std::size_t(r) * m_rowBytes;
             if (line[0] > 4)
                 return false;
-            const int32_t y = band.firstRow + r;
+            const int32_t y = first + r;
             const uint32_t* above = y > 0 ? m_picture.ScanLine(y - 1) : m_zeros.data();
             UnfilterColourWordRow(line[0], line + 1, above, m_words.data(), m_width, kPngPixelBytes);
             const uint32_t* expected = m_picture.ScanLine(y);
@@ -112,8 +140,9 @@ private:
     const Picture& m_picture;
     const std::size_t m_width;
     const std::size_t m_rowBytes;
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> m_inflater;
-    PageBuffer m_filtered;
+    const int32_t m_pieceRows;
+    z_stream m_inflater{};
+    PageBuffer m_piece;
     std::vector<uint32_t> m_words;
     std::vector<uint32_t> m_zeros; // above the first row
 };

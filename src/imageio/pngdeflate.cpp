@@ -1,27 +1,23 @@
 #include "imageio/pngdeflate.h"
 
+#include "imageio/pagebuffer.h"
+
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 namespace {
-// zlib's level 7 with the strategy for filtered rows, as libpng-based writers such as ImageMagick's default: it
-// drops short matches, which on photos cost more bits than literals and slow every inflate. libdeflate at any
-// level, and zlib at lower levels or with shorter chains, left photos 2-4 % larger and 4-15 % slower to inflate.
-constexpr int CompressionLevel = 7;
-constexpr int CompressionStrategy = Z_FILTERED;
-constexpr int WindowBits = -15; // a raw stream: the encoder writes the zlib wrapper
-// Above zlib's default of 8: blocks of twice the symbols, so an inflate builds half as many tables, and a hash of
-// twice the heads; photos came out 0.1-0.3 % smaller and 1-3 % quicker to inflate, in the same time.
-constexpr int MemoryLevel = 9;
+// Level 6 is libdeflate's lazy matcher: below it, decoded-JPEG pictures come out several per cent larger than
+// Qt's files; above it, time grows much faster than the gain. zlib's level 7 with its strategy for filtered rows
+// (ImageMagick's default) makes photos 2-4 % smaller and 4-15 % quicker to inflate, but takes 2 to 9 times as long:
+// every hide would pay it.
+constexpr int CompressionLevel = 6;
 
 // At most: the rest of a stored header's byte, LEN and NLEN.
 constexpr std::size_t SyncBytes = 5;
@@ -289,92 +285,76 @@ bool ScanDeflate(const uint8_t* data, std::size_t size, DeflateLayout* layout)
 
 struct BandDeflater::Stream
 {
-    z_stream z{};
+    libdeflate_compressor* compressor = nullptr;
+    // A band handed over in pieces, joined: libdeflate takes its input whole.
+    PageBuffer joined;
 };
 
 BandDeflater::BandDeflater(int level) : m_stream(std::make_unique<Stream>())
 {
-    if (deflateInit2(&m_stream->z, level > 0 ? level : CompressionLevel, Z_DEFLATED, WindowBits, MemoryLevel,
-                     CompressionStrategy) != Z_OK)
+    m_stream->compressor = libdeflate_alloc_compressor(level > 0 ? level : CompressionLevel);
+    if (m_stream->compressor == nullptr)
         throw std::bad_alloc();
 }
 
 BandDeflater::~BandDeflater()
 {
-    deflateEnd(&m_stream->z);
+    libdeflate_free_compressor(m_stream->compressor);
 }
 
 std::size_t BandDeflater::Bound(std::size_t size) const
 {
-    // zlib's bound is for one call that finishes the stream; a sync flush adds its empty stored block.
-    return std::size_t(deflateBound(&m_stream->z, uLong(size))) + SyncBytes + 1;
+    return libdeflate_deflate_compress_bound(m_stream->compressor, size) + SyncBytes;
 }
 
 std::size_t BandDeflater::Deflate(const uint8_t* data, std::size_t size, bool isLast, uint8_t* out, PngFailure* failure,
                                   uint64_t* syncBit)
 {
-    bool given = false;
-    const Pieces whole = [&](const uint8_t** piece) {
-        *piece = data;
-        return std::exchange(given, true) ? 0 : size;
-    };
-    return Deflate(whole, size, isLast, out, failure, syncBit);
+    libdeflate_compressor* compressor = m_stream->compressor;
+    std::size_t written =
+        libdeflate_deflate_compress(compressor, data, size, out, libdeflate_deflate_compress_bound(compressor, size));
+    if (written == 0) {
+        *failure = PngFailure::CompressorRoom;
+        return 0;
+    }
+    if (isLast)
+        return written;
+    DeflateLayout layout;
+    if (!ScanDeflate(out, written, &layout) || !layout.final || (layout.endBit + 7) / 8 != written) {
+        *failure = PngFailure::BandNotJoined;
+        return 0;
+    }
+    out[layout.lastHeaderBit >> 3] &= uint8_t(~(1u << (layout.lastHeaderBit & 7)));
+    // RFC 1951 §3.2.4: a non-final stored block of length 0; its 3 header bits and the padding after them are zeros,
+    // whatever the room past the compressor's output held.
+    if ((layout.endBit & 7) != 0)
+        out[layout.endBit >> 3] &= uint8_t((1u << (layout.endBit & 7)) - 1);
+    if (syncBit != nullptr)
+        *syncBit = layout.endBit;
+    written = std::size_t((layout.endBit + 3 + 7) / 8);
+    for (std::size_t i = std::size_t((layout.endBit + 7) / 8); i < written; ++i)
+        out[i] = 0;
+    const uint8_t lengths[4] = {0x00, 0x00, 0xFF, 0xFF};
+    std::memcpy(out + written, lengths, 4);
+    return written + 4;
 }
 
 std::size_t BandDeflater::Deflate(const Pieces& pieces, std::size_t size, bool isLast, uint8_t* out,
                                   PngFailure* failure, uint64_t* syncBit)
 {
-    z_stream& z = m_stream->z;
-    const std::size_t room = Bound(size);
-    if (deflateReset(&z) != Z_OK || size > std::size_t(UINT_MAX) || room > std::size_t(UINT_MAX)) {
-        *failure = PngFailure::CompressorRoom;
-        return 0;
-    }
-    z.next_out = out;
-    z.avail_out = uInt(room);
-    // Without a flush before the last piece, zlib's choices wait for the bytes they look ahead to: the output does not
-    // depend on where the pieces end. A sync flush ends the band on a byte with an empty stored block that does not
-    // close the stream.
+    PageBuffer& joined = m_stream->joined;
+    if (joined.size() < size)
+        joined = PageBuffer(size);
     std::size_t taken = 0;
-    int result = Z_OK;
-    do {
+    while (taken < size) {
         const uint8_t* piece = nullptr;
         const std::size_t n = pieces(&piece);
-        if (n > size - taken || (n == 0 && size > 0)) {
+        if (n == 0 || n > size - taken) {
             *failure = PngFailure::CompressorRoom;
             return 0;
         }
+        std::memcpy(joined.data() + taken, piece, n);
         taken += n;
-        z.next_in = const_cast<Bytef*>(piece);
-        z.avail_in = uInt(n);
-        result = deflate(&z, taken < size ? Z_NO_FLUSH : isLast ? Z_FINISH : Z_SYNC_FLUSH);
-        if (z.avail_in != 0 || (taken < size && result != Z_OK)) {
-            *failure = PngFailure::CompressorRoom;
-            return 0;
-        }
-    } while (taken < size);
-    const bool done = isLast ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
-    if (!done) {
-        *failure = PngFailure::CompressorRoom;
-        return 0;
     }
-    const std::size_t written = room - z.avail_out;
-    if (isLast)
-        return written;
-    // The band check and a parallel inflate set the stored block's final bit: find it, and hold zlib to the layout.
-    static constexpr uint8_t emptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};
-    DeflateLayout layout;
-    if (written < SyncBytes || !ScanDeflate(out, written, &layout) || layout.final ||
-        (layout.lastHeaderBit + 3 + 7) / 8 != written - 4 || std::memcmp(out + written - 4, emptyStored, 4) != 0) {
-        *failure = PngFailure::BandNotJoined;
-        return 0;
-    }
-    for (uint64_t bit = layout.lastHeaderBit; bit < 8 * uint64_t(written - 4); ++bit)
-        if (((out[bit >> 3] >> (bit & 7)) & 1u) != 0) {
-            *failure = PngFailure::BandNotJoined;
-            return 0;
-        }
-    if (syncBit != nullptr)
-        *syncBit = layout.lastHeaderBit;
-    return written;
+    return Deflate(joined.data(), size, isLast, out, failure, syncBit);
 }

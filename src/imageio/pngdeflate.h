@@ -16,9 +16,8 @@ enum class PngFailure {
     BandNotJoined,
 };
 
-// RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 3 (the encoder's level 7 is above zlib's default), FCHECK
-// making the pair a multiple of 31.
-inline constexpr uint8_t kZlibHeader[2] = {0x78, 0xDA};
+// RFC 1950 §2.2: deflate with a 32 KB window; FLEVEL 2 (default), FCHECK making the pair a multiple of 31.
+inline constexpr uint8_t kZlibHeader[2] = {0x78, 0x9C};
 
 [[nodiscard]] uint32_t Adler32(const uint8_t* data, std::size_t size);
 
@@ -40,7 +39,7 @@ struct DeflateLayout
 class BandDeflater
 {
 public:
-    explicit BandDeflater(int level = 0); // zlib's 1 to 9; 0: the encoder's own level; throws std::bad_alloc
+    explicit BandDeflater(int level = 0); // libdeflate's 1 to 12; 0: the encoder's own level; throws std::bad_alloc
     ~BandDeflater();
     BandDeflater(const BandDeflater&) = delete;
     BandDeflater& operator=(const BandDeflater&) = delete;

@@ -44,8 +44,8 @@ constexpr std::size_t BandBytes = std::size_t(1) << 20;
 // than deflate, and lets a quick band's thread go on while a slow one ahead of it is still deflated.
 constexpr int BandsAhead = 2;
 
-// A band is filtered and handed to deflate this much at a time: each thread then holds a piece that stays in its
-// caches, not a whole band.
+// A band is filtered and handed to the deflater this much at a time, so that the rows are filtered while they are
+// in the caches; the deflater joins the pieces, as libdeflate takes a band whole.
 constexpr std::size_t PieceBytes = std::size_t(64) << 10;
 
 struct Band

@@ -36,7 +36,7 @@ struct PngOptions
 {
     int threads = 0;      // 0: one per core this process may use
     int32_t bandRows = 0; // rows per separately compressed band; 0 chooses by row length
-    int level = 0;        // zlib's compression level, 1 to 9; 0 for the encoder's own
+    int level = 0;        // libdeflate's compression level, 1 to 12; 0 for the encoder's own
 };
 
 // Writes picture as an 8-bit RGB PNG without alpha (colour type 2): bands of rows are filtered row by row with the

@@ -434,9 +434,8 @@ TEST(PngWriter, WhereThreadsCannotStartTheFileIsTheSame)
 {
     const Picture picture = MakePicture(Kind::Noise, 300, 200);
     const std::vector<uint8_t> whole = Encoded(picture, 1, 2);
-    // Eight compressors of about 0.4 MB each are made before any thread starts; a larger margin leaves room for one
-    // stack.
-    for (const NamedLimits& c : ThreadStartLimits(rlim_t{4} << 20)) {
+    // Eight compressors of about 0.7 MB each are made before any thread starts.
+    for (const NamedLimits& c : ThreadStartLimits(rlim_t{6} << 20)) {
         SCOPED_TRACE(c.what);
         const ChildRun run =
             RunInChild([&] { return Encoded(picture, 8, 2) == whole ? "same" : "another file"; }, true, c.limits);

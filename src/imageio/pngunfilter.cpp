@@ -1,11 +1,15 @@
 #include "imageio/pngunfilter.h"
 
 #include "imageio/byteorder.h"
+#include "imaging/workerthreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,23 +31,24 @@ uint8_t Paeth(int a, int b, int c)
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
 }
 
-void UnfilterScalar(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
+void UnfilterScalar(int filter, uint8_t* row, const uint8_t* prior, std::size_t begin, std::size_t end, std::size_t bpp)
 {
+    const std::size_t left = std::max(begin, bpp);
     switch (filter) {
     case 1:
-        for (std::size_t i = bpp; i < n; ++i)
+        for (std::size_t i = left; i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
         break;
     case 3:
-        for (std::size_t i = 0; i < bpp && i < n; ++i)
+        for (std::size_t i = begin; i < bpp && i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + (prior[i] >> 1));
-        for (std::size_t i = bpp; i < n; ++i)
+        for (std::size_t i = left; i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + prior[i]) >> 1));
         break;
     case 4:
-        for (std::size_t i = 0; i < bpp && i < n; ++i)
+        for (std::size_t i = begin; i < bpp && i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + prior[i]);
-        for (std::size_t i = bpp; i < n; ++i)
+        for (std::size_t i = left; i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + Paeth(row[i - bpp], prior[i], prior[i - bpp]));
         break;
     default:
@@ -87,12 +92,14 @@ __m128i Select(__m128i mask, __m128i yes, __m128i no)
     return Select(_mm_cmpeq_epi16(pa, smallest), a, Select(_mm_cmpeq_epi16(pb, smallest), b, c));
 }
 
-template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const uint8_t* prior, std::size_t n)
+// From begin on, a pixel boundary; the pixel left of it is read back from the rows.
+template <std::size_t Bpp>
+void UnfilterPixels(int filter, uint8_t* row, const uint8_t* prior, std::size_t begin, std::size_t end)
 {
     const __m128i low = _mm_set1_epi16(0xFF);
-    __m128i a = _mm_setzero_si128();
-    __m128i c = _mm_setzero_si128();
-    for (std::size_t i = 0; i < n; i += Bpp) {
+    __m128i a = begin == 0 ? _mm_setzero_si128() : LoadPixel(row + begin - Bpp);
+    __m128i c = begin == 0 ? _mm_setzero_si128() : LoadPixel(prior + begin - Bpp);
+    for (std::size_t i = begin; i < end; i += Bpp) {
         const __m128i x = LoadPixel(row + i);
         const __m128i b = LoadPixel(prior + i);
         __m128i predicted;
@@ -111,31 +118,32 @@ template <std::size_t Bpp> void UnfilterPixels(int filter, uint8_t* row, const u
 
 #endif
 
-// row holds n filtered bytes, prior the row above already unfiltered (zeros above the first row); both have slack.
-void Unfilter(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
+// The bytes [begin, end) of a row whose bytes before begin are done, begin on a pixel boundary; prior the row above
+// already unfiltered (zeros above the first row); both have slack.
+void Unfilter(int filter, uint8_t* row, const uint8_t* prior, std::size_t begin, std::size_t end, std::size_t bpp)
 {
     if (filter == 0)
         return;
     if (filter == 2) {
-        std::size_t i = 0;
+        std::size_t i = begin;
 #if defined(__SSE2__)
-        for (; i + 16 <= n; i += 16) {
+        for (; i + 16 <= end; i += 16) {
             const __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)),
                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), sum);
         }
 #endif
-        for (; i < n; ++i)
+        for (; i < end; ++i)
             row[i] = static_cast<uint8_t>(row[i] + prior[i]);
         return;
     }
 #if defined(__SSE2__)
     if (bpp == 3)
-        return UnfilterPixels<3>(filter, row, prior, n);
+        return UnfilterPixels<3>(filter, row, prior, begin, end);
     if (bpp == 4)
-        return UnfilterPixels<4>(filter, row, prior, n);
+        return UnfilterPixels<4>(filter, row, prior, begin, end);
 #endif
-    UnfilterScalar(filter, row, prior, n, bpp);
+    UnfilterScalar(filter, row, prior, begin, end, bpp);
 }
 
 // Red, green and blue bytes in file order become a word with red in bits 16-23 and blue in 0-7.
@@ -217,49 +225,56 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i UnfilterColourBlo
     return left;
 }
 
+// The pixels [begin, end) of the row, begin a multiple of 4 and the words before it done: the state is the last
+// block's words, read back.
 template <int Filter>
 __attribute__((target("ssse3"))) void UnfilterColourRow(const uint8_t* src, const uint32_t* above, uint32_t* out,
-                                                        std::size_t width, std::size_t bpp)
+                                                        std::size_t bpp, std::size_t begin, std::size_t end)
 {
     const __m128i order = bpp == 3 ? _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1)
                                    : _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
     // Nothing left of the first pixel: zero, or its complement for Average.
     __m128i left = Filter == 3 ? _mm_set1_epi8(-1) : _mm_setzero_si128();
     __m128i aboveLeft = _mm_setzero_si128();
-    std::size_t x = 0;
-    for (; x + 4 <= width; x += 4) {
+    if (begin > 0) {
+        left = Filter == 3 ? _mm_cvtsi32_si128(static_cast<int>(~out[begin - 1]))
+                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + begin - 4));
+        aboveLeft = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + begin - 4));
+    }
+    std::size_t x = begin;
+    for (; x + 4 <= end; x += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + bpp * x));
         const __m128i words = UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), above + x, left, aboveLeft);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
     }
-    if (x == width)
+    if (x == end)
         return;
     // The last one to three pixels go through the same block, padded.
     alignas(16) uint8_t lastBytes[16] = {};
     alignas(16) uint32_t lastAbove[4] = {};
     alignas(16) uint32_t lastWords[4];
-    std::memcpy(lastBytes, src + bpp * x, bpp * (width - x));
-    std::memcpy(lastAbove, above + x, 4 * (width - x));
+    std::memcpy(lastBytes, src + bpp * x, bpp * (end - x));
+    std::memcpy(lastAbove, above + x, 4 * (end - x));
     const __m128i pixels = _mm_load_si128(reinterpret_cast<const __m128i*>(lastBytes));
     _mm_store_si128(reinterpret_cast<__m128i*>(lastWords),
                     UnfilterColourBlock<Filter>(_mm_shuffle_epi8(pixels, order), lastAbove, left, aboveLeft));
-    std::memcpy(out + x, lastWords, 4 * (width - x));
+    std::memcpy(out + x, lastWords, 4 * (end - x));
 }
 
-void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t width,
-                         std::size_t bpp)
+void UnfilterColourWords(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t bpp,
+                         std::size_t begin, std::size_t end)
 {
     switch (filter) {
     case 0:
-        return UnfilterColourRow<0>(src, above, out, width, bpp);
+        return UnfilterColourRow<0>(src, above, out, bpp, begin, end);
     case 1:
-        return UnfilterColourRow<1>(src, above, out, width, bpp);
+        return UnfilterColourRow<1>(src, above, out, bpp, begin, end);
     case 2:
-        return UnfilterColourRow<2>(src, above, out, width, bpp);
+        return UnfilterColourRow<2>(src, above, out, bpp, begin, end);
     case 3:
-        return UnfilterColourRow<3>(src, above, out, width, bpp);
+        return UnfilterColourRow<3>(src, above, out, bpp, begin, end);
     default:
-        return UnfilterColourRow<4>(src, above, out, width, bpp);
+        return UnfilterColourRow<4>(src, above, out, bpp, begin, end);
     }
 }
 
@@ -331,27 +346,45 @@ __attribute__((target("sse4.1"), always_inline)) inline void PairAdvance(__m128i
     aboveLeft = b;
 }
 
+__attribute__((target("sse4.1"), always_inline)) inline __m128i PairLanes(uint32_t upper, uint32_t lower)
+{
+    return _mm_unpacklo_epi64(WordLanes(upper), WordLanes(lower));
+}
+
+// The upper row's pixels [begin, end) and the lower row's two behind them (to the end with the upper row's last
+// block); begin 0 or from 4 on, with the words before it done: the state of the steps before is read back from them.
 template <std::size_t Bpp, int Upper, int Lower>
 __attribute__((target("sse4.1"))) void WordRowPair(const uint8_t* src0, const uint8_t* src1, const uint32_t* above,
-                                                   uint32_t* out0, uint32_t* out1, std::size_t width)
+                                                   uint32_t* out0, uint32_t* out1, std::size_t width, std::size_t begin,
+                                                   std::size_t end)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i upperHalf = _mm_setr_epi32(-1, -1, 0, 0);
     __m128i pixels = zero, earlier = zero, aboveLeft = zero;
-    // The upper row's first two pixels alone: the lower row's pixels -2 and -1 are zero.
-    for (std::size_t x = 0; x < 2; ++x) {
-        PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1), WordLanes(above[x]), pixels, earlier,
-                                  aboveLeft);
-        pixels = _mm_and_si128(pixels, upperHalf);
-        out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
+    std::size_t from = begin;
+    if (begin == 0) {
+        // The upper row's first two pixels alone: the lower row's pixels -2 and -1 are zero.
+        for (std::size_t x = 0; x < 2; ++x) {
+            PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1), WordLanes(above[x]), pixels, earlier,
+                                      aboveLeft);
+            pixels = _mm_and_si128(pixels, upperHalf);
+            out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixels, pixels)));
+        }
+        from = 2;
+    } else {
+        pixels = PairLanes(out0[begin - 1], out1[begin - 3]);
+        earlier = PairLanes(out0[begin - 2], out1[begin - 4]);
+        aboveLeft = PairLanes(above[begin - 1], out0[begin - 3]);
     }
-    for (std::size_t x = 2; x < width; ++x) {
+    for (std::size_t x = from; x < end; ++x) {
         PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0 + Bpp * x, src1 + Bpp * (x - 2)), WordLanes(above[x]), pixels,
                                   earlier, aboveLeft);
         const __m128i packed = _mm_packus_epi16(pixels, pixels);
         out0[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
         out1[x - 2] = static_cast<uint32_t>(_mm_extract_epi32(packed, 1));
     }
+    if (end < width)
+        return;
     // The lower row's last two pixels alone.
     for (std::size_t x = width; x < width + 2; ++x) {
         PairAdvance<Upper, Lower>(FilteredPair<Bpp>(src0, src1 + Bpp * (x - 2)), zero, pixels, earlier, aboveLeft);
@@ -361,29 +394,29 @@ __attribute__((target("sse4.1"))) void WordRowPair(const uint8_t* src0, const ui
 
 template <std::size_t Bpp, int Other>
 void PaethAndOtherPair(int filter0, const uint8_t* src0, const uint8_t* src1, const uint32_t* above, uint32_t* out0,
-                       uint32_t* out1, std::size_t width)
+                       uint32_t* out1, std::size_t width, std::size_t begin, std::size_t end)
 {
     if (filter0 == 4)
-        return WordRowPair<Bpp, 4, Other>(src0, src1, above, out0, out1, width);
-    return WordRowPair<Bpp, Other, 4>(src0, src1, above, out0, out1, width);
+        return WordRowPair<Bpp, 4, Other>(src0, src1, above, out0, out1, width, begin, end);
+    return WordRowPair<Bpp, Other, 4>(src0, src1, above, out0, out1, width, begin, end);
 }
 
 // One of the two filters is Paeth; other is the other one.
 template <std::size_t Bpp>
 void PaethPair(int filter0, int other, const uint8_t* src0, const uint8_t* src1, const uint32_t* above, uint32_t* out0,
-               uint32_t* out1, std::size_t width)
+               uint32_t* out1, std::size_t width, std::size_t begin, std::size_t end)
 {
     switch (other) {
     case 0:
-        return PaethAndOtherPair<Bpp, 0>(filter0, src0, src1, above, out0, out1, width);
+        return PaethAndOtherPair<Bpp, 0>(filter0, src0, src1, above, out0, out1, width, begin, end);
     case 1:
-        return PaethAndOtherPair<Bpp, 1>(filter0, src0, src1, above, out0, out1, width);
+        return PaethAndOtherPair<Bpp, 1>(filter0, src0, src1, above, out0, out1, width, begin, end);
     case 2:
-        return PaethAndOtherPair<Bpp, 2>(filter0, src0, src1, above, out0, out1, width);
+        return PaethAndOtherPair<Bpp, 2>(filter0, src0, src1, above, out0, out1, width, begin, end);
     case 3:
-        return PaethAndOtherPair<Bpp, 3>(filter0, src0, src1, above, out0, out1, width);
+        return PaethAndOtherPair<Bpp, 3>(filter0, src0, src1, above, out0, out1, width, begin, end);
     default:
-        return WordRowPair<Bpp, 4, 4>(src0, src1, above, out0, out1, width);
+        return WordRowPair<Bpp, 4, 4>(src0, src1, above, out0, out1, width, begin, end);
     }
 }
 
@@ -394,7 +427,13 @@ const bool kHasSse41 = __builtin_cpu_supports("sse4.1");
 
 void UnfilterRow(int filter, uint8_t* row, const uint8_t* prior, std::size_t n, std::size_t bpp)
 {
-    Unfilter(filter, row, prior, n, bpp);
+    Unfilter(filter, row, prior, 0, n, bpp);
+}
+
+void UnfilterRowBytes(int filter, uint8_t* row, const uint8_t* prior, std::size_t begin, std::size_t end,
+                      std::size_t bpp)
+{
+    Unfilter(filter, row, prior, begin, end, bpp);
 }
 
 bool HasColourWordRows()
@@ -409,10 +448,16 @@ bool HasColourWordRows()
 void UnfilterColourWordRow(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t width,
                            std::size_t bpp)
 {
+    UnfilterColourWordBlock(filter, src, above, out, bpp, 0, width);
+}
+
+void UnfilterColourWordBlock(int filter, const uint8_t* src, const uint32_t* above, uint32_t* out, std::size_t bpp,
+                             std::size_t begin, std::size_t end)
+{
 #if defined(__SSE2__)
-    UnfilterColourWords(filter, src, above, out, width, bpp);
+    UnfilterColourWords(filter, src, above, out, bpp, begin, end);
 #else
-    (void)filter, (void)src, (void)above, (void)out, (void)width, (void)bpp;
+    (void)filter, (void)src, (void)above, (void)out, (void)bpp, (void)begin, (void)end;
 #endif
 }
 
@@ -420,15 +465,22 @@ void UnfilterColourWordRowPair(int filter0, int filter1, const uint8_t* src0, co
                                const uint32_t* above, uint32_t* out0, uint32_t* out1, std::size_t width,
                                std::size_t bpp)
 {
+    UnfilterColourWordPairBlock(filter0, filter1, src0, src1, above, out0, out1, width, bpp, 0, width);
+}
+
+void UnfilterColourWordPairBlock(int filter0, int filter1, const uint8_t* src0, const uint8_t* src1,
+                                 const uint32_t* above, uint32_t* out0, uint32_t* out1, std::size_t width,
+                                 std::size_t bpp, std::size_t begin, std::size_t end)
+{
 #if defined(__SSE2__)
     if ((filter0 == 4 || filter1 == 4) && kHasSse41 && width >= 2) {
         const int other = filter0 == 4 ? filter1 : filter0;
-        return bpp == 3 ? PaethPair<3>(filter0, other, src0, src1, above, out0, out1, width)
-                        : PaethPair<4>(filter0, other, src0, src1, above, out0, out1, width);
+        return bpp == 3 ? PaethPair<3>(filter0, other, src0, src1, above, out0, out1, width, begin, end)
+                        : PaethPair<4>(filter0, other, src0, src1, above, out0, out1, width, begin, end);
     }
 #endif
-    UnfilterColourWordRow(filter0, src0, above, out0, width, bpp);
-    UnfilterColourWordRow(filter1, src1, out0, out1, width, bpp);
+    UnfilterColourWordBlock(filter0, src0, above, out0, bpp, begin, end);
+    UnfilterColourWordBlock(filter1, src1, out0, out1, bpp, begin, end);
 }
 
 void ColourWordRow(const uint8_t* src, uint32_t* out, std::size_t width, std::size_t bpp)
@@ -439,4 +491,242 @@ void ColourWordRow(const uint8_t* src, uint32_t* out, std::size_t width, std::si
 #endif
     for (std::size_t x = 0; x < width; ++x)
         out[x] = RgbWord(src + bpp * x);
+}
+
+namespace {
+
+// Blocks of columns: short enough that a row starts soon after the row above has, long enough that the waits are
+// few. A byte block holds whole pixels of every size and whole 16-byte vectors.
+constexpr std::size_t kColourBlock = 256; // pixels
+constexpr std::size_t kByteBlock = 384;   // bytes
+// More threads gain more on an idle machine, and lose more on a busy one, where a thread waited for is often off its
+// processor.
+constexpr int kMostThreads = 4;
+// About the time of a block: spinning longer than that means the row above is stalled.
+constexpr int kSpins = 1000;
+constexpr uint64_t kWakeLater = 8; // blocks
+// Below this many pixels a thread costs more to start than it saves.
+constexpr std::size_t kThreadsFrom = std::size_t{1} << 18;
+constexpr std::size_t kThreadsFromWidth = 512;
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Rows are handed out in order, one at a time or a Paeth pair, as groups 0, 1, ...; group g's block j waits until
+// group g - 1 has done the blocks it reads. Each group copies its filtered bytes out before it publishes anything, so
+// that no row's words overwrite bytes still to be read. A group's buffers and its progress counter are slots of a
+// ring, taken again once the groups that used them have let them go.
+class Wavefront
+{
+public:
+    Wavefront(const FilteredRows& rows, int threads)
+        : m_rows(rows), m_stride(rows.rowBytes + 1), m_space(rows.rowBytes + kUnfilterSlack),
+          m_slots(std::size_t(std::max(threads, 1)) + (rows.colourWords ? 0 : 1)),
+          m_blocks(rows.colourWords ? (rows.width + kColourBlock - 1) / kColourBlock
+                                    : (rows.rowBytes + kByteBlock - 1) / kByteBlock),
+          m_buffers(m_slots * m_space * (rows.colourWords ? 2 : 1), 0), m_progress(m_slots)
+    {
+        if (rows.colourWords)
+            m_zeros.assign(rows.width + 4, 0);
+    }
+
+    void Work()
+    {
+        uint32_t seen = 0;
+        Group group;
+        while (Take(group)) {
+            if (m_rows.colourWords)
+                Colour(group);
+            else
+                seen |= Bytes(group);
+            Publish(group.index, m_blocks + 1);
+        }
+        m_seen.fetch_or(seen, std::memory_order_relaxed);
+    }
+
+    bool Failed() const { return m_failed; }
+    uint32_t Seen() const { return m_seen.load(std::memory_order_relaxed); }
+
+private:
+    struct Group
+    {
+        std::size_t index = 0, y = 0;
+        int filter0 = 0, filter1 = -1; // filter1: -1 for a row alone
+    };
+
+    struct alignas(64) Progress
+    {
+        // The group + 1 in the high half, the blocks it has done in the low half, m_blocks + 1 once it is done with
+        // its slot; a later group in the slot means that one is done.
+        std::atomic<uint64_t> value{0};
+        std::atomic<uint32_t> sleepers{0};
+        std::atomic<uint64_t> wakeAt{UINT64_MAX}; // the least value a sleeper waits for
+    };
+
+    bool Take(Group& group)
+    {
+        while (m_lock.exchange(true, std::memory_order_acquire))
+            Pause();
+        bool taken = false;
+        if (!m_failed && m_nextRow < m_rows.height) {
+            const uint8_t* line = m_rows.raw + m_nextRow * m_stride;
+            group = {m_nextGroup, m_nextRow, line[0], -1};
+            std::size_t rows = 1;
+            if (m_rows.colourWords && m_nextRow + 1 < m_rows.height && (line[0] == 4 || line[m_stride] == 4)) {
+                group.filter1 = line[m_stride];
+                rows = 2;
+            }
+            if (group.filter0 > 4 || group.filter1 > 4) {
+                m_failed = true;
+            } else {
+                m_nextRow += rows;
+                ++m_nextGroup;
+                taken = true;
+            }
+        }
+        m_lock.store(false, std::memory_order_release);
+        return taken;
+    }
+
+    void Publish(std::size_t group, uint64_t blocks)
+    {
+        Progress& progress = m_progress[group % m_slots];
+        const uint64_t value = (uint64_t(group + 1) << 32) | blocks;
+        progress.value.store(value);
+        if (progress.sleepers.load() > 0 && progress.wakeAt.load() <= value) {
+            progress.wakeAt.store(UINT64_MAX);
+            progress.value.notify_all();
+        }
+    }
+
+    // Until group has done blocks blocks: spinning briefly, then asleep, so that on a busy machine the processor
+    // goes to the thread waited for.
+    void WaitFor(std::size_t group, uint64_t blocks)
+    {
+        const uint64_t want = (uint64_t(group + 1) << 32) | blocks;
+        Progress& progress = m_progress[group % m_slots];
+        for (int tries = 0; tries < kSpins; ++tries) {
+            if (progress.value.load(std::memory_order_acquire) >= want)
+                return;
+            Pause();
+        }
+        // Woken some blocks later than needed, so that a stall costs the thread waited for one wake, not one a block.
+        const uint64_t wake = std::min(want + kWakeLater, (uint64_t(group + 1) << 32) | (m_blocks + 1));
+        progress.sleepers.fetch_add(1);
+        for (;;) {
+            for (uint64_t least = progress.wakeAt.load(); wake < least;)
+                if (progress.wakeAt.compare_exchange_weak(least, wake))
+                    break;
+            const uint64_t now = progress.value.load();
+            if (now >= wake)
+                break;
+            progress.value.wait(now);
+        }
+        progress.sleepers.fetch_sub(1);
+    }
+
+    uint8_t* Slot(std::size_t group) { return m_buffers.data() + (group % m_slots) * m_space; }
+
+    void Colour(const Group& group)
+    {
+        const std::size_t g = group.index;
+        if (g >= m_slots)
+            WaitFor(g - m_slots, m_blocks + 1);
+        uint8_t* src0 = m_buffers.data() + (g % m_slots) * 2 * m_space;
+        uint8_t* src1 = src0 + m_space;
+        const uint8_t* line = m_rows.raw + group.y * m_stride;
+        std::memcpy(src0, line + 1, m_rows.rowBytes);
+        const bool pair = group.filter1 >= 0;
+        if (pair)
+            std::memcpy(src1, line + m_stride + 1, m_rows.rowBytes);
+        const std::size_t width = m_rows.width;
+        uint32_t* out0 = m_rows.words + group.y * width;
+        uint32_t* out1 = out0 + width;
+        const uint32_t* above = g == 0 ? m_zeros.data() : out0 - width;
+        for (std::size_t j = 0; j < m_blocks; ++j) {
+            const std::size_t begin = j * kColourBlock;
+            const std::size_t end = std::min(width, begin + kColourBlock);
+            if (g > 0)
+                WaitFor(g - 1, j + 1);
+            if (pair) {
+                UnfilterColourWordPairBlock(group.filter0, group.filter1, src0, src1, above, out0, out1, width,
+                                            m_rows.bpp, begin, end);
+                // The lower row is two pixels behind until the last block.
+                Publish(g, end == width ? m_blocks : j);
+            } else {
+                UnfilterColourWordBlock(group.filter0, src0, above, out0, m_rows.bpp, begin, end);
+                Publish(g, j + 1);
+            }
+        }
+    }
+
+    uint32_t Bytes(const Group& group)
+    {
+        const std::size_t g = group.index;
+        // The slot was written by group g - S and read as the row above by group g - S + 1.
+        if (g >= m_slots)
+            WaitFor(g - m_slots, m_blocks + 1);
+        if (g + 1 >= m_slots)
+            WaitFor(g + 1 - m_slots, m_blocks + 1);
+        uint8_t* row = Slot(g);
+        // Above the first row, the last slot's zeros.
+        const uint8_t* prior = Slot(g + m_slots - 1);
+        const std::size_t n = m_rows.rowBytes;
+        std::memcpy(row, m_rows.raw + group.y * m_stride + 1, n);
+        // Three-byte pixels are read four bytes at a time: one byte into the block after.
+        const std::size_t ahead = m_rows.bpp == 3 ? 2 : 1;
+        for (std::size_t j = 0; j < m_blocks; ++j) {
+            const std::size_t begin = j * kByteBlock;
+            if (g > 0)
+                WaitFor(g - 1, std::min(m_blocks, j + ahead));
+            UnfilterRowBytes(group.filter0, row, prior, begin, std::min(n, begin + kByteBlock), m_rows.bpp);
+            Publish(g, j + 1);
+        }
+        return m_rows.expand(group.y, row, m_rows.words + group.y * m_rows.width);
+    }
+
+    const FilteredRows& m_rows;
+    const std::size_t m_stride, m_space, m_slots, m_blocks;
+    std::vector<uint8_t> m_buffers; // slots of the filtered bytes copied out: two rows each for words, one for bytes
+    std::vector<uint32_t> m_zeros;  // the words above the first row
+    std::vector<Progress> m_progress;
+    std::atomic<bool> m_lock{false};
+    bool m_failed = false;       // under m_lock
+    std::size_t m_nextRow = 0;   // under m_lock
+    std::size_t m_nextGroup = 0; // under m_lock
+    std::atomic<uint32_t> m_seen{0};
+};
+
+} // namespace
+
+uint64_t UnfilterPictureBytes(std::size_t rowBytes, std::size_t width, bool colourWords, int threads)
+{
+    const uint64_t slots = uint64_t(std::max(threads, 1)) + (colourWords ? 0 : 1);
+    const uint64_t buffers = slots * (colourWords ? 2 : 1) * (uint64_t(rowBytes) + kUnfilterSlack);
+    const uint64_t zeros = colourWords ? 4 * (uint64_t(width) + 4) : 0;
+    return buffers + zeros + (threads > 1 ? slots * sizeof(uint64_t) * 8 : 0);
+}
+
+int UnfilterThreadsFor(std::size_t width, std::size_t height)
+{
+    if (width < kThreadsFromWidth || height < 2 || width * height < kThreadsFrom)
+        return 1;
+    return kMostThreads;
+}
+
+bool UnfilterPicture(const FilteredRows& rows, int threads, uint32_t* seen)
+{
+    Wavefront wave(rows, threads);
+    {
+        ThreadGroup helpers;
+        if (threads > 1)
+            (void)helpers.Start(threads - 1, [&wave](int) { wave.Work(); });
+        wave.Work();
+    }
+    *seen = wave.Seen();
+    return !wave.Failed();
 }

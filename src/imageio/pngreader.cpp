@@ -14,6 +14,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,6 +155,18 @@ uint64_t RowBytes(const PngHeader& h, uint64_t columns)
     return (columns * uint64_t(Channels(h.colourType) * h.bitDepth) + 7) / 8;
 }
 
+// 8-bit RGB and RGBA rows go straight into words.
+bool ColourWords(const PngHeader& h)
+{
+    return h.interlace == 0 && h.bitDepth == 8 && (h.colourType == 2 || h.colourType == 6) && HasColourWordRows();
+}
+
+// The most threads the unfilter of a picture not interlaced may use, whatever the processor.
+int UnfilterThreads(const PngHeader& h)
+{
+    return h.interlace == 0 ? UnfilterThreadsFor(std::size_t(h.width), std::size_t(h.height)) : 1;
+}
+
 // Phase 1, the chunks: what they tell beside the header, every CRC checked, before anything is allocated for the
 // pixels.
 struct Chunks
@@ -271,9 +284,12 @@ Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatByt
                         wordsStride >= rawStride &&
                         (uint64_t(h.height) - 1) * (wordsStride - rawStride) <= pictureBytes - plan.rawBytes - kSlack;
     const uint64_t joinBytes = idatChunks > 1 && !inPlace ? idatBytes : 0;
-    // Two rows being unfiltered, and a row of words: zeros above the first row, or one row of a pass.
-    plan.readerBytes = Add(Add(plan.rawInPicture ? 0 : Add(plan.rawBytes, kSlack), joinBytes),
-                           2 * (plan.rowBytes + kSlack) + wordsStride + kSlack);
+    // Two rows being unfiltered, and a row of words: zeros above the first row, or one row of a pass; more rows on
+    // more threads.
+    const uint64_t rowsBytes = std::max(
+        2 * (plan.rowBytes + kSlack) + wordsStride + kSlack,
+        UnfilterPictureBytes(std::size_t(plan.rowBytes), std::size_t(h.width), ColourWords(h), UnfilterThreads(h)));
+    plan.readerBytes = Add(Add(plan.rawInPicture ? 0 : Add(plan.rawBytes, kSlack), joinBytes), rowsBytes);
     return plan;
 }
 
@@ -376,20 +392,24 @@ uint32_t Expand(const PngHeader& h, const std::array<uint32_t, 256>& table, cons
     return seen;
 }
 
-// Phase 4, unfilter, with phase 5 for each row: the passes' rows in turn, each from the row above in its pass.
+// Phase 4, unfilter, with phase 5 for each row: the passes' rows in turn, each from the row above in its pass; a
+// picture not interlaced on several threads where it is large enough.
 class RowDecoder
 {
 public:
     RowDecoder(const PngHeader& h, const Chunks& chunks, const Buffers& plan, Picture& picture)
         : m_h(h), m_chunks(chunks), m_picture(picture),
-          m_bpp(std::max<std::size_t>(1, Channels(h.colourType) * h.bitDepth / 8)),
-          m_rows(2 * (plan.rowBytes + kSlack), 0), m_words(std::size_t(h.width) + kSlack / 4, 0),
+          m_bpp(std::max<std::size_t>(1, Channels(h.colourType) * h.bitDepth / 8)), m_rowBytes(plan.rowBytes),
           m_rowSpace(plan.rowBytes + kSlack)
     {
     }
 
     bool Run(const uint8_t* raw)
     {
+        if (m_h.interlace == 0)
+            return Whole(raw);
+        m_rows.assign(2 * m_rowSpace, 0);
+        m_words.assign(std::size_t(m_h.width) + kSlack / 4, 0);
         const auto [first, last] = PassesOf(m_h);
         for (const Pass* pass = first; pass != last; ++pass) {
             const int32_t columns = pass->Columns(m_h.width);
@@ -397,12 +417,7 @@ public:
             if (columns == 0 || rows == 0)
                 continue; // an empty pass has no rows at all, not even their filter bytes
             const std::size_t rowBytes = std::size_t(RowBytes(m_h, uint64_t(columns)));
-            const bool whole = m_h.interlace == 0;
-            const bool ok =
-                whole && m_h.bitDepth == 8 && (m_h.colourType == 2 || m_h.colourType == 6) && HasColourWordRows()
-                    ? ColourRows(raw, rowBytes)
-                    : Rows(*pass, columns, rows, raw, rowBytes);
-            if (!ok)
+            if (!Rows(*pass, columns, rows, raw, rowBytes))
                 return false;
             raw += (rowBytes + 1) * std::size_t(rows);
         }
@@ -410,37 +425,24 @@ public:
     }
 
 private:
-    // 8-bit RGB and RGBA rows go straight into words, the row above read back from the picture.
-    bool ColourRows(const uint8_t* raw, std::size_t rowBytes)
+    bool Whole(const uint8_t* raw)
     {
-        uint8_t* current = m_rows.data();
-        uint8_t* next = m_rows.data() + m_rowSpace;
-        const uint32_t* above = m_words.data(); // zeros
-        const std::size_t width = std::size_t(m_h.width);
-        for (int32_t y = 0; y < m_h.height;) {
-            const uint8_t* line = raw + std::size_t(y) * (rowBytes + 1);
-            if (line[0] > 4)
-                return false;
-            // Copied first: the words of a row may reach into the bytes of the same row in the picture's tail.
-            std::memcpy(current, line + 1, rowBytes);
-            uint32_t* words = m_picture.ScanLine(y);
-            const uint8_t* nextLine = line + rowBytes + 1;
-            // A Paeth row goes faster with a neighbour beside it than alone.
-            if (y + 1 < m_h.height && (line[0] == 4 || nextLine[0] == 4)) {
-                if (nextLine[0] > 4)
-                    return false;
-                std::memcpy(next, nextLine + 1, rowBytes);
-                uint32_t* nextWords = m_picture.ScanLine(y + 1);
-                UnfilterColourWordRowPair(line[0], nextLine[0], current, next, above, words, nextWords, width, m_bpp);
-                above = nextWords;
-                y += 2;
-            } else {
-                UnfilterColourWordRow(line[0], current, above, words, width, m_bpp);
-                above = words;
-                y += 1;
-            }
-        }
-        return true;
+        FilteredRows rows;
+        rows.raw = raw;
+        rows.rowBytes = m_rowBytes;
+        rows.bpp = m_bpp;
+        rows.width = std::size_t(m_h.width);
+        rows.height = std::size_t(m_h.height);
+        rows.words = m_picture.Words().data();
+        rows.colourWords = ColourWords(m_h);
+        rows.expand = [this](std::size_t, const uint8_t* bytes, uint32_t* words) {
+            return Expand(m_h, m_chunks.table, bytes, words, std::size_t(m_h.width));
+        };
+        const int threads = std::min(UnfilterThreads(m_h), std::max(1, int(std::thread::hardware_concurrency())));
+        uint32_t seen = 0;
+        if (!UnfilterPicture(rows, threads, &seen))
+            return false;
+        return (seen & kNoColour) == 0; // an index beyond the palette (§11.2.3)
     }
 
     bool Rows(const Pass& pass, int32_t columns, int32_t rows, const uint8_t* raw, std::size_t rowBytes)
@@ -472,9 +474,10 @@ private:
     const Chunks& m_chunks;
     Picture& m_picture;
     const std::size_t m_bpp;
-    std::vector<uint8_t> m_rows;   // the row being unfiltered and the one above it
-    std::vector<uint32_t> m_words; // zeros above the first row of words, or a pass's row before it is spread
+    const std::size_t m_rowBytes;
     const std::size_t m_rowSpace;
+    std::vector<uint8_t> m_rows;   // the row being unfiltered and the one above it
+    std::vector<uint32_t> m_words; // a pass's row before it is spread
     uint32_t m_seen = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "imageio/imageio.h"
 #include "imageio/pnginflate.h"
 #include "imageio/pngreader.h"
+#include "imageio/pngunfilter.h"
 #include "imageio/pngwriter.h"
 #include "photopictures.h"
 
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +236,92 @@ BENCHMARK_CAPTURE(LoadVelbrant, smooth_ourfile, "smooth_ourfile")
     ->UseRealTime();
 BENCHMARK_CAPTURE(LoadQt, smooth_ourfile, "smooth_ourfile")
     ->Name("load_png_24MP_smooth_saved_by_velbrant/qt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// ---- The row filters alone, undone on one thread and on several ----
+
+namespace {
+
+struct FilteredPhoto
+{
+    std::vector<uint8_t> raw;
+    std::size_t rowBytes = 0, bpp = 0;
+};
+
+// The inflated rows of the photo as Qt's writer filtered them.
+const FilteredPhoto& PhotoRows()
+{
+    static const FilteredPhoto rows = [] {
+        FilteredPhoto photo;
+        const auto found = Shared().byName.find("photo_qtfile");
+        if (found == Shared().byName.end())
+            return photo;
+        QFile file(found->second.path);
+        if (!file.open(QIODevice::ReadOnly))
+            std::abort();
+        const QByteArray bytes = file.readAll();
+        photo.bpp = uint8_t(bytes[25]) == 6 ? 4 : 3;
+        photo.rowBytes = std::size_t(PhotoWidth) * photo.bpp;
+        const std::vector<uint8_t> joined = JoinedImageData(bytes);
+        photo.raw.resize((photo.rowBytes + 1) * std::size_t(PhotoHeight) + kUnfilterSlack);
+        const std::unique_ptr<libdeflate_decompressor, InflaterDeleter> inflater(libdeflate_alloc_decompressor());
+        if (libdeflate_zlib_decompress(inflater.get(), joined.data(), joined.size(), photo.raw.data(),
+                                       photo.raw.size() - kUnfilterSlack, nullptr) != LIBDEFLATE_SUCCESS)
+            std::abort();
+        return photo;
+    }();
+    return rows;
+}
+
+// The photo's first rows (range 0) on range 1 threads (0: as many as the reader takes on this machine).
+void Unfilter(benchmark::State& state)
+{
+    const FilteredPhoto& photo = PhotoRows();
+    if (photo.raw.empty() || !HasColourWordRows()) {
+        state.SkipWithError("the sample photographs of python3-skimage or SSSE3 are missing");
+        return;
+    }
+    const std::size_t height = std::size_t(std::min<int64_t>(state.range(0), PhotoHeight));
+    int threads = int(state.range(1));
+    if (threads == 0)
+        threads =
+            std::min(UnfilterThreadsFor(PhotoWidth, height), std::max(1, int(std::thread::hardware_concurrency())));
+    std::vector<uint32_t> words(std::size_t(PhotoWidth) * height, 0);
+    FilteredRows rows;
+    rows.raw = photo.raw.data();
+    rows.rowBytes = photo.rowBytes;
+    rows.bpp = photo.bpp;
+    rows.width = std::size_t(PhotoWidth);
+    rows.height = height;
+    rows.words = words.data();
+    rows.colourWords = true;
+    for (auto _ : state) {
+        uint32_t seen = 0;
+        if (!UnfilterPicture(rows, threads, &seen)) {
+            state.SkipWithError("a filter byte above 4");
+            break;
+        }
+        benchmark::DoNotOptimize(words.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(words.size()) * 3);
+    state.counters["threads"] = threads;
+}
+
+} // namespace
+
+// 42 rows are a quarter of a megapixel, 170 one, the whole photo 24.
+BENCHMARK(Unfilter)
+    ->Name("unfilter_photo/velbrant")
+    ->ArgNames({"rows", "threads"})
+    ->ArgsProduct({{42, 170, PhotoHeight}, {0, 2, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Unfilter)
+    ->Name("unfilter_photo/one_thread")
+    ->ArgNames({"rows", "threads"})
+    ->ArgsProduct({{42, 170, PhotoHeight}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -71,22 +71,33 @@ bool PngPieceInflater::Start(int count)
 
 bool PngPieceInflater::Add(PngPiece piece)
 {
-    try {
+    std::size_t decided = 0;
+    bool failed = false;
+    {
         const std::lock_guard lock(m_mutex);
         if (m_failed || m_finished)
             return false;
-        m_pieces.push_back(piece);
-        // A piece is not the stream's last once a piece longer than an Adler-32 follows it, or any two do.
-        const std::size_t n = m_pieces.size();
-        while (!m_failed && m_cuts.size() + 1 < n &&
-               (m_pieces[m_cuts.size() + 1].size > kTrailerBytes || m_cuts.size() + 2 < n))
-            Decide(m_cuts.size(), false, 0);
-    } catch (const std::bad_alloc&) {
-        const std::lock_guard lock(m_mutex);
-        m_failed = true;
+        const std::size_t before = m_cuts.size();
+        try {
+            m_pieces.push_back(piece);
+            // A piece is not the stream's last once a piece longer than an Adler-32 follows it, or any two do.
+            const std::size_t n = m_pieces.size();
+            while (!m_failed && m_cuts.size() + 1 < n &&
+                   (m_pieces[m_cuts.size() + 1].size > kTrailerBytes || m_cuts.size() + 2 < n))
+                Decide(m_cuts.size(), false, 0);
+        } catch (const std::bad_alloc&) {
+            m_failed = true;
+        }
+        decided = m_cuts.size() - before;
+        failed = m_failed;
     }
-    m_changed.notify_all();
-    return !m_failed;
+    // A worker for each piece now ready; every one to end on a failure.
+    if (failed)
+        m_changed.notify_all();
+    else
+        for (std::size_t i = 0; i < decided; ++i)
+            m_changed.notify_one();
+    return !failed;
 }
 
 // Under the lock, for the piece after the last one decided.

@@ -490,8 +490,71 @@ void InflateOwnBands(benchmark::State& state, bool apart)
     state.counters["bands"] = double(pieces.size());
 }
 
+// A file read into one buffer of its size, in pieces as the reader asks for its bytes, or whole at the first ask.
+class FileInBuffer final : public PngFileReader
+{
+public:
+    FileInBuffer(QFile& file, uint8_t* to, std::size_t size, std::size_t piece)
+        : m_file(file), m_to(to), m_size(size), m_piece(piece)
+    {
+    }
+
+    std::size_t ReadUpTo(std::size_t want) override
+    {
+        while (m_have < want && m_have < m_size) {
+            const qint64 n = m_file.read(reinterpret_cast<char*>(m_to + m_have),
+                                         qint64(std::min(m_size - m_have, std::max(m_piece, want - m_have))));
+            if (n <= 0)
+                break;
+            m_have += std::size_t(n);
+        }
+        return m_have;
+    }
+
+private:
+    QFile& m_file;
+    uint8_t* const m_to;
+    const std::size_t m_size;
+    const std::size_t m_piece;
+    std::size_t m_have = 0;
+};
+
+// Our 24 MP photo's file decoded while it is read in pieces of 4 MB (piece), each band inflated as soon as it is in,
+// beside the same decode of the same buffer after the whole file is read (0): the difference is the overlap alone.
+void ReadOwnFile(benchmark::State& state, std::size_t piece)
+{
+    const PngFile* file = FileFor(state, "photo_ourfile");
+    if (file == nullptr)
+        return;
+    const std::size_t size = std::size_t(file->bytes);
+    for (auto _ : state) {
+        QFile in(file->path);
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            std::abort();
+        PixelWords bytes((size + 3) / 4);
+        auto* to = reinterpret_cast<uint8_t*>(bytes.data());
+        FileInBuffer reader(in, to, size, piece == 0 ? size : piece);
+        const std::size_t have = reader.ReadUpTo(8 + 25);
+        const PngReadResult read = ReadPngWhileReading(to, have, reader, UINT64_MAX);
+        if (read.status != PngReadStatus::Decoded || read.inflatedPieces == 0) {
+            state.SkipWithError("our file was not decoded in bands");
+            break;
+        }
+        benchmark::DoNotOptimize(read.picture.Words().data());
+    }
+    Report(state, *file);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(ReadOwnFile, pieces, std::size_t{4} << 20)
+    ->Name("read_own_png_24MP_photo/velbrant")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(ReadOwnFile, whole, std::size_t{0})
+    ->Name("read_own_png_24MP_photo/read_first")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(InflateOwnBands, apart, true)
     ->Name("inflate_own_bands_24MP_photo/velbrant")
     ->Unit(benchmark::kMillisecond)

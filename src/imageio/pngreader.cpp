@@ -736,37 +736,6 @@ std::size_t ReadUpTo(const PngFileRead& read, uint8_t* to, std::size_t size)
     return done;
 }
 
-// Large pieces: few system calls, and each band's inflate starts soon after its bytes are in.
-constexpr std::size_t kReadPiece = std::size_t{4} << 20;
-
-// The rest of a file read into its room as the chunks need its bytes.
-class FileInPieces final : public PngFileReader
-{
-public:
-    FileInPieces(const PngFileRead& read, uint8_t* to, std::size_t size, std::size_t have)
-        : m_read(read), m_to(to), m_size(size), m_have(have)
-    {
-    }
-
-    std::size_t ReadUpTo(std::size_t want) override
-    {
-        while (m_have < want && m_have < m_size && !m_ended) {
-            const std::size_t n = m_read(m_to + m_have, std::min(m_size - m_have, std::max(kReadPiece, want - m_have)));
-            if (n == 0)
-                m_ended = true; // the file shrank: the reader refuses it as cut
-            m_have += n;
-        }
-        return m_have;
-    }
-
-private:
-    const PngFileRead& m_read;
-    uint8_t* const m_to;
-    const std::size_t m_size;
-    std::size_t m_have;
-    bool m_ended = false;
-};
-
 } // namespace
 
 std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileSize, uint64_t budgetBytes)
@@ -789,8 +758,10 @@ std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileS
         Picture picture = Picture::ForDecodingWithRoom(h.width, h.height, std::size_t(rawAt + plan.rawBytes + kSlack));
         uint8_t* data = picture.Room();
         std::memcpy(data, head, headBytes);
-        FileInPieces rest(read, data, std::size_t(fileSize), headBytes);
-        return Read({data, headBytes, &rest}, budgetBytes, data, {&picture, rawAt, std::size_t(fileSize)});
+        // Read whole before the bands are inflated: on a loaded machine the workers slowed the reads more than the
+        // overlap gained (bench read_own_png_24MP_photo).
+        const std::size_t size = headBytes + ReadUpTo(read, data + headBytes, std::size_t(fileSize) - headBytes);
+        return Read({data, size, nullptr}, budgetBytes, data, {&picture, rawAt, size});
     } catch (const std::bad_alloc&) {
         PngReadResult result;
         result.header = h;

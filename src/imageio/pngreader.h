@@ -68,18 +68,19 @@ protected:
 
 // ReadPngInPlace for a file of which the first have bytes are in at data; the rest are read through more as the
 // chunks need them, each of our bands inflated while the ones after it are read. Bytes after IEND are not read.
+// Loads read the whole file first: on a loaded machine the overlap cost more than it gained.
 [[nodiscard]] PngReadResult ReadPngWhileReading(uint8_t* data, std::size_t have, PngFileReader& more,
                                                 uint64_t budgetBytes);
 
 // Reads at most size bytes of a file, in order; none only at its end.
 using PngFileRead = std::function<std::size_t(uint8_t* to, std::size_t size)>;
 
-// As ReadPngWhileReading for a file of fileSize bytes, read through read in large pieces straight into the room of
-// its own picture, so that the file's bytes are never held beside the picture: the rows are inflated behind them, or
-// into the tail of the picture's words where that is further on, and the room beyond the words is given back once
-// they are decoded. Rows that do not fit in the words' tail (interlaced, or wider than their words) go behind the
-// words. nullopt, with only the signature and IHDR read, when the whole read would refuse the file by its head alone
-// (not a PNG, damaged, or too big): the caller then reads it whole.
+// As ReadPngInPlace for a file of fileSize bytes, read whole through read straight into the room of its own picture,
+// so that the file's bytes are never held beside the picture: the rows are inflated behind them, or into the tail of
+// the picture's words where that is further on, and the room beyond the words is given back once they are decoded. Rows
+// that do not fit in the words' tail (interlaced, or wider than their words) go behind the words. nullopt, with only
+// the signature and IHDR read, when the whole read would refuse the file by its head alone (not a PNG, damaged, or too
+// big): the caller then reads it whole.
 [[nodiscard]] std::optional<PngReadResult> ReadPngFile(const PngFileRead& read, uint64_t fileSize,
                                                        uint64_t budgetBytes);
 

@@ -504,7 +504,6 @@ constexpr std::size_t kByteBlock = 384;   // bytes
 constexpr int kMostThreads = 4;
 // About the time of a block: spinning longer than that means the row above is stalled.
 constexpr int kSpins = 1000;
-constexpr uint64_t kWakeLater = 8; // blocks
 // Below this many pixels a thread costs more to start than it saves.
 constexpr std::size_t kThreadsFrom = std::size_t{1} << 18;
 constexpr std::size_t kThreadsFromWidth = 512;
@@ -564,7 +563,6 @@ private:
         // its slot; a later group in the slot means that one is done.
         std::atomic<uint64_t> value{0};
         std::atomic<uint32_t> sleepers{0};
-        std::atomic<uint64_t> wakeAt{UINT64_MAX}; // the least value a sleeper waits for
     };
 
     bool Take(Group& group)
@@ -596,11 +594,10 @@ private:
     {
         Progress& progress = m_progress[group % m_slots];
         const uint64_t value = (uint64_t(group + 1) << 32) | blocks;
+        // Sequentially consistent with the sleeper's count and load: either it sees this value or this sees it.
         progress.value.store(value);
-        if (progress.sleepers.load() > 0 && progress.wakeAt.load() <= value) {
-            progress.wakeAt.store(UINT64_MAX);
+        if (progress.sleepers.load() > 0)
             progress.value.notify_all();
-        }
     }
 
     // Until group has done blocks blocks: spinning briefly, then asleep, so that on a busy machine the processor
@@ -614,18 +611,9 @@ private:
                 return;
             Pause();
         }
-        // Woken some blocks later than needed, so that a stall costs the thread waited for one wake, not one a block.
-        const uint64_t wake = std::min(want + kWakeLater, (uint64_t(group + 1) << 32) | (m_blocks + 1));
         progress.sleepers.fetch_add(1);
-        for (;;) {
-            for (uint64_t least = progress.wakeAt.load(); wake < least;)
-                if (progress.wakeAt.compare_exchange_weak(least, wake))
-                    break;
-            const uint64_t now = progress.value.load();
-            if (now >= wake)
-                break;
+        for (uint64_t now = progress.value.load(); now < want; now = progress.value.load())
             progress.value.wait(now);
-        }
         progress.sleepers.fetch_sub(1);
     }
 

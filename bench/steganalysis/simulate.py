@@ -26,7 +26,6 @@ from scipy import ndimage  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import detector  # noqa: E402
 import run  # noqa: E402
 import spam  # noqa: E402
 

@@ -1,6 +1,7 @@
 #include "imageio/pnginflate.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/inflater.h"
 #include "imageio/pngdeflate.h"
 #include "imageio/pngencoder.h"
 
@@ -19,12 +20,6 @@ constexpr std::size_t kTrailerBytes = 4;
 // piece that does not end on a block boundary fails to end there.
 constexpr uint8_t kFinalEmptyBlock[2] = {0x03, 0x00};
 constexpr uint8_t kEmptyStoredBlock[4] = {0x00, 0x00, 0xFF, 0xFF};
-
-struct DecompressorDeleter
-{
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-using Decompressor = std::unique_ptr<libdeflate_decompressor, DecompressorDeleter>;
 
 // RFC 1950 §2.2 as libdeflate checks it: deflate, a window of at most 32 KB, no preset dictionary.
 bool ZlibHeaderOk(const uint8_t* header)

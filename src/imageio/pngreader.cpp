@@ -1,6 +1,7 @@
 #include "imageio/pngreader.h"
 
 #include "imageio/byteorder.h"
+#include "imageio/inflater.h"
 #include "imageio/pngencoder.h"
 #include "imageio/pnginflate.h"
 #include "imageio/pngunfilter.h"
@@ -293,11 +294,6 @@ Buffers PlanBuffers(const PngHeader& h, std::size_t idatChunks, uint64_t idatByt
     return plan;
 }
 
-struct DecompressorDeleter
-{
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
 enum class Outcome { Done, Damaged, OutOfMemory };
 
 // Phase 3, inflate: exactly the image data the header promises, from exactly the data the IDAT chunks hold. joined:
@@ -318,7 +314,7 @@ Outcome Inflate(const Chunks& chunks, uint8_t* joined, uint8_t* file, const uint
             to += chunk.length;
         }
     }
-    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> inflater(libdeflate_alloc_decompressor());
+    const Decompressor inflater(libdeflate_alloc_decompressor());
     if (!inflater)
         return Outcome::OutOfMemory;
     std::size_t usedIn = 0;
